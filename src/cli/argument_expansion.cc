@@ -1,0 +1,47 @@
+#include "cli/argument_expansion.h"
+
+#include <string_view>
+
+#include "cli/dos_pattern.h"
+#include "platform/directory_search.h"
+
+namespace zep {
+namespace {
+
+// Appends the matches of `pattern`; false when there are none.
+bool expand_pattern(const std::string& pattern,
+                    std::vector<std::string>& out) {
+  std::size_t slash = pattern.rfind('/');
+  std::size_t name_start = slash == std::string::npos ? 0 : slash + 1;
+  std::string directory_part = pattern.substr(0, name_start);
+  std::string_view name_pattern = std::string_view(pattern).substr(name_start);
+  if (!has_wildcard(name_pattern))
+    return false;
+
+  std::vector<std::string> names;
+  auto wanted = [name_pattern](std::string_view name) {
+    return dos_pattern_matches(name_pattern, name);
+  };
+  if (!search_directory(directory_part.empty() ? "." : directory_part, wanted,
+                        names) ||
+      names.empty())
+    return false;
+  for (std::string& name : names)
+    out.push_back(directory_part + name);
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::string> expand_arguments(
+    const std::vector<std::string>& args) {
+  std::vector<std::string> out;
+  out.reserve(args.size());
+  for (const std::string& arg : args) {
+    if (!has_wildcard(arg) || path_exists(arg) || !expand_pattern(arg, out))
+      out.push_back(arg);
+  }
+  return out;
+}
+
+}  // namespace zep

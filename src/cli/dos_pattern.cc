@@ -1,0 +1,47 @@
+#include "cli/dos_pattern.h"
+
+namespace zep {
+namespace {
+
+char fold(char c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; }
+
+// Glob matching with one backtrack point: on a mismatch, the last '*' takes
+// one more character. No recursion, so no blow-up on many stars.
+bool glob_matches(std::string_view pattern, std::string_view name) {
+  std::size_t p = 0, n = 0;
+  std::size_t star = std::string_view::npos, star_n = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      star_n = n;
+    } else if (p < pattern.size() &&
+               (pattern[p] == '?' || fold(pattern[p]) == fold(name[n]))) {
+      ++p;
+      ++n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++star_n;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*')
+    ++p;
+  return p == pattern.size();
+}
+
+}  // namespace
+
+bool has_wildcard(std::string_view text) {
+  return text.find_first_of("*?") != std::string_view::npos;
+}
+
+bool dos_pattern_matches(std::string_view pattern, std::string_view name) {
+  if (glob_matches(pattern, name))
+    return true;
+  return pattern.ends_with(".*") &&
+         name.find('.') == std::string_view::npos &&
+         glob_matches(pattern.substr(0, pattern.size() - 2), name);
+}
+
+}  // namespace zep

@@ -1,0 +1,45 @@
+#ifndef ZEP_LISTING_DOS_TEXT_READER_H_
+#define ZEP_LISTING_DOS_TEXT_READER_H_
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "platform/error.h"
+#include "platform/input_file.h"
+
+namespace zep {
+
+// Reads a file as DOS text, in line pieces. Every CR is dropped, wherever it
+// stands; a Ctrl-Z (0x1A) ends the text. A piece runs up to and including
+// the next line feed but holds at most kMaxPiece bytes, so a longer line
+// comes in pieces and only its last piece carries the line feed. All other
+// bytes, NUL included, pass unchanged.
+class DosTextReader {
+ public:
+  static constexpr std::size_t kMaxPiece = 124;
+  static constexpr std::size_t kDefaultChunk = 128 * 1024;
+
+  explicit DosTextReader(InputFile& file, std::size_t chunk = kDefaultChunk);
+
+  // Sets `piece` to the next piece, valid until the next call, and returns
+  // true; returns false when the text has ended. After a read error the
+  // text ends with what was read before it, and error() tells.
+  bool next(std::string_view& piece);
+
+  const Status& error() const { return error_; }
+
+ private:
+  void fill();
+
+  InputFile& file_;
+  std::vector<char> buffer_;
+  std::size_t begin_ = 0;  // unread text is buffer_[begin_, end_)
+  std::size_t end_ = 0;
+  bool ended_ = false;
+  Status error_;
+};
+
+}  // namespace zep
+
+#endif  // ZEP_LISTING_DOS_TEXT_READER_H_

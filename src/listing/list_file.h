@@ -1,0 +1,28 @@
+#ifndef ZEP_LISTING_LIST_FILE_H_
+#define ZEP_LISTING_LIST_FILE_H_
+
+#include "listing/listing_context.h"
+#include "listing/listing_options.h"
+#include "platform/input_file.h"
+
+namespace zep {
+
+enum class ListResult {
+  listed,
+  not_opened,      // reported; nothing reached the printer
+  read_failed,     // reported; what was read is listed and the job closed
+  printer_failed,  // the printer stream's error says why; not yet reported
+};
+
+// Lists options.file_name on the printer: the set-up sequence, the text in
+// pages of options.page_length lines (two fewer with headers), then the
+// reset sequence and, unless no_final_eject, a form feed.
+ListResult list_file(const ListingOptions& options, ListingContext& context);
+
+// The same for a file already open, from the set-up sequence on.
+ListResult list_open_file(const ListingOptions& options, InputFile& file,
+                          ListingContext& context);
+
+}  // namespace zep
+
+#endif  // ZEP_LISTING_LIST_FILE_H_

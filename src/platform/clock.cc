@@ -1,0 +1,25 @@
+#include "platform/clock.h"
+
+#include <charconv>
+
+namespace zep {
+namespace {
+
+// Beyond this a four-digit year no longer holds; localtime would fail.
+constexpr std::int64_t kLastSecondOfYear9999 = 253402300799;
+
+}  // namespace
+
+std::optional<std::int64_t> parse_source_date_epoch(std::string_view text) {
+  if (text.empty() || text.front() < '0' || text.front() > '9')
+    return std::nullopt;
+  std::int64_t seconds = 0;
+  auto [end, error] =
+      std::from_chars(text.data(), text.data() + text.size(), seconds);
+  if (error != std::errc() || end != text.data() + text.size() ||
+      seconds > kLastSecondOfYear9999)
+    return std::nullopt;
+  return seconds;
+}
+
+}  // namespace zep

@@ -1,0 +1,38 @@
+#include "platform/directory_search.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace zep {
+
+bool path_exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool search_directory(const std::string& directory,
+                      const std::function<bool(std::string_view)>& wanted,
+                      std::vector<std::string>& found) {
+  DIR* dir = ::opendir(directory.c_str());
+  if (dir == nullptr)
+    return false;
+  int dir_fd = ::dirfd(dir);
+  while (struct dirent* entry = ::readdir(dir)) {
+    // Names starting with '.' count as hidden, like DOS's hidden attribute.
+    if (entry->d_name[0] == '.' || !wanted(entry->d_name))
+      continue;
+    bool regular = entry->d_type == DT_REG;
+    if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+      struct stat st;
+      regular = ::fstatat(dir_fd, entry->d_name, &st, 0) == 0 &&
+                S_ISREG(st.st_mode);
+    }
+    if (regular)
+      found.emplace_back(entry->d_name);
+  }
+  ::closedir(dir);
+  return true;
+}
+
+}  // namespace zep

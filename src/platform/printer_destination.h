@@ -1,0 +1,30 @@
+#ifndef ZEP_PLATFORM_PRINTER_DESTINATION_H_
+#define ZEP_PLATFORM_PRINTER_DESTINATION_H_
+
+#include <cstddef>
+#include <memory>
+
+#include "platform/error.h"
+#include "platform/printer_setting.h"
+
+namespace zep {
+
+// The far end of the printer stream. Bytes pass in binary, as given.
+class PrinterDestination {
+ public:
+  virtual ~PrinterDestination() = default;
+  // The error message names the destination: "DEST: REASON".
+  virtual Status open() = 0;
+  // Writes every byte or fails.
+  virtual Status write(const char* data, std::size_t size) = 0;
+  // Ends the output; for a command or the spooler, waits for it and fails
+  // when it did.
+  virtual Status close() = 0;
+};
+
+std::unique_ptr<PrinterDestination> make_printer_destination(
+    const PrinterSetting& setting);
+
+}  // namespace zep
+
+#endif  // ZEP_PLATFORM_PRINTER_DESTINATION_H_

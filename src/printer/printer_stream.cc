@@ -1,0 +1,57 @@
+#include "printer/printer_stream.h"
+
+namespace zep {
+
+PrinterStream::PrinterStream(PrinterDestination& destination)
+    : destination_(destination), buffer_(kBufferSize) {}
+
+bool PrinterStream::open() {
+  open_tried_ = true;
+  if (Status failure = destination_.open()) {
+    error_ = Error{"Cannot open printer: " + failure->message};
+    return false;
+  }
+  open_ = true;
+  limit_ = buffer_.size();
+  return true;
+}
+
+void PrinterStream::write_slow(std::string_view bytes) {
+  if (!ok() || (!open_tried_ && !open()))
+    return;
+  while (!bytes.empty()) {
+    if (used_ == limit_ && !flush())
+      return;
+    std::size_t n = std::min(bytes.size(), limit_ - used_);
+    std::memcpy(buffer_.data() + used_, bytes.data(), n);
+    used_ += n;
+    bytes.remove_prefix(n);
+  }
+}
+
+bool PrinterStream::flush() {
+  if (!ok() || used_ == 0)
+    return ok();
+  Status failure = destination_.write(buffer_.data(), used_);
+  used_ = 0;
+  if (failure) {
+    error_ = Error{"Cannot write to printer: " + failure->message};
+    limit_ = 0;
+  }
+  return ok();
+}
+
+bool PrinterStream::close() {
+  if (!open_)
+    return ok();
+  flush();
+  open_ = false;
+  limit_ = 0;
+  // Closed even after a failed write: a command must still be waited for.
+  Status failure = destination_.close();
+  if (failure && ok())
+    error_ = Error{"Cannot write to printer: " + failure->message};
+  return ok();
+}
+
+}  // namespace zep

@@ -1,0 +1,58 @@
+#ifndef ZEP_PRINTER_PRINTER_STREAM_H_
+#define ZEP_PRINTER_PRINTER_STREAM_H_
+
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "platform/error.h"
+#include "platform/printer_destination.h"
+
+namespace zep {
+
+// The byte stream to the printer. Bytes are kept in order and passed on in
+// large writes; the destination is opened by the first byte, so a run that
+// prints nothing never opens it. The first failure sticks: after it, writes
+// are dropped and ok() is false, and error() says what happened.
+class PrinterStream {
+ public:
+  static constexpr std::size_t kBufferSize = 128 * 1024;
+
+  explicit PrinterStream(PrinterDestination& destination);
+
+  void write(std::string_view bytes) {
+    if (bytes.size() <= limit_ - used_) {
+      std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
+      used_ += bytes.size();
+      return;
+    }
+    write_slow(bytes);
+  }
+
+  // Hands everything written so far to the destination.
+  bool flush();
+  // Flushes and closes the destination, if it was ever opened.
+  bool close();
+
+  bool ok() const { return !error_; }
+  const Status& error() const { return error_; }
+
+ private:
+  void write_slow(std::string_view bytes);
+  bool open();
+
+  PrinterDestination& destination_;
+  std::vector<char> buffer_;
+  std::size_t used_ = 0;
+  // Room in the buffer; 0 until the destination is open, so that the first
+  // write takes the slow path and opens it.
+  std::size_t limit_ = 0;
+  bool open_tried_ = false;
+  bool open_ = false;
+  Status error_;
+};
+
+}  // namespace zep
+
+#endif  // ZEP_PRINTER_PRINTER_STREAM_H_

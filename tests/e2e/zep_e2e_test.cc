@@ -1,0 +1,296 @@
+// Runs the built program on real files and compares exact bytes: the
+// printer stream, both console streams and the exit status.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+
+#include "e2e/zep_runner.h"
+
+namespace zep::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBanner =
+    "ZEP - Text file print utility for Epson FX-850\n"
+    "Version 1.21     Nov 11, 1990\n"
+    "Copyright (c) 2026 the ZEP authors; MIT License.\n";
+const std::string kUsage =
+    "USAGE: zep <filename(s)> <option(s)>\n"
+    "                  -h   header on each page\n"
+    "                  -n   add line numbers\n"
+    "                  -q   near letter quality";
+const std::string kSetup("\x1bl\x05\x1bx\x00\x1bM", 8);
+const std::string kSetupNlq("\x1bl\x05\x1bk\x00\x1bx\x01\x1bM", 11);
+const std::string kReset("\x1bP\x1bl\x00\x1bx\x00", 8);
+// SOURCE_DATE_EPOCH of every run: 1990-03-07 09:05:40 UTC.
+const std::string kEpoch = "636800740";
+
+std::string progress(const std::string& name) {
+  return "Printing file: " + name + " . . . Done.\n";
+}
+std::string header1(const std::string& name) {
+  return name + "\t\t\t3/7/1990   9:05\t\t\tpage 1\n\n";
+}
+std::string header(const std::string& name, int page) {
+  return name + "\t\t\t\t\t\t\t\tpage " + std::to_string(page) + "\n\n";
+}
+std::string numbered_lines(int first, int last) {
+  std::string text;
+  for (int i = first; i <= last; ++i) {
+    std::string n = std::to_string(i);
+    text += std::string(n.size() < 5 ? 5 - n.size() : 0, ' ') + n +
+            ":  line " + n + "\n";
+  }
+  return text;
+}
+std::string crlf_lines(int count) {
+  std::string text;
+  for (int i = 1; i <= count; ++i)
+    text += "line " + std::to_string(i) + "\r\n";
+  return text;
+}
+
+class ZepTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("zep_e2e_" + std::to_string(getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "pat");
+    fs::create_directory(dir_ / "adir");
+    write_file(path("a.txt"), "alpha\r\nbeta\r\n");
+    write_file(path("b.txt"), "one\ntwo");
+    write_file(path("130.txt"), crlf_lines(130));
+    write_file(path("pat/R.TXT"), "r\n");
+    write_file(path("pat/r.doc"), "doc\n");
+    env_ = {{"PATH", "/usr/bin:/bin"},
+            {"TZ", "UTC"},
+            {"SOURCE_DATE_EPOCH", kEpoch},
+            {"ZEP_PRINTER", printer_path()}};
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string path(const std::string& name) const {
+    return (dir_ / name).string();
+  }
+  std::string printer_path() const { return path("out.prn"); }
+  std::optional<std::string> printed() const {
+    if (!fs::exists(printer_path()))
+      return std::nullopt;
+    return read_file(printer_path());
+  }
+  RunResult zep(const std::vector<std::string>& args) {
+    return run_zep(args, env_, dir_.string());
+  }
+
+  fs::path dir_;
+  std::map<std::string, std::string> env_;
+};
+
+struct Case {
+  const char* name;
+  std::vector<std::string> args;
+  std::optional<std::string> printer;  // nullopt: the printer is never opened
+  std::string out;                     // after the banner
+  std::string err;
+  int status;
+};
+
+TEST_F(ZepTest, Runs) {
+  const std::string a = "alpha\nbeta\n";
+  const std::string b = "one\ntwo";
+  const Case cases[] = {
+      {"no_arguments", {}, std::nullopt, "", kUsage, 0},
+      {"only_an_option", {"-h"}, std::nullopt, "", "", 0},
+      {"unknown_pattern_option", {"-?"}, std::nullopt, "", "", 0},
+      {"plain", {"a.txt"}, kSetup + a + kReset + "\f", progress("a.txt"), "",
+       0},
+      {"headers_and_numbers",
+       {"130.txt", "-h", "-n"},
+       kSetup + header1("130.txt") + numbered_lines(1, 62) + "\f" +
+           header("130.txt", 2) + numbered_lines(63, 124) + "\f" +
+           header("130.txt", 3) + numbered_lines(125, 130) + kReset + "\f",
+       progress("130.txt"), "", 0},
+      {"option_before_file_is_a_file",
+       {"-h", "a.txt"},
+       kSetup + a + kReset + "\f",
+       progress("a.txt"),
+       "Cannot open input file: -h",
+       1},
+      {"unknown_option_ignored",
+       {"a.txt", "-x", "-n"},
+       kSetup + "    1:  alpha\n    2:  beta\n" + kReset + "\f",
+       progress("a.txt"), "", 0},
+      {"combined_options_ignored", {"b.txt", "-hn"}, kSetup + b + kReset + "\f",
+       progress("b.txt"), "", 0},
+      {"missing_last", {"a.txt", "missing.txt"}, kSetup + a + kReset + "\f",
+       progress("a.txt"), "Cannot open input file: missing.txt", 1},
+      {"missing_first_still_fails",
+       {"missing.txt", "a.txt"},
+       kSetup + a + kReset + "\f",
+       progress("a.txt"),
+       "Cannot open input file: missing.txt",
+       1},
+      {"two_missing_run_together",
+       {"x", "y"},
+       std::nullopt,
+       "",
+       "Cannot open input file: xCannot open input file: y",
+       1},
+      {"directory_is_not_a_file", {"adir"}, std::nullopt, "",
+       "Cannot open input file: adir", 1},
+      {"nlq_for_both_files",
+       {"a.txt", "b.txt", "-q"},
+       kSetupNlq + a + kReset + "\f" + kSetupNlq + b + kReset + "\f",
+       progress("a.txt") + progress("b.txt"), "", 0},
+      {"no_final_eject",
+       {"b.txt", "a.txt", "-l"},
+       kSetup + b + kReset + kSetup + a + kReset,
+       progress("b.txt") + progress("a.txt"), "", 0},
+      {"pattern_then_its_match_again",
+       {"pat/*.txt", "pat/R.TXT", "-h"},
+       kSetup + header1("pat/R.TXT") + "r\n" + kReset + "\f" + kSetup +
+           header1("pat/R.TXT") + "r\n" + kReset + "\f",
+       progress("pat/R.TXT") + progress("pat/R.TXT"), "", 0},
+      {"pattern_without_match_stays",
+       {"pat/*.none"},
+       std::nullopt,
+       "",
+       "Cannot open input file: pat/*.none",
+       1},
+      {"empty_argument_last_stops_the_scan",
+       {"b.txt", "-n", ""},
+       kSetup + b + kReset + "\f",
+       progress("b.txt"),
+       "Cannot open input file: -nCannot open input file: ",
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(printer_path());
+    RunResult r = zep(c.args);
+    EXPECT_EQ(printed(), c.printer);
+    EXPECT_EQ(r.out, kBanner + c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, c.status);
+  }
+}
+
+TEST_F(ZepTest, TextBytesPassUnchanged) {
+  // NUL, control codes and high bytes reach the printer; CRs go; ^Z ends.
+  std::string text("a\0b\x0c\x1b" "E\t\x80\xff\r\n", 12);
+  write_file(path("bin.txt"), text + "last\x1atail\n");
+  RunResult r = zep({"bin.txt"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(printed(), kSetup + std::string("a\0b\x0c\x1b" "E\t\x80\xff\n", 11) +
+                           "last" + kReset + "\f");
+}
+
+TEST_F(ZepTest, LongNamesAndNumbersAreNotCut) {
+  std::string name(60, 'n');
+  name += ".txt";
+  write_file(path(name), crlf_lines(40000));
+  RunResult r = zep({name, "-n", "-h"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kBanner + progress(name));
+  std::string bytes = printed().value_or("");
+  EXPECT_EQ(bytes.substr(kSetup.size(), name.size() + 3), name + "\t\t\t");
+  EXPECT_NE(bytes.find("\n32767:  line 32767\n32768:  line 32768\n"),
+            std::string::npos);
+  EXPECT_NE(bytes.find(header(name, 646)), std::string::npos);
+  EXPECT_TRUE(bytes.ends_with("40000:  line 40000\n" + kReset + "\f"));
+}
+
+TEST_F(ZepTest, PrinterOnStandardOutput) {
+  env_["ZEP_PRINTER"] = "-";
+  RunResult r = zep({"b.txt"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kSetup + "one\ntwo" + kReset + "\f");
+  EXPECT_EQ(r.err, kBanner + progress("b.txt"));
+}
+
+TEST_F(ZepTest, PrinterCommand) {
+  env_["ZEP_PRINTER"] = "|cat > piped.prn";
+  RunResult r = zep({"a.txt", "b.txt", "-l"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(read_file(path("piped.prn")),
+            kSetup + "alpha\nbeta\n" + kReset + kSetup + "one\ntwo" + kReset);
+}
+
+TEST_F(ZepTest, ReadErrorPartWay) {
+  // /proc/self/mem fails its first read at offset 0.
+  RunResult r = zep({"/proc/self/mem", "b.txt"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, kBanner + "Printing file: /proc/self/mem . . .\n" +
+                       progress("b.txt"));
+  EXPECT_EQ(r.err, "Cannot read input file: /proc/self/mem: Input/output error\n");
+  EXPECT_EQ(printed(), kSetup + kReset + "\f" + kSetup + "one\ntwo" + kReset +
+                           "\f");
+}
+
+struct FailureCase {
+  const char* name;
+  std::string printer;
+  std::vector<std::string> args;
+  std::string out;  // after the banner
+  std::string err;
+};
+
+TEST_F(ZepTest, PrinterFailures) {
+  write_file(path("big.txt"), std::string(4 << 20, 'x'));
+  const FailureCase cases[] = {
+      {"disk_full", "/dev/full", {"a.txt", "b.txt"}, "",
+       "Cannot write to printer: No space left on device\n"},
+      {"missing_directory", path("no/such/dir.prn"), {"a.txt"}, "",
+       "Cannot open printer: " + path("no/such/dir.prn") +
+           ": No such file or directory\n"},
+      {"directory", path("adir"), {"a.txt"}, "",
+       "Cannot open printer: " + path("adir") + ": Is a directory\n"},
+      {"command_fails", "|cat >/dev/null; exit 3", {"a.txt"},
+       progress("a.txt"),
+       "Cannot write to printer: cat >/dev/null; exit 3 exited with status "
+       "3\n"},
+      {"reader_closes_early", "|head -c 100 >/dev/null", {"big.txt", "a.txt"},
+       "Printing file: big.txt . . .",
+       "Cannot write to printer: Broken pipe\n"},
+      {"no_spooler", "", {"a.txt"}, "",
+       "Cannot open printer: lp: No such file or directory\n"},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    env_["ZEP_PRINTER"] = c.printer;
+    env_["PATH"] = path("adir") + ":/usr/bin:/bin";
+    if (c.printer.empty())
+      env_["PATH"] = path("adir");  // no lp to be found
+    RunResult r = zep(c.args);
+    EXPECT_EQ(r.out, kBanner + c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, 1);
+  }
+}
+
+TEST_F(ZepTest, NothingPrintedLeavesThePrinterAlone) {
+  write_file(printer_path(), "keep");
+  EXPECT_EQ(zep({"missing.txt"}).status, 1);
+  EXPECT_EQ(zep({}).status, 0);
+  EXPECT_EQ(zep({"-n"}).status, 0);
+  EXPECT_EQ(printed(), "keep");
+}
+
+TEST_F(ZepTest, InvalidSourceDateEpochIsReported) {
+  env_["SOURCE_DATE_EPOCH"] = "yesterday";
+  RunResult r = zep({"b.txt"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err,
+            "Ignoring SOURCE_DATE_EPOCH: not a whole number of seconds: "
+            "yesterday\n");
+}
+
+}  // namespace
+}  // namespace zep::testing

@@ -1,0 +1,166 @@
+#include "listing/list_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fakes.h"
+#include "printer/escp.h"
+
+namespace zep {
+namespace {
+
+using testing::FixedClock;
+using testing::MemoryConsole;
+using testing::MemoryDestination;
+using testing::MemoryInputFile;
+
+const std::string kSetup(escp::kSetupDraft);
+const std::string kSetupNlq(escp::kSetupNlq);
+const std::string kReset(escp::kReset);
+const std::string kHeader1 = "T.TXT\t\t\t3/7/1990   9:05\t\t\tpage 1\n\n";
+std::string later_header(int page) {
+  return "T.TXT\t\t\t\t\t\t\t\tpage " + std::to_string(page) + "\n\n";
+}
+
+std::string lines(int first, int last) {
+  std::string text;
+  for (int i = first; i <= last; ++i)
+    text += "line " + std::to_string(i) + "\n";
+  return text;
+}
+
+struct Listing {
+  ListResult result;
+  std::string printer;
+  MemoryConsole console;
+  int clock_reads;
+};
+
+Listing list(std::string text, ListingOptions options,
+             bool fail_at_end = false, std::size_t chunk = 1 << 20) {
+  options.file_name = "T.TXT";
+  MemoryDestination destination;
+  PrinterStream printer(destination);
+  Listing out{ListResult::listed, "", MemoryConsole(&destination), 0};
+  FixedClock clock({1990, 3, 7, 9, 5});
+  ListingContext context{printer, out.console, clock};
+  MemoryInputFile file(std::move(text), chunk, fail_at_end);
+  out.result = list_open_file(options, file, context);
+  printer.close();
+  out.printer = destination.bytes;
+  out.clock_reads = clock.reads;
+  return out;
+}
+
+ListingOptions with(bool headers, bool numbers = false, bool nlq = false,
+                    bool no_final_eject = false) {
+  ListingOptions options;
+  options.page_headers = headers;
+  options.line_numbers = numbers;
+  options.nlq = nlq;
+  options.no_final_eject = no_final_eject;
+  return options;
+}
+
+struct PageCase {
+  const char* name;
+  std::string text;
+  ListingOptions options;
+  std::string expected;
+};
+
+TEST(ListFile, Pagination) {
+  const PageCase cases[] = {
+      {"empty", "", with(false), kSetup + kReset + "\f"},
+      {"empty_with_header", "", with(true), kSetup + kHeader1 + kReset + "\f"},
+      {"64_lines_fill_a_page", lines(1, 64), with(false),
+       kSetup + lines(1, 64) + "\f" + kReset + "\f"},
+      {"65_lines", lines(1, 65), with(false),
+       kSetup + lines(1, 64) + "\f" + lines(65, 65) + kReset + "\f"},
+      {"62_lines_with_headers", lines(1, 62), with(true),
+       kSetup + kHeader1 + lines(1, 62) + "\f" + later_header(2) + kReset +
+           "\f"},
+      {"130_lines_with_headers", lines(1, 130), with(true),
+       kSetup + kHeader1 + lines(1, 62) + "\f" + later_header(2) +
+           lines(63, 124) + "\f" + later_header(3) + lines(125, 130) +
+           kReset + "\f"},
+      {"no_final_eject", "a\n", with(false, false, false, true),
+       kSetup + "a\n" + kReset},
+      {"nlq", "a\n", with(false, false, true), kSetupNlq + "a\n" + kReset + "\f"},
+      {"numbers", "a\r\nb", with(false, true),
+       kSetup + "    1:  a\n    2:  b" + kReset + "\f"},
+      {"numbered_124_chars", std::string(124, 'x') + "\n", with(false, true),
+       kSetup + "    1:  " + std::string(124, 'x') + "    2:  \n" + kReset +
+           "\f"},
+      {"control_bytes_pass_uncounted", "\f\x1b" "E\n", with(false),
+       kSetup + "\f\x1b" "E\n" + kReset + "\f"},
+  };
+  for (const PageCase& c : cases) {
+    Listing out = list(c.text, c.options);
+    EXPECT_EQ(out.result, ListResult::listed) << c.name;
+    EXPECT_EQ(out.printer, c.expected) << c.name;
+    EXPECT_EQ(out.console.messages, "Printing file: T.TXT . . . Done.\n")
+        << c.name;
+    EXPECT_EQ(out.console.errors, "") << c.name;
+  }
+}
+
+TEST(ListFile, PiecesOfALongLineCountForThePage) {
+  // 21 lines of 300 bytes are 63 pieces: the page breaks inside line 21.
+  std::string line(300, 'y');
+  std::string text;
+  for (int i = 0; i < 21; ++i)
+    text += line + "\n";
+  Listing out = list(text, with(true));
+  std::string body = out.printer.substr(kSetup.size() + kHeader1.size());
+  std::size_t ff = body.find('\f');
+  ASSERT_NE(ff, std::string::npos);
+  EXPECT_EQ(ff, 20 * 301 + 248u) << "62 pieces on page 1";
+}
+
+TEST(ListFile, ConsoleWaitsForPrinterBytes) {
+  Listing out = list(lines(1, 3), with(false));
+  // "Printing file" after the set-up sequence, " Done." after the last line.
+  std::string expected = std::to_string(kSetup.size()) + "," +
+                         std::to_string(kSetup.size() + lines(1, 3).size()) +
+                         ",";
+  EXPECT_EQ(out.console.printer_bytes_at_each_message, expected);
+}
+
+TEST(ListFile, ClockReadOncePerFile) {
+  EXPECT_EQ(list(lines(1, 200), with(true)).clock_reads, 1);
+}
+
+TEST(ListFile, ReadErrorListsWhatWasReadAndClosesTheJob) {
+  Listing out = list("one\ntwo\npart", with(false, true), true, 3);
+  EXPECT_EQ(out.result, ListResult::read_failed);
+  EXPECT_EQ(out.printer, kSetup + "    1:  one\n    2:  two\n    3:  part" +
+                             kReset + "\f");
+  EXPECT_EQ(out.console.messages, "Printing file: T.TXT . . .\n");
+  EXPECT_EQ(out.console.errors,
+            "Cannot read input file: T.TXT: Input/output error\n");
+}
+
+TEST(ListFile, PrinterFailureStopsTheListing) {
+  ListingOptions options = with(false);
+  options.file_name = "T.TXT";
+  MemoryDestination destination;
+  destination.fail_after_bytes = 100;
+  PrinterStream printer(destination);
+  MemoryConsole console;
+  FixedClock clock({});
+  ListingContext context{printer, console, clock};
+  std::string big(1 << 20, 'z');
+  MemoryInputFile file(big);
+  EXPECT_EQ(list_open_file(options, file, context), ListResult::printer_failed);
+  ASSERT_TRUE(printer.error());
+  EXPECT_EQ(printer.error()->message,
+            "Cannot write to printer: No space left on device");
+  EXPECT_EQ(destination.bytes.size(), 100u);
+  EXPECT_EQ(destination.writes, 2) << "set-up flushed, then the failed write";
+  EXPECT_EQ(console.messages, "Printing file: T.TXT . . .");
+}
+
+}  // namespace
+}  // namespace zep
