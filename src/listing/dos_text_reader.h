@@ -33,7 +33,8 @@ class DosTextReader {
   void fill();
 
   InputFile& file_;
-  std::vector<char> buffer_;
+  std::vector<char> raw_;     // one read, as the file has it
+  std::vector<char> buffer_;  // text without CRs
   std::size_t begin_ = 0;  // unread text is buffer_[begin_, end_)
   std::size_t end_ = 0;
   bool ended_ = false;

@@ -1,9 +1,16 @@
 #include "listing/listing_line.h"
 
+#include <cstring>
+
 namespace zep {
 namespace {
 
-// "%5d:  " by hand: this runs once per piece.
+// "%5d:  " by hand, two digits at a time: this runs once per piece.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536"
+    "37383940414243444546474849505152535455565758596061626364656667686970717273"
+    "7475767778798081828384858687888990919293949596979899";
+
 std::string_view format_line_number(std::int64_t number, char (&out)[32]) {
   char* end = out + sizeof out;
   char* p = end;
@@ -13,10 +20,17 @@ std::string_view format_line_number(std::int64_t number, char (&out)[32]) {
   char* digits_end = p;
   std::uint64_t n = number < 0 ? 0 - static_cast<std::uint64_t>(number)
                                : static_cast<std::uint64_t>(number);
-  do {
-    *--p = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
+  while (n >= 100) {
+    p -= 2;
+    std::memcpy(p, kDigitPairs + 2 * (n % 100), 2);
+    n /= 100;
+  }
+  if (n >= 10) {
+    p -= 2;
+    std::memcpy(p, kDigitPairs + 2 * n, 2);
+  } else {
+    *--p = static_cast<char>('0' + n);
+  }
   if (number < 0)
     *--p = '-';
   while (digits_end - p < 5)
