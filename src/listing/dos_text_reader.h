@@ -33,8 +33,7 @@ class DosTextReader {
   void fill();
 
   InputFile& file_;
-  std::vector<char> raw_;     // one read, as the file has it
-  std::vector<char> buffer_;  // text without CRs
+  std::vector<char> buffer_;
   std::size_t begin_ = 0;  // unread text is buffer_[begin_, end_)
   std::size_t end_ = 0;
   bool ended_ = false;

@@ -42,11 +42,19 @@ std::string_view format_line_number(std::int64_t number, char (&out)[32]) {
 
 void write_listing_line(PrinterStream& printer, bool line_numbers,
                         std::int64_t number, std::string_view piece) {
-  if (line_numbers) {
-    char buffer[32];
-    printer.write(format_line_number(number, buffer));
+  if (!line_numbers) {
+    printer.write(piece);
+    return;
   }
-  printer.write(piece);
+  char buffer[32];
+  std::string_view prefix = format_line_number(number, buffer);
+  // One room for both: a single bounds check per piece.
+  char* out = printer.reserve(prefix.size() + piece.size());
+  if (out == nullptr)
+    return;
+  std::memcpy(out, prefix.data(), prefix.size());
+  std::memcpy(out + prefix.size(), piece.data(), piece.size());
+  printer.commit(prefix.size() + piece.size());
 }
 
 }  // namespace zep

@@ -29,6 +29,14 @@ void PrinterStream::write_slow(std::string_view bytes) {
   }
 }
 
+char* PrinterStream::reserve_slow(std::size_t size) {
+  if (!ok() || (!open_tried_ && !open()))
+    return nullptr;
+  if (size > limit_ - used_ && (!flush() || size > limit_))
+    return nullptr;
+  return buffer_.data() + used_;
+}
+
 bool PrinterStream::flush() {
   if (!ok() || used_ == 0)
     return ok();

@@ -30,6 +30,16 @@ class PrinterStream {
     write_slow(bytes);
   }
 
+  // Room for `size` (at most kBufferSize) more bytes, to be filled and then
+  // committed; null when the stream has failed. One bounds check for text
+  // put together from parts.
+  char* reserve(std::size_t size) {
+    if (size <= limit_ - used_)
+      return buffer_.data() + used_;
+    return reserve_slow(size);
+  }
+  void commit(std::size_t size) { used_ += size; }
+
   // Hands everything written so far to the destination.
   bool flush();
   // Flushes and closes the destination, if it was ever opened.
@@ -40,6 +50,7 @@ class PrinterStream {
 
  private:
   void write_slow(std::string_view bytes);
+  char* reserve_slow(std::size_t size);
   bool open();
 
   PrinterDestination& destination_;

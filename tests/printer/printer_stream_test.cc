@@ -36,6 +36,24 @@ TEST(PrinterStream, BuffersAndKeepsOrder) {
   EXPECT_LT(destination.writes, 40) << "large writes, not one per line";
 }
 
+TEST(PrinterStream, ReserveFlushesWhenFullAndFailsAfterAnError) {
+  MemoryDestination destination;
+  PrinterStream printer(destination);
+  printer.write(std::string(PrinterStream::kBufferSize - 3, 'a'));
+  char* room = printer.reserve(10);
+  ASSERT_NE(room, nullptr);
+  std::memcpy(room, "0123456789", 10);
+  printer.commit(10);
+  EXPECT_TRUE(printer.close());
+  EXPECT_EQ(destination.bytes,
+            std::string(PrinterStream::kBufferSize - 3, 'a') + "0123456789");
+
+  MemoryDestination failing;
+  failing.fail_open = true;
+  PrinterStream broken(failing);
+  EXPECT_EQ(broken.reserve(10), nullptr);
+}
+
 TEST(PrinterStream, OpenFailureSticks) {
   MemoryDestination destination;
   destination.fail_open = true;
