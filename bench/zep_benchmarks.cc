@@ -50,6 +50,8 @@ class NullDestination : public zep::PrinterDestination {
     return {};
   }
   zep::Status close() override { return {}; }
+  bool finishes_on_interrupt() const override { return true; }
+  void cancel(int) override {}
   std::size_t bytes = 0;
 };
 

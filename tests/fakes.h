@@ -34,11 +34,13 @@ class MemoryDestination : public PrinterDestination {
     ++closes;
     return {};
   }
+  bool finishes_on_interrupt() const override { return true; }
+  void cancel(int) override { ++cancels; }
 
   std::string bytes;
   std::size_t fail_after_bytes = std::string::npos;
   bool fail_open = false;
-  int opens = 0, writes = 0, closes = 0;
+  int opens = 0, writes = 0, closes = 0, cancels = 0;
 };
 
 // Keeps both streams apart, and one log of both in order, the printer's

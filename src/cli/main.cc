@@ -8,6 +8,7 @@
 #include "cli/run.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/interrupt.h"
 #include "platform/printer_destination.h"
 #include "platform/printer_setting.h"
 #include "printer/printer_stream.h"
@@ -38,9 +39,13 @@ int run_zep(std::vector<std::string> args) {
   PrinterStream printer(*destination);
   ListingContext context{printer, console, *clock};
 
+  catch_interrupts();
   int status = run(args, context);
-  if (Status failure = console.finish()) {
-    console.error(failure->message + "\n");
+  Status console_failure = console.finish();
+  if (int signal = pending_interrupt())
+    end_by_signal(signal);
+  if (console_failure) {
+    console.error(console_failure->message + "\n");
     status = 1;
   }
   return status;

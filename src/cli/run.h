@@ -13,6 +13,7 @@ namespace zep {
 // named file listed with the trailing options. Returns the exit status: 0
 // when every named file was listed (or none was named), 1 when any could
 // not be, or the printer failed; a printer failure ends the run at once.
+// SIGINT or SIGTERM (once caught) end it too, with 128 + the signal.
 int run(const std::vector<std::string>& args, ListingContext& context);
 
 }  // namespace zep

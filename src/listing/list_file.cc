@@ -6,6 +6,7 @@
 #include "listing/dos_text_reader.h"
 #include "listing/listing_line.h"
 #include "listing/page_header.h"
+#include "platform/interrupt.h"
 #include "printer/escp.h"
 
 namespace zep {
@@ -26,7 +27,7 @@ bool write_pages(const ListingOptions& options, DosTextReader& reader,
   if (options.page_headers)
     write_page_header(printer, options.file_name, page, context.clock);
   std::string_view piece;
-  while (reader.next(piece)) {
+  while (reader.next(piece) && !pending_interrupt()) {
     ++lines_on_page;
     ++line_number;
     write_listing_line(printer, options.line_numbers, line_number, piece);
@@ -46,6 +47,8 @@ bool write_pages(const ListingOptions& options, DosTextReader& reader,
 }  // namespace
 
 ListResult list_file(const ListingOptions& options, ListingContext& context) {
+  if (pending_interrupt())
+    return ListResult::interrupted;
   OpenResult opened = open_input_file(options.file_name);
   if (!opened.file) {
     if (!flush_printer(context))
@@ -65,7 +68,10 @@ ListResult list_open_file(const ListingOptions& options, InputFile& file,
   context.console.message("Printing file: " + options.file_name + " . . .");
 
   DosTextReader reader(file);
-  if (!write_pages(options, reader, context) || !flush_printer(context))
+  bool written = write_pages(options, reader, context);
+  if (pending_interrupt())
+    return ListResult::interrupted;
+  if (!written || !flush_printer(context))
     return ListResult::printer_failed;
   if (reader.error()) {
     context.console.message("\n");

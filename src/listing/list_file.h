@@ -12,6 +12,7 @@ enum class ListResult {
   not_opened,      // reported; nothing reached the printer
   read_failed,     // reported; what was read is listed and the job closed
   printer_failed,  // the printer stream's error says why; not yet reported
+  interrupted,     // a signal asked the run to stop; nothing reported
 };
 
 // Lists options.file_name on the printer: the set-up sequence, the text in

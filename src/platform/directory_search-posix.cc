@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <memory>
+
 namespace zep {
 
 bool path_exists(const std::string& path) {
@@ -14,11 +16,13 @@ bool path_exists(const std::string& path) {
 bool search_directory(const std::string& directory,
                       const std::function<bool(std::string_view)>& wanted,
                       std::vector<std::string>& found) {
-  DIR* dir = ::opendir(directory.c_str());
+  // Closed also when a match does not fit in memory and the search throws.
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.c_str()),
+                                          ::closedir);
   if (dir == nullptr)
     return false;
-  int dir_fd = ::dirfd(dir);
-  while (struct dirent* entry = ::readdir(dir)) {
+  int dir_fd = ::dirfd(dir.get());
+  while (struct dirent* entry = ::readdir(dir.get())) {
     // Names starting with '.' count as hidden, like DOS's hidden attribute.
     if (entry->d_name[0] == '.' || !wanted(entry->d_name))
       continue;
@@ -31,7 +35,6 @@ bool search_directory(const std::string& directory,
     if (regular)
       found.emplace_back(entry->d_name);
   }
-  ::closedir(dir);
   return true;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/input_file.h"
 
+#include "platform/interrupt.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,7 +22,7 @@ class PosixInputFile : public InputFile {
       ssize_t n = ::read(fd_, buffer, size);
       if (n >= 0)
         return {static_cast<std::size_t>(n), {}};
-      if (errno != EINTR)
+      if (errno != EINTR || pending_interrupt())
         return {0, Error{errno_text(errno)}};
     }
   }

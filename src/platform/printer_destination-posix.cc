@@ -1,5 +1,7 @@
 #include "platform/printer_destination.h"
 
+#include "platform/interrupt.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -17,17 +19,24 @@ extern char** environ;
 namespace zep {
 namespace {
 
-Status write_fd(int fd, const char* data, std::size_t size) {
+// 0, or the errno value of the write that failed.
+int write_fd(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     ssize_t n = ::write(fd, data, size);
     if (n < 0) {
-      if (errno == EINTR)
+      if (errno == EINTR && !pending_interrupt())
         continue;
-      return Error{errno_text(errno)};
+      return errno;
     }
     data += n;
     size -= static_cast<std::size_t>(n);
   }
+  return 0;
+}
+
+Status write_status(int error_number) {
+  if (error_number != 0)
+    return Error{errno_text(error_number)};
   return {};
 }
 
@@ -53,7 +62,7 @@ class PathDestination : public PrinterDestination {
   }
 
   Status write(const char* data, std::size_t size) override {
-    return write_fd(fd_, data, size);
+    return write_status(write_fd(fd_, data, size));
   }
 
   Status close() override {
@@ -63,6 +72,9 @@ class PathDestination : public PrinterDestination {
       return Error{errno_text(errno)};
     return {};
   }
+
+  bool finishes_on_interrupt() const override { return true; }
+  void cancel(int) override { close(); }
 
  private:
   std::string path_;
@@ -77,9 +89,11 @@ class StandardOutputDestination : public PrinterDestination {
     return {};
   }
   Status write(const char* data, std::size_t size) override {
-    return write_fd(STDOUT_FILENO, data, size);
+    return write_status(write_fd(STDOUT_FILENO, data, size));
   }
   Status close() override { return {}; }
+  bool finishes_on_interrupt() const override { return true; }
+  void cancel(int) override {}
 };
 
 std::string describe_wait_status(const std::string& name, int status) {
@@ -118,10 +132,21 @@ class ProcessDestination : public PrinterDestination {
   }
 
   Status write(const char* data, std::size_t size) override {
-    return write_fd(fd_, data, size);
+    int error_number = write_fd(fd_, data, size);
+    if (error_number == EPIPE) {
+      // The reader is gone; if it failed, that is the better reason.
+      ::close(fd_);
+      fd_ = -1;
+      int status = wait_for_child();
+      if (status >= 0 && (!WIFEXITED(status) || WEXITSTATUS(status) != 0))
+        return Error{describe_wait_status(name_, status)};
+    }
+    return write_status(error_number);
   }
 
   Status close() override {
+    if (pid_ < 0)  // already waited for, after a failed write
+      return {};
     ::close(fd_);
     fd_ = -1;
     int status = wait_for_child();
@@ -130,6 +155,20 @@ class ProcessDestination : public PrinterDestination {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
       return Error{describe_wait_status(name_, status)};
     return {};
+  }
+
+  bool finishes_on_interrupt() const override { return false; }
+
+  // The child is stopped before it sees the end of its input: lp would
+  // otherwise submit the partial job.
+  void cancel(int signal) override {
+    if (pid_ > 0)
+      ::kill(pid_, signal);
+    if (fd_ >= 0)
+      ::close(fd_);
+    fd_ = -1;
+    if (pid_ > 0)
+      wait_for_child();
   }
 
  private:
@@ -161,6 +200,10 @@ class ProcessDestination : public PrinterDestination {
 
   // The child's wait status, or -1 with errno set.
   int wait_for_child() {
+    if (pid_ <= 0) {
+      errno = ECHILD;
+      return -1;
+    }
     int status = 0;
     pid_t pid = pid_;
     pid_ = -1;

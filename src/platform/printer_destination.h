@@ -20,6 +20,14 @@ class PrinterDestination {
   // Ends the output; for a command or the spooler, waits for it and fails
   // when it did.
   virtual Status close() = 0;
+
+  // Whether, when the run is interrupted, the destination should still be
+  // handed what is buffered and the reset sequence (a device or a file), or
+  // be cancelled instead (a command or the spooler, which would otherwise
+  // print a partial job).
+  virtual bool finishes_on_interrupt() const = 0;
+  // Abandons the output after an interrupt by `signal`.
+  virtual void cancel(int signal) = 0;
 };
 
 std::unique_ptr<PrinterDestination> make_printer_destination(

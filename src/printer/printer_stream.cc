@@ -62,4 +62,13 @@ bool PrinterStream::close() {
   return ok();
 }
 
+void PrinterStream::cancel(int signal) {
+  used_ = 0;
+  limit_ = 0;
+  if (!open_)
+    return;
+  open_ = false;
+  destination_.cancel(signal);
+}
+
 }  // namespace zep

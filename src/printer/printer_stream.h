@@ -45,6 +45,13 @@ class PrinterStream {
   // Flushes and closes the destination, if it was ever opened.
   bool close();
 
+  // After an interrupt: drops what is buffered and cancels the destination.
+  void cancel(int signal);
+
+  bool is_open() const { return open_; }
+  bool finishes_on_interrupt() const {
+    return destination_.finishes_on_interrupt();
+  }
   bool ok() const { return !error_; }
   const Status& error() const { return error_; }
 
