@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/argument_expansion.h"
+#include "cli/job_title.h"
 #include "cli/run.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -35,7 +36,7 @@ int run_zep(std::vector<std::string> args) {
   }
   std::unique_ptr<Clock> clock = make_system_clock(epoch);
   std::unique_ptr<PrinterDestination> destination =
-      make_printer_destination(setting);
+      make_printer_destination(setting, job_title(args));
   PrinterStream printer(*destination);
   ListingContext context{printer, console, *clock};
 

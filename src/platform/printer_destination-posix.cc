@@ -1,20 +1,19 @@
 #include "platform/printer_destination.h"
 
+#include "platform/child_process-posix.h"
 #include "platform/interrupt.h"
+#include "platform/spooler_probe-posix.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <string.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace zep {
 namespace {
@@ -50,11 +49,12 @@ class PathDestination : public PrinterDestination {
   }
 
   Status open() override {
-    // A device or FIFO is written as it is: never created, never truncated.
+    // A device or FIFO is written as it is: never created, never truncated,
+    // and a serial line or terminal never becomes our controlling terminal.
     struct stat st;
     bool special = ::stat(path_.c_str(), &st) == 0 &&
                    (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode));
-    int flags = O_WRONLY | O_CLOEXEC | (special ? 0 : O_CREAT | O_TRUNC);
+    int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY | (special ? 0 : O_CREAT | O_TRUNC);
     fd_ = ::open(path_.c_str(), flags, 0666);
     if (fd_ < 0)
       return Error{path_ + ": " + errno_text(errno)};
@@ -96,13 +96,6 @@ class StandardOutputDestination : public PrinterDestination {
   void cancel(int) override {}
 };
 
-std::string describe_wait_status(const std::string& name, int status) {
-  if (WIFSIGNALED(status))
-    return name + " was killed by signal " + std::to_string(WTERMSIG(status)) +
-           " (" + ::strsignal(WTERMSIG(status)) + ")";
-  return name + " exited with status " + std::to_string(WEXITSTATUS(status));
-}
-
 // A process that reads the stream on its standard input: a shell command or
 // the spooler's lp.
 class ProcessDestination : public PrinterDestination {
@@ -113,17 +106,17 @@ class ProcessDestination : public PrinterDestination {
   ~ProcessDestination() override {
     if (fd_ >= 0)
       ::close(fd_);
-    if (pid_ > 0)
-      wait_for_child();
+    reap();
   }
 
   Status open() override {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
       return Error{name_ + ": " + errno_text(errno)};
-    int error_number = spawn(fds[0]);
+    int error_number = spawn_child(argv_, {fds[0], -1}, nullptr, &pid_);
     ::close(fds[0]);
     if (error_number != 0) {
+      pid_ = -1;
       ::close(fds[1]);
       return Error{name_ + ": " + errno_text(error_number)};
     }
@@ -137,8 +130,8 @@ class ProcessDestination : public PrinterDestination {
       // The reader is gone; if it failed, that is the better reason.
       ::close(fd_);
       fd_ = -1;
-      int status = wait_for_child();
-      if (status >= 0 && (!WIFEXITED(status) || WEXITSTATUS(status) != 0))
+      int status = reap();
+      if (status >= 0 && !exited_cleanly(status))
         return Error{describe_wait_status(name_, status)};
     }
     return write_status(error_number);
@@ -149,10 +142,10 @@ class ProcessDestination : public PrinterDestination {
       return {};
     ::close(fd_);
     fd_ = -1;
-    int status = wait_for_child();
+    int status = reap();
     if (status < 0)
       return Error{name_ + ": " + errno_text(errno)};
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (!exited_cleanly(status))
       return Error{describe_wait_status(name_, status)};
     return {};
   }
@@ -167,51 +160,15 @@ class ProcessDestination : public PrinterDestination {
     if (fd_ >= 0)
       ::close(fd_);
     fd_ = -1;
-    if (pid_ > 0)
-      wait_for_child();
+    reap();
   }
 
  private:
-  int spawn(int stdin_fd) {
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, stdin_fd, STDIN_FILENO);
-    posix_spawnattr_init(&attributes);
-    // We ignore SIGPIPE ourselves; the child should not inherit that.
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-
-    std::vector<char*> argv;
-    for (std::string& arg : argv_)
-      argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    int error_number = ::posix_spawnp(&pid_, argv[0], &actions, &attributes,
-                                      argv.data(), environ);
-    if (error_number != 0)
-      pid_ = -1;
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    return error_number;
-  }
-
-  // The child's wait status, or -1 with errno set.
-  int wait_for_child() {
-    if (pid_ <= 0) {
-      errno = ECHILD;
-      return -1;
-    }
-    int status = 0;
+  // The child's wait status, or -1 with errno set; the child is gone after.
+  int reap() {
     pid_t pid = pid_;
     pid_ = -1;
-    while (::waitpid(pid, &status, 0) < 0) {
-      if (errno != EINTR)
-        return -1;
-    }
-    return status;
+    return wait_for_child(pid);
   }
 
   std::string name_;
@@ -220,10 +177,70 @@ class ProcessDestination : public PrinterDestination {
   int fd_ = -1;
 };
 
+// The print spooler, through lp: its failures say what a user can do.
+class SpoolerDestination : public ProcessDestination {
+ public:
+  explicit SpoolerDestination(const std::string& title)
+      : ProcessDestination("lp", lp_command(title)) {}
+
+  Status open() override {
+    return advise(ProcessDestination::open(),
+                  "; to print without the spooler, set ZEP_PRINTER to a "
+                  "device, a file or |COMMAND");
+  }
+  Status write(const char* data, std::size_t size) override {
+    return advise(ProcessDestination::write(data, size), failure_advice());
+  }
+  Status close() override {
+    return advise(ProcessDestination::close(), failure_advice());
+  }
+
+ private:
+  static std::vector<std::string> lp_command(const std::string& title) {
+    std::vector<std::string> argv{"lp", "-s", "-o", "raw"};
+    if (!title.empty()) {
+      argv.push_back("-t");
+      argv.push_back(title);
+    }
+    return argv;
+  }
+
+  // lp says little when it fails: that a queue does not exist when in
+  // truth the scheduler is down, say. Asking the scheduler tells the two
+  // apart.
+  static std::string failure_advice() {
+    if (scheduler_running() == false)
+      return ": the print service cannot be reached; start CUPS or check "
+             "CUPS_SERVER, or set ZEP_PRINTER to a device, a file or "
+             "|COMMAND";
+    return queue_advice();
+  }
+
+  // lp takes its queue from LPDEST, then PRINTER, then the default.
+  static std::string queue_advice() {
+    std::string queue = "the default queue";
+    for (const char* name : {"LPDEST", "PRINTER"}) {
+      const char* value = std::getenv(name);
+      if (value && *value) {
+        queue = std::string("queue ") + value;
+        break;
+      }
+    }
+    return " (" + queue + "); check it with lpstat -p, or set ZEP_PRINTER "
+           "to a device, a file or |COMMAND";
+  }
+
+  static Status advise(Status status, const std::string& advice) {
+    if (status)
+      return Error{status->message + advice};
+    return status;
+  }
+};
+
 }  // namespace
 
 std::unique_ptr<PrinterDestination> make_printer_destination(
-    const PrinterSetting& setting) {
+    const PrinterSetting& setting, const std::string& job_title) {
   // A reader that goes away must show as a write error, not kill us unheard.
   ::signal(SIGPIPE, SIG_IGN);
   using Kind = PrinterSetting::Kind;
@@ -239,8 +256,7 @@ std::unique_ptr<PrinterDestination> make_printer_destination(
     case Kind::spooler:
       break;
   }
-  return std::make_unique<ProcessDestination>(
-      "lp", std::vector<std::string>{"lp", "-s", "-o", "raw"});
+  return std::make_unique<SpoolerDestination>(job_title);
 }
 
 }  // namespace zep

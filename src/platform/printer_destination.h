@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 
 #include "platform/error.h"
 #include "platform/printer_setting.h"
@@ -30,8 +31,9 @@ class PrinterDestination {
   virtual void cancel(int signal) = 0;
 };
 
+// `job_title` names the spooler's job.
 std::unique_ptr<PrinterDestination> make_printer_destination(
-    const PrinterSetting& setting);
+    const PrinterSetting& setting, const std::string& job_title);
 
 }  // namespace zep
 

@@ -1,0 +1,67 @@
+#include "platform/child_process-posix.h"
+
+#include <errno.h>
+#include <signal.h>
+#include <spawn.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace zep {
+
+int spawn_child(const std::vector<std::string>& argv, ChildStreams streams,
+                char* const* env, pid_t* pid) {
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+  posix_spawn_file_actions_init(&actions);
+  if (streams.stdin_fd >= 0)
+    posix_spawn_file_actions_adddup2(&actions, streams.stdin_fd, STDIN_FILENO);
+  if (streams.stdout_fd >= 0)
+    posix_spawn_file_actions_adddup2(&actions, streams.stdout_fd,
+                                     STDOUT_FILENO);
+  posix_spawnattr_init(&attributes);
+  // We ignore SIGPIPE ourselves; the child should not inherit that.
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+
+  std::vector<char*> args;
+  for (const std::string& arg : argv)
+    args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  int error_number = ::posix_spawnp(pid, args[0], &actions, &attributes,
+                                    args.data(), env ? env : environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  return error_number;
+}
+
+int wait_for_child(pid_t pid) {
+  if (pid <= 0) {
+    errno = ECHILD;
+    return -1;
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR)
+      return -1;
+  }
+  return status;
+}
+
+std::string describe_wait_status(const std::string& name, int status) {
+  if (WIFSIGNALED(status))
+    return name + " was killed by signal " + std::to_string(WTERMSIG(status)) +
+           " (" + ::strsignal(WTERMSIG(status)) + ")";
+  return name + " exited with status " + std::to_string(WEXITSTATUS(status));
+}
+
+bool exited_cleanly(int status) {
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace zep

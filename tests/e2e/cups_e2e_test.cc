@@ -1,0 +1,317 @@
+// The spooler destination against a real CUPS scheduler: a private cupsd on
+// 127.0.0.1 with its own directories, and a raw queue whose socket device is
+// a listener in this process that keeps what each connection delivers.
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+#include "e2e/zep_fixture.h"
+
+namespace zep::testing {
+namespace {
+
+const char kCupsd[] = "/usr/sbin/cupsd";
+const char kSocketBackend[] = "/usr/lib/cups/backend/socket";
+
+// A TCP socket bound to a free port on 127.0.0.1; -1 on failure.
+int bound_socket(int* port) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    close(fd);
+    return -1;
+  }
+  *port = ntohs(address.sin_port);
+  return fd;
+}
+
+// A port that nothing listens on.
+int closed_port() {
+  int port = 0;
+  close(bound_socket(&port));
+  return port;
+}
+
+// Stands in for the printer's network interface: one job per connection.
+class JobListener {
+ public:
+  JobListener() {
+    fd_ = bound_socket(&port_);
+    if (fd_ >= 0 && listen(fd_, 8) == 0)
+      thread_ = std::thread([this] { accept_jobs(); });
+  }
+  ~JobListener() {
+    shutdown(fd_, SHUT_RDWR);
+    if (thread_.joinable())
+      thread_.join();
+    close(fd_);
+  }
+  int port() const { return port_; }
+
+  // The jobs received so far, waiting up to `timeout` for `count` of them.
+  std::vector<std::string> jobs(std::size_t count,
+                                std::chrono::seconds timeout) {
+    std::unique_lock lock(mutex_);
+    arrived_.wait_for(lock, timeout, [&] { return jobs_.size() >= count; });
+    return jobs_;
+  }
+
+ private:
+  void accept_jobs() {
+    for (;;) {
+      int connection = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (connection < 0)
+        return;
+      std::string job;
+      char buffer[65536];
+      ssize_t n;
+      while ((n = read(connection, buffer, sizeof buffer)) > 0)
+        job.append(buffer, static_cast<std::size_t>(n));
+      close(connection);
+      std::lock_guard lock(mutex_);
+      jobs_.push_back(std::move(job));
+      arrived_.notify_all();
+    }
+  }
+
+  int fd_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::vector<std::string> jobs_;
+};
+
+// A cupsd of our own, in the foreground, everything under one directory.
+class PrivateCupsd {
+ public:
+  explicit PrivateCupsd(const fs::path& root) : root_(root) {
+    fs::remove_all(root_);
+    for (const char* sub : {"conf", "spool/tmp", "cache", "state", "log"})
+      fs::create_directories(root_ / sub);
+    // The backends run as user lp and must reach the spool.
+    for (const auto& entry : fs::recursive_directory_iterator(root_))
+      fs::permissions(entry.path(), fs::perms(0755));
+    fs::permissions(root_, fs::perms(0755));
+    port_ = closed_port();
+    write_file((root_ / "conf/cupsd.conf").string(), cupsd_conf());
+    write_file((root_ / "conf/cups-files.conf").string(), cups_files_conf());
+    pid_ = fork();
+    if (pid_ == 0) {
+      std::string conf = (root_ / "conf/cupsd.conf").string();
+      std::string files = (root_ / "conf/cups-files.conf").string();
+      if (!freopen((root_ / "log/stderr").c_str(), "w", stderr))
+        _exit(126);
+      execl(kCupsd, kCupsd, "-f", "-c", conf.c_str(), "-s", files.c_str(),
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~PrivateCupsd() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    fs::remove_all(root_);
+  }
+
+  std::string server() const { return "127.0.0.1:" + std::to_string(port_); }
+  const fs::path& root() const { return root_; }
+
+  // Runs a CUPS client command against this scheduler; its output.
+  std::string client(const std::string& command, int* status) const {
+    std::string line = "CUPS_SERVER=" + server() + " HOME=" + root_.string() +
+                       " LC_ALL=C " + command + " 2>&1";
+    std::string output;
+    FILE* pipe = popen(line.c_str(), "r");
+    char buffer[512];
+    while (pipe && fgets(buffer, sizeof buffer, pipe))
+      output += buffer;
+    int wait_status = pipe ? pclose(pipe) : -1;
+    *status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+    return output;
+  }
+
+  // Waits for the scheduler to answer, then adds a raw queue.
+  bool add_raw_queue(const std::string& name, int device_port) {
+    std::string uri = "'socket://127.0.0.1:" + std::to_string(device_port) +
+                      "/?snmp=false&contimeout=5'";
+    for (int i = 0; i < 300; ++i) {
+      int status = 0;
+      client("lpadmin -p " + name + " -E -m raw -v " + uri, &status);
+      if (status == 0)
+        return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+
+  // The job's control file, which holds its IPP attributes.
+  std::string control_file(int job) const {
+    char name[16];
+    std::snprintf(name, sizeof name, "c%05d", job);
+    return read_file((root_ / "spool" / name).string());
+  }
+
+ private:
+  std::string cupsd_conf() const {
+    return "Listen " + server() +
+           "\n"
+           "ServerName 127.0.0.1\n"
+           "LogLevel debug\n"
+           "ErrorPolicy abort-job\n"
+           "Browsing No\n"
+           "WebInterface No\n"
+           "DefaultAuthType None\n"
+           "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+           "<Policy default>\n  <Limit All>\n    Order deny,allow\n"
+           "  </Limit>\n</Policy>\n";
+  }
+  std::string cups_files_conf() const {
+    std::string r = root_.string();
+    return "ServerRoot " + r + "/conf\nRequestRoot " + r +
+           "/spool\nTempDir " + r + "/spool/tmp\nCacheDir " + r +
+           "/cache\nStateDir " + r + "/state\nErrorLog " + r +
+           "/log/error_log\nAccessLog " + r + "/log/access_log\nPageLog " +
+           r + "/log/page_log\nServerBin /usr/lib/cups\n"
+           "DataDir /usr/share/cups\nFileDevice No\n";
+  }
+
+  fs::path root_;
+  int port_ = 0;
+  pid_t pid_ = -1;
+};
+
+class CupsTest : public ZepTest {
+ protected:
+  static void SetUpTestSuite() {
+    if (!fs::exists(kCupsd) || !fs::exists(kSocketBackend))
+      return;
+    listener_ = new JobListener;
+    cupsd_ = new PrivateCupsd(fs::temp_directory_path() /
+                              ("zep_cupsd_" + std::to_string(getpid())));
+    queue_ready_ = cupsd_->add_raw_queue("zepraw", listener_->port());
+  }
+  static void TearDownTestSuite() {
+    delete cupsd_;
+    delete listener_;
+    cupsd_ = nullptr;
+    listener_ = nullptr;
+  }
+  void SetUp() override {
+    ZepTest::SetUp();
+    if (!cupsd_)
+      GTEST_SKIP() << "needs cupsd and the socket backend (apt-get install "
+                      "cups-daemon cups cups-client)";
+    ASSERT_TRUE(queue_ready_) << read_file(
+        (cupsd_->root() / "log/error_log").string());
+    env_.erase("ZEP_PRINTER");
+    env_["CUPS_SERVER"] = cupsd_->server();
+    env_["HOME"] = path("");
+    env_["LC_ALL"] = "C";
+  }
+
+  // What the file destination gives for the same run.
+  std::string by_file(const std::vector<std::string>& args) {
+    std::map<std::string, std::string> env = env_;
+    env["ZEP_PRINTER"] = path("reference.prn");
+    EXPECT_EQ(run_zep(args, env, dir_.string()).status, 0);
+    return read_file(path("reference.prn"));
+  }
+
+  static inline JobListener* listener_ = nullptr;
+  static inline PrivateCupsd* cupsd_ = nullptr;
+  static inline bool queue_ready_ = false;
+};
+
+struct SpoolerCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::map<std::string, std::string> env;  // on top of the fixture's
+  int status;
+  std::string err;          // exactly, when `delivered`; else a part of it
+  bool delivered;           // one job, byte for byte as the file gets it
+  std::string title = "";  // the job's name, when delivered
+};
+
+TEST_F(CupsTest, ListingsThroughTheSpooler) {
+  const std::string unreachable = "127.0.0.1:" + std::to_string(closed_port());
+  const std::string advice =
+      "; check it with lpstat -p, or set ZEP_PRINTER to a device, a file or "
+      "|COMMAND\n";
+  const SpoolerCase cases[] = {
+      {"headers_and_numbers", {"130.txt", "-h", "-n"}, {{"PRINTER", "zepraw"}},
+       0, "", true, "130.txt"},
+      {"two_files_one_job", {"a.txt", "b.txt"}, {{"PRINTER", "zepraw"}}, 0, "",
+       true, "a.txt, ..."},
+      {"lpdest_before_printer", {"a.txt", "-q"},
+       {{"LPDEST", "zepraw"}, {"PRINTER", "nosuch"}}, 0, "", true, "a.txt"},
+      {"unknown_queue", {"a.txt"}, {{"PRINTER", "nosuch"}}, 1,
+       "Cannot write to printer: lp exited with status 1 (queue nosuch)" +
+           advice,
+       false},
+      {"no_scheduler", {"a.txt"},
+       {{"PRINTER", "zepraw"}, {"CUPS_SERVER", unreachable}}, 1,
+       "Cannot write to printer: lp exited with status 1: the print service "
+       "cannot be reached; start CUPS or check CUPS_SERVER, or set "
+       "ZEP_PRINTER to a device, a file or |COMMAND\n",
+       false},
+  };
+  std::size_t expected_jobs = 0;
+  for (const SpoolerCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::map<std::string, std::string> env = env_;
+    for (const auto& [key, value] : c.env)
+      env[key] = value;
+    std::string reference = c.delivered ? by_file(c.args) : "";
+    RunResult r = run_zep(c.args, env, dir_.string());
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_TRUE(r.out.starts_with(kBanner)) << r.out;
+    if (c.delivered) {
+      EXPECT_EQ(r.err, c.err);
+      ++expected_jobs;
+      std::vector<std::string> jobs =
+          listener_->jobs(expected_jobs, std::chrono::seconds(60));
+      ASSERT_EQ(jobs.size(), expected_jobs);
+      EXPECT_EQ(jobs.back(), reference);
+      // The job's name, as IPP encodes it (name, value length, value) in
+      // the job's control file, which cupsd saves in its own time.
+      std::string title = std::string("job-name") +
+                          char(c.title.size() >> 8) + char(c.title.size()) +
+                          c.title;
+      bool titled = false;
+      for (int i = 0; i < 100 && !titled; ++i) {
+        titled = cupsd_->control_file(static_cast<int>(expected_jobs))
+                     .find(title) != std::string::npos;
+        if (!titled)
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+      EXPECT_TRUE(titled) << c.title;
+    } else {
+      // lp's own complaint comes first, then ours.
+      EXPECT_TRUE(r.err.starts_with("lp: ")) << r.err;
+      EXPECT_TRUE(r.err.ends_with(c.err)) << r.err;
+    }
+  }
+  // Nothing from the failed runs reached the printer.
+  EXPECT_EQ(listener_->jobs(expected_jobs + 1, std::chrono::seconds(2)).size(),
+            expected_jobs);
+}
+
+}  // namespace
+}  // namespace zep::testing
