@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs zep into a scratch prefix and builds the Debian package, then
+# checks what each holds and runs the packaged zep on the sample file.
+# Usage: package_test.sh SOURCE_DIR BUILD_DIR
+set -euo pipefail
+source_dir=$1
+build_dir=$2
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+fail() { echo "package_test: $*" >&2; exit 1; }
+
+cmake --install "$build_dir" --prefix "$scratch/prefix" >/dev/null
+for file in bin/zep share/man/man1/zep.1 share/doc/zep/copyright; do
+  [ -f "$scratch/prefix/$file" ] || fail "cmake --install left no $file"
+done
+
+# Staged and written under the scratch directory, so that nothing is left
+# in the build tree.
+(cd "$build_dir" && cpack -G DEB -B "$scratch/cpack" >/dev/null) ||
+  fail "cpack -G DEB failed"
+deb=$(ls "$scratch"/cpack/zep_*.deb)
+
+fields=$(dpkg-deb -f "$deb" Package Maintainer Depends Description Section)
+for field in "Package: zep" "Maintainer: .*<.*@.*>" "Depends: .*libc6" \
+    "Description: print plain text files on Epson ESC/P" "Section: text"; do
+  grep -q "^$field" <<<"$fields" || fail "no '$field' in: $fields"
+done
+
+# The payload: zep, its man page and its copyright, nothing else.
+files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $NF}' | sort)
+expected=$(printf '%s\n' ./usr/bin/zep ./usr/share/doc/zep/copyright \
+  ./usr/share/man/man1/zep.1 | sort)
+[ "$files" = "$expected" ] || fail "package holds: $files"
+
+dpkg-deb -x "$deb" "$scratch/unpacked"
+for run in built:"$build_dir/zep" packaged:"$scratch/unpacked/usr/bin/zep"; do
+  ZEP_PRINTER="$scratch/${run%%:*}.prn" SOURCE_DATE_EPOCH=0 TZ=UTC \
+    "${run#*:}" "$source_dir/examples/sample.txt" -h -n >/dev/null
+done
+cmp "$scratch/built.prn" "$scratch/packaged.prn" ||
+  fail "the packaged zep prints differently"
+echo "package_test: $(basename "$deb") holds zep, its man page and copyright"
