@@ -176,7 +176,8 @@ TEST_F(ZepTest, PrinterFailures) {
        "Printing file: big.txt . . .",
        "Cannot write to printer: Broken pipe\n"},
       {"no_spooler", "", {"a.txt"}, "",
-       "Cannot open printer: lp: No such file or directory\n"},
+       "Cannot open printer: lp: No such file or directory; to print without "
+       "the spooler, set ZEP_PRINTER to a device, a file or |COMMAND\n"},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
