@@ -1,0 +1,403 @@
+#include "preview/escp_interpreter.h"
+
+#include <algorithm>
+
+namespace zep::preview {
+namespace {
+
+constexpr unsigned char kEsc = 0x1B;
+
+// Dot columns of one graphics byte, in 1/240 inch, by ESC * density mode.
+constexpr int kGraphicsDensity[8] = {60, 120, 120, 240, 80, 72, 90, 144};
+
+int graphics_width(std::size_t columns, int dots_per_inch) {
+  return static_cast<int>(columns * kHorizontalUnits / dots_per_inch);
+}
+
+constexpr char16_t kGraphicsTable[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,
+    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+
+// A parameter that may also come as the digit: 0 or '0', 1 or '1'.
+bool flag(unsigned char parameter) { return parameter & 1; }
+
+}  // namespace
+
+char32_t graphics_table(unsigned char c) {
+  return c < 0x80 ? c : kGraphicsTable[c - 0x80];
+}
+
+EscpInterpreter::EscpInterpreter() {
+  forms_.emplace_back();
+  set_default_tabs();
+}
+
+void EscpInterpreter::feed(std::string_view bytes) {
+  for (char c : bytes)
+    byte(static_cast<unsigned char>(c));
+}
+
+std::vector<Form> EscpInterpreter::forms() const {
+  std::vector<Form> out = forms_;
+  if (!fed_ && out.back().glyphs.empty())
+    out.pop_back();
+  return out;
+}
+
+void EscpInterpreter::byte(unsigned char c) {
+  if (data_left_ > 0) {  // graphics or character data: taken whatever it is
+    --data_left_;
+    return;
+  }
+  if (!command_.empty()) {
+    command_.push_back(static_cast<char>(c));
+    if (terminated_list_) {
+      // ESC D ends at NUL or at a stop smaller than the one before it.
+      std::size_t first = command_[1] == 'b' ? 3 : 2;
+      bool smaller = command_[1] == 'D' && command_.size() > first + 1 &&
+                     c < static_cast<unsigned char>(command_[command_.size() - 2]);
+      if (command_.size() > first && (c == 0 || smaller))
+        command();
+      return;
+    }
+    std::size_t length = command_length();
+    if (length != 0 && command_.size() >= length)
+      command();
+    return;
+  }
+  if (c == kEsc) {
+    command_.push_back(static_cast<char>(c));
+    return;
+  }
+  if (c < 0x20) {
+    control(c);
+  } else if (c == 0x7F) {
+    std::vector<PlacedGlyph>& glyphs = forms_.back().glyphs;
+    if (glyphs.size() > line_start_) {
+      x_ = glyphs.back().x;
+      glyphs.pop_back();
+    }
+  } else if (c < 0x80) {
+    printable(c);
+  } else if (!italic_table_) {
+    printable(graphics_table(c));
+  } else if (c < 0xA0) {
+    control(c & 0x7F);  // the high-bit twins of the control codes
+  } else if (c < 0xFF) {
+    bool italic = style_.italic;
+    style_.italic = true;
+    printable(c & 0x7F);
+    style_.italic = italic;
+  }
+}
+
+void EscpInterpreter::control(unsigned char c) {
+  switch (c) {
+    case 0x08:  // BS
+      x_ = std::max(left_margin_, x_ - cell_width());
+      break;
+    case 0x09: {  // HT: to the next stop short of the right margin
+      for (int tab : tabs_) {
+        int stop = left_margin_ + tab;
+        if (stop > x_ && stop < right_margin_) {
+          x_ = stop;
+          break;
+        }
+      }
+      break;
+    }
+    case 0x0A:  // LF
+    case 0x0B:  // VT: no vertical tabs, so a line feed
+      line_feed();
+      break;
+    case 0x0C:
+      form_feed();
+      break;
+    case 0x0D:  // CR
+      line_start_ = forms_.back().glyphs.size();
+      one_line_double_ = false;
+      x_ = left_margin_;
+      break;
+    case 0x0E:
+      one_line_double_ = true;
+      break;
+    case 0x0F:
+      style_.condensed = true;
+      break;
+    case 0x12:
+      style_.condensed = false;
+      break;
+    case 0x14:
+      one_line_double_ = false;
+      break;
+    case 0x18:  // CAN
+      discard_line();
+      break;
+    default:  // NUL, BEL, DC1, DC3 and the rest: nothing to see
+      break;
+  }
+}
+
+std::size_t EscpInterpreter::command_length() const {
+  if (command_.size() < 2)
+    return 0;
+  switch (command_[1]) {
+    case '!': case '-': case '3': case 'A': case 'J': case 'j': case 'N':
+    case 'R': case 'S': case 'U': case 'W': case 'k': case 'l': case 'p':
+    case 'Q': case 's': case 't': case 'w': case 'x': case ' ': case '/':
+    case 'a': case 'i': case 0x19: case '%': case 'I': case 'r':
+      return 3;
+    case '$': case '\\': case '?': case 'e': case 'f':
+      return 4;
+    case 'C':
+      return command_.size() < 3 ? 0 : command_[2] == 0 ? 4 : 3;
+    case 'K': case 'L': case 'Y': case 'Z':
+      return 4;
+    case '*': case '^': case '&': case ':': case '(':
+      return 5;
+    default:  // one byte after ESC, known or not
+      return 2;
+  }
+}
+
+void EscpInterpreter::command() {
+  const std::string c = command_;
+  command_.clear();
+  terminated_list_ = false;
+  auto p = [&](std::size_t i) {
+    return i < c.size() ? static_cast<unsigned char>(c[i]) : 0;
+  };
+  std::size_t count = p(2) + 256u * p(3);
+  switch (c[1]) {
+    case 'D': case 'B': case 'b':
+      if (c.size() == 2) {  // gather the list first
+        command_ = c;
+        terminated_list_ = true;
+        return;
+      }
+      if (c[1] == 'D') {
+        tabs_.clear();
+        int width = column_width();
+        for (std::size_t i = 2; i + 1 < c.size(); ++i)  // the last ends it
+          tabs_.push_back(p(i) * width);
+      }
+      break;
+    case '@': reset(); break;
+    case 'C':
+      form_length_ = p(2) != 0 ? p(2) * line_spacing_ : p(3) * kVerticalUnits;
+      skip_lines_ = 0;
+      top_of_form_here();
+      break;
+    case 'N': skip_lines_ = p(2); break;
+    case 'O': skip_lines_ = 0; break;
+    case '0': line_spacing_ = 27; break;
+    case '1': line_spacing_ = 21; break;
+    case '2': line_spacing_ = kDefaultLineSpacing; break;
+    case '3': line_spacing_ = p(2); break;
+    case 'A': line_spacing_ = 3 * p(2); break;
+    case 'J':
+      line_start_ = forms_.back().glyphs.size();
+      feed_paper(p(2));
+      break;
+    case 'j': y_ = std::max(0, y_ - p(2)); break;
+    case 'l': {
+      int margin = p(2) * column_width();
+      if (margin < right_margin_) {
+        discard_line();
+        left_margin_ = margin;
+        x_ = left_margin_;
+      }
+      break;
+    }
+    case 'Q': {
+      int margin = p(2) * column_width();
+      if (margin > left_margin_ && margin <= kLineWidth) {
+        discard_line();
+        right_margin_ = margin;
+      }
+      break;
+    }
+    case '$': {
+      int position = left_margin_ + static_cast<int>(count) * 4;
+      if (position < right_margin_)
+        x_ = position;
+      break;
+    }
+    case '\\': {
+      int position = x_ + 2 * static_cast<std::int16_t>(count);
+      if (position >= left_margin_ && position < right_margin_)
+        x_ = position;
+      break;
+    }
+    case ' ': extra_space_ = 2 * p(2); break;
+    case 'P': style_.elite = false; break;
+    case 'M': style_.elite = true; break;
+    case 'E': style_.emphasized = true; break;
+    case 'F': style_.emphasized = false; break;
+    case 'G': style_.double_strike = true; break;
+    case 'H': style_.double_strike = false; break;
+    case '4': style_.italic = true; break;
+    case '5': style_.italic = false; break;
+    case '-': style_.underline = flag(p(2)); break;
+    case 'W': style_.double_width = flag(p(2)); break;
+    case 0x0E: one_line_double_ = true; break;
+    case 0x0F: style_.condensed = true; break;
+    case 'x': style_.nlq = flag(p(2)); break;
+    case 'k': style_.sans_serif = flag(p(2)); break;
+    case 't': italic_table_ = (p(2) & 3) == 0; break;
+    case '!': {
+      unsigned char m = p(2);
+      style_.elite = m & 1;
+      style_.condensed = m & 4;
+      style_.emphasized = m & 8;
+      style_.double_strike = m & 16;
+      style_.double_width = m & 32;
+      style_.italic = m & 64;
+      style_.underline = m & 128;
+      break;
+    }
+    // Graphics pass under the head: their data is skipped, their width not.
+    case 'K': case 'L': case 'Y': case 'Z': {
+      int density = c[1] == 'K' ? 60 : c[1] == 'Z' ? 240 : 120;
+      data_left_ = count;
+      x_ += graphics_width(count, density);
+      break;
+    }
+    case '*': case '^': {
+      count = p(3) + 256u * p(4);
+      int density = kGraphicsDensity[p(2) & 7];
+      data_left_ = c[1] == '^' ? 2 * count : count;
+      x_ += graphics_width(count, density);
+      break;
+    }
+    case '&':  // characters c1..c2, each an attribute byte and 11 columns
+      if (p(4) >= p(3))
+        data_left_ = (p(4) - p(3) + 1u) * 12u;
+      break;
+    case '(':  // ESC/P2's own commands carry their length
+      data_left_ = p(3) + 256u * p(4);
+      break;
+    default:  // the rest change nothing that shows
+      break;
+  }
+}
+
+void EscpInterpreter::printable(char32_t ch) {
+  int width = cell_width();
+  // The line wraps when a character would pass the right margin: only
+  // then, so a line that fills the margin exactly adds no blank line.
+  if (x_ + width > right_margin_ && x_ > left_margin_)
+    line_feed();
+  GlyphStyle style = style_;
+  style.double_width = style_.double_width || one_line_double_;
+  forms_.back().glyphs.push_back({x_, y_, ch, width, style});
+  fed_ = true;
+  x_ += width + extra_space_;
+}
+
+void EscpInterpreter::line_feed() {
+  line_start_ = forms_.back().glyphs.size();
+  one_line_double_ = false;
+  x_ = left_margin_;
+  feed_paper(line_spacing_);
+}
+
+void EscpInterpreter::feed_paper(int units) {
+  y_ += units;
+  fed_ = true;
+  int bottom = form_length_ - skip_lines_ * line_spacing_;
+  if (skip_lines_ > 0 && y_ >= bottom) {
+    new_form();  // skip over the perforation to the next top of form
+  } else if (y_ >= form_length_) {
+    int carried = y_ - form_length_;  // the paper just moves on
+    new_form();
+    y_ = carried;
+    fed_ = carried > 0;
+  }
+}
+
+void EscpInterpreter::form_feed() {
+  one_line_double_ = false;
+  x_ = left_margin_;
+  new_form();
+}
+
+void EscpInterpreter::new_form() {
+  forms_.push_back(Form{form_length_, {}});
+  line_start_ = 0;
+  y_ = 0;
+  fed_ = false;
+}
+
+// A new form length or a reset makes the current line the top of form.
+void EscpInterpreter::top_of_form_here() {
+  if (y_ == 0) {
+    forms_.back().length = form_length_;
+    return;
+  }
+  std::vector<PlacedGlyph> line(
+      forms_.back().glyphs.begin() + static_cast<long>(line_start_),
+      forms_.back().glyphs.end());
+  forms_.back().glyphs.resize(line_start_);
+  forms_.back().length = y_;  // the form the printer counted ends here
+  new_form();
+  for (PlacedGlyph& glyph : line)
+    glyph.y = 0;
+  forms_.back().glyphs = std::move(line);
+  fed_ = !forms_.back().glyphs.empty();
+}
+
+void EscpInterpreter::discard_line() {
+  forms_.back().glyphs.resize(line_start_);
+  x_ = left_margin_;
+}
+
+void EscpInterpreter::reset() {
+  discard_line();
+  style_ = GlyphStyle{};
+  one_line_double_ = false;
+  italic_table_ = false;
+  line_spacing_ = kDefaultLineSpacing;
+  skip_lines_ = 0;
+  left_margin_ = 0;
+  right_margin_ = kLineWidth;
+  extra_space_ = 0;
+  x_ = 0;
+  set_default_tabs();
+  form_length_ = kDefaultFormLength;
+  top_of_form_here();
+}
+
+int EscpInterpreter::cell_width() const {
+  int width = style_.condensed ? (style_.elite ? 12 : 14)
+                               : (style_.elite ? 20 : 24);
+  if (style_.double_width || one_line_double_)
+    width *= 2;
+  return width;
+}
+
+int EscpInterpreter::column_width() const { return cell_width(); }
+
+// Every 8 columns of pica, whatever the pitch later becomes.
+void EscpInterpreter::set_default_tabs() {
+  tabs_.clear();
+  for (int tab = 8 * 24; tab < kLineWidth; tab += 8 * 24)
+    tabs_.push_back(tab);
+}
+
+}  // namespace zep::preview

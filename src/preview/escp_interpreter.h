@@ -1,0 +1,108 @@
+#ifndef ZEP_PREVIEW_ESCP_INTERPRETER_H_
+#define ZEP_PREVIEW_ESCP_INTERPRETER_H_
+
+// What an FX-850 does with a byte stream, as positions on paper: the 9-pin
+// ESC/P command set turned into placed glyphs, form by form. Nothing here
+// draws.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zep::preview {
+
+// Horizontal positions are in 1/240 inch, vertical ones in 1/216 inch: the
+// grids that hold every pitch and every line spacing of a 9-pin printer.
+inline constexpr int kHorizontalUnits = 240;
+inline constexpr int kVerticalUnits = 216;
+inline constexpr int kLineWidth = 8 * kHorizontalUnits;  // the 8-inch line
+inline constexpr int kDefaultLineSpacing = kVerticalUnits / 6;
+inline constexpr int kDefaultFormLength = 66 * kDefaultLineSpacing;  // 11 in
+
+struct GlyphStyle {
+  bool elite = false;
+  bool condensed = false;
+  bool double_width = false;
+  bool nlq = false;
+  bool sans_serif = false;  // the NLQ typeface; draft has one face
+  bool emphasized = false;
+  bool double_strike = false;
+  bool italic = false;
+  bool underline = false;
+  bool operator==(const GlyphStyle&) const = default;
+};
+
+struct PlacedGlyph {
+  int x = 0;           // left edge, from the left-most printable column
+  int y = 0;           // top of the print line, from the top of the form
+  char32_t ch = 0;     // Unicode
+  int width = 0;       // the character's advance
+  GlyphStyle style;
+  bool operator==(const PlacedGlyph&) const = default;
+};
+
+struct Form {
+  int length = kDefaultFormLength;
+  std::vector<PlacedGlyph> glyphs;
+};
+
+class EscpInterpreter {
+ public:
+  EscpInterpreter();
+
+  // Bytes may come in any pieces: a command split between two calls is
+  // taken whole.
+  void feed(std::string_view bytes);
+
+  // The forms the paper has been fed through, the one it rests on included
+  // when anything was printed on it or it was fed part-way. A form that
+  // the last form feed brought up fresh is not.
+  std::vector<Form> forms() const;
+
+ private:
+  void byte(unsigned char c);
+  void control(unsigned char c);
+  void command();  // the complete command in command_
+  void printable(char32_t ch);
+  // How many bytes the command in command_ takes in all, or 0 when more
+  // must come to tell.
+  std::size_t command_length() const;
+
+  void line_feed();
+  void feed_paper(int units);
+  void form_feed();
+  void new_form();
+  void discard_line();
+  void reset();
+  int cell_width() const;     // the advance of one character now
+  int column_width() const;   // one column of the pitch, for margins and tabs
+  void set_default_tabs();
+  void top_of_form_here();
+
+  std::vector<Form> forms_;
+  std::string command_;       // an ESC command being gathered
+  std::size_t data_left_ = 0;  // graphics data bytes still to pass over
+  bool terminated_list_ = false;  // command_ is an ESC D/B/b list
+
+  GlyphStyle style_;
+  bool one_line_double_ = false;  // SO: until the end of the line
+  bool italic_table_ = false;
+  int x_ = 0, y_ = 0;
+  int line_spacing_ = kDefaultLineSpacing;
+  int skip_lines_ = 0;  // ESC N
+  int left_margin_ = 0, right_margin_ = kLineWidth;
+  int extra_space_ = 0;  // ESC SP
+  std::vector<int> tabs_;  // from the left margin
+  int form_length_ = kDefaultFormLength;
+  std::size_t line_start_ = 0;  // first glyph of the unprinted line
+  bool fed_ = false;  // the current form has moved or been printed on
+};
+
+// The character of the Epson Extended Graphics table (PC437) for byte `c`.
+char32_t graphics_table(unsigned char c);
+
+}  // namespace zep::preview
+
+#endif  // ZEP_PREVIEW_ESCP_INTERPRETER_H_

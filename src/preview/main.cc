@@ -1,0 +1,138 @@
+// zep-preview: draws the pages an FX-850 would print from an ESC/P byte
+// stream, to PDF or PNG.
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "preview/escp_interpreter.h"
+#include "preview/page_renderer.h"
+
+namespace {
+
+constexpr char kUsage[] =
+    "Usage: zep-preview [-o OUT] [FILE]\n"
+    "Draws the pages an Epson FX-850 would print from the ESC/P stream in\n"
+    "FILE (standard input when FILE is missing or -) into OUT: a PDF, one\n"
+    "page per form, when OUT ends in .pdf; PNG files, OUT-1.png, OUT-2.png\n"
+    "..., when it ends in .png.\n"
+    "\n"
+    "  -o OUT      where the pages go (required)\n"
+    "  --help      show this help\n"
+    "  --version   show the version\n"
+    "\n"
+    "Example: ZEP_PRINTER='|zep-preview -o listing.pdf' zep report.txt -h -n\n";
+
+struct Options {
+  std::string output;
+  std::string input = "-";
+  bool help = false, version = false;
+};
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "zep-preview: %s\n", message.c_str());
+  return 1;
+}
+
+bool ends_with(const std::string& text, std::string_view end) {
+  return text.size() > end.size() &&
+         text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// getopt's conventions: -o OUT or -oOUT, "--" ends the options, "-" is
+// standard input. Returns an error message, or an empty string.
+std::string parse(int argc, char** argv, Options* options) {
+  std::vector<std::string> operands;
+  bool options_done = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (options_done || arg == "-" || arg.empty() || arg[0] != '-') {
+      operands.push_back(arg);
+    } else if (arg == "--") {
+      options_done = true;
+    } else if (arg == "--help") {
+      options->help = true;
+    } else if (arg == "--version") {
+      options->version = true;
+    } else if (arg.starts_with("-o")) {
+      if (arg.size() > 2)
+        options->output = arg.substr(2);
+      else if (i + 1 < argc)
+        options->output = argv[++i];
+      else
+        return "option -o needs a file name";
+    } else {
+      return "unknown option " + arg;
+    }
+  }
+  if (operands.size() > 1)
+    return "one input file at most";
+  if (!operands.empty())
+    options->input = operands.front();
+  return "";
+}
+
+// Feeds the whole stream to the interpreter; an error message or "".
+std::string interpret(const std::string& input,
+                      zep::preview::EscpInterpreter* interpreter) {
+  std::FILE* file = input == "-" ? stdin : std::fopen(input.c_str(), "rb");
+  if (!file)
+    return input + ": " + std::strerror(errno);
+  std::vector<char> buffer(1 << 16);
+  std::size_t n;
+  while ((n = std::fread(buffer.data(), 1, buffer.size(), file)) > 0)
+    interpreter->feed(std::string_view(buffer.data(), n));
+  std::string error = std::ferror(file) ? input + ": " + std::strerror(errno)
+                                        : "";
+  if (file != stdin)
+    std::fclose(file);
+  return error;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  std::string error = parse(argc, argv, &options);
+  if (!error.empty())
+    return fail(error + "\n" + "Try 'zep-preview --help'.");
+  if (options.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::puts("zep-preview 1.21");
+    return 0;
+  }
+  bool pdf = ends_with(options.output, ".pdf");
+  if (!pdf && !ends_with(options.output, ".png"))
+    return fail(options.output.empty()
+                    ? "no output file: give -o OUT.pdf or -o OUT.png"
+                    : options.output + ": the output must end in .pdf or .png");
+
+  zep::preview::EscpInterpreter interpreter;
+  error = interpret(options.input, &interpreter);
+  if (!error.empty())
+    return fail(error);
+  std::vector<zep::preview::Form> forms = interpreter.forms();
+  if (forms.empty())
+    return fail("nothing to draw: the stream prints nothing and feeds no "
+                "paper");
+
+  std::vector<std::string> written;
+  zep::preview::RenderError render_error =
+      pdf ? zep::preview::render_pdf(forms, options.output)
+          : zep::preview::render_png(forms, options.output, &written);
+  if (render_error)
+    return fail(*render_error);
+  std::fprintf(stderr, "zep-preview: %zu page%s to %s\n", forms.size(),
+               forms.size() == 1 ? "" : "s",
+               pdf ? options.output.c_str()
+                   : (written.front() + (written.size() > 1
+                                             ? " ... " + written.back()
+                                             : "")).c_str());
+  return 0;
+}

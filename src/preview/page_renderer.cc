@@ -1,0 +1,220 @@
+#include "preview/page_renderer.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace zep::preview {
+namespace {
+
+// The head's 9 pins span 9/72 inch: capitals on the top 7, descenders below.
+constexpr double kBaselineInches = 7.0 / 72;
+constexpr double kHalfDotInches = 1.0 / 120;  // emphasized: struck again here
+constexpr double kDoubleStrikeInches = 1.0 / 144;  // second pass, lower
+
+// Outline faces, so that a PDF keeps its text: a sans for the draft matrix,
+// a Courier-like serif for NLQ Roman, a bold sans for NLQ Sans Serif.
+struct Face {
+  const char* family;
+  cairo_font_weight_t weight;
+};
+constexpr Face kDraft{"DejaVu Sans Mono", CAIRO_FONT_WEIGHT_NORMAL};
+constexpr Face kRoman{"Nimbus Mono PS", CAIRO_FONT_WEIGHT_BOLD};
+constexpr Face kSans{"DejaVu Sans Mono", CAIRO_FONT_WEIGHT_BOLD};
+
+const Face& face_of(const GlyphStyle& style) {
+  if (!style.nlq)
+    return kDraft;
+  return style.sans_serif ? kSans : kRoman;
+}
+
+double inches_x(int x) {
+  return kLineOffsetInches + static_cast<double>(x) / kHorizontalUnits;
+}
+double inches_y(int y) { return static_cast<double>(y) / kVerticalUnits; }
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+// Sets the face for `style`, scaled so that one character advances exactly
+// `width` units and capitals stand 7 dots high.
+void set_font(cairo_t* cr, const GlyphStyle& style, int width) {
+  const Face& face = face_of(style);
+  cairo_select_font_face(
+      cr, face.family,
+      style.italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+      face.weight);
+  cairo_set_font_size(cr, 1);
+  cairo_text_extents_t m, h;
+  cairo_text_extents(cr, "M", &m);
+  cairo_text_extents(cr, "H", &h);
+  double advance = m.x_advance > 0 ? m.x_advance : 0.6;
+  double cap = h.y_bearing < 0 ? -h.y_bearing : 0.7;
+  cairo_matrix_t matrix;
+  cairo_matrix_init_scale(&matrix,
+                          static_cast<double>(width) / kHorizontalUnits / advance,
+                          kBaselineInches / cap);
+  cairo_set_font_matrix(cr, &matrix);
+}
+
+// Glyphs side by side on one line in one style: drawn as one string.
+void draw_run(cairo_t* cr, const std::vector<PlacedGlyph>& glyphs,
+              std::size_t begin, std::size_t end) {
+  const PlacedGlyph& first = glyphs[begin];
+  std::string text;
+  for (std::size_t i = begin; i < end; ++i)
+    append_utf8(text, glyphs[i].ch);
+  set_font(cr, first.style, first.width);
+  double x = inches_x(first.x);
+  double baseline = inches_y(first.y) + kBaselineInches;
+  cairo_move_to(cr, x, baseline);
+  cairo_show_text(cr, text.c_str());
+  // Second strikes are ink, not text, so that the text reads once.
+  if (first.style.emphasized) {
+    cairo_move_to(cr, x + kHalfDotInches, baseline);
+    cairo_text_path(cr, text.c_str());
+    cairo_fill(cr);
+  }
+  if (first.style.double_strike) {
+    cairo_move_to(cr, x, baseline + kDoubleStrikeInches);
+    cairo_text_path(cr, text.c_str());
+    cairo_fill(cr);
+  }
+  if (first.style.underline) {
+    double width = static_cast<double>(glyphs[end - 1].x + glyphs[end - 1].width -
+                                       first.x) / kHorizontalUnits;
+    cairo_rectangle(cr, x, baseline + 1.0 / 72, width, 0.6 / 72);
+    cairo_fill(cr);
+  }
+}
+
+bool continues_run(const PlacedGlyph& previous, const PlacedGlyph& next) {
+  return next.y == previous.y && next.style == previous.style &&
+         next.width == previous.width &&
+         next.x == previous.x + previous.width;
+}
+
+void draw_form(cairo_t* cr, const Form& form) {
+  cairo_set_source_rgb(cr, 0.08, 0.08, 0.12);  // a worn black ribbon
+  const std::vector<PlacedGlyph>& glyphs = form.glyphs;
+  std::size_t begin = 0;
+  for (std::size_t i = 1; i <= glyphs.size(); ++i) {
+    if (i == glyphs.size() || !continues_run(glyphs[i - 1], glyphs[i])) {
+      draw_run(cr, glyphs, begin, i);
+      begin = i;
+    }
+  }
+}
+
+// A file that cairo writes through, keeping the first error's errno.
+struct Output {
+  std::FILE* file = nullptr;
+  int error = 0;
+};
+
+cairo_status_t write_out(void* closure, const unsigned char* data,
+                         unsigned int length) {
+  Output* out = static_cast<Output*>(closure);
+  if (out->error == 0 && std::fwrite(data, 1, length, out->file) != length)
+    out->error = errno ? errno : EIO;
+  return out->error ? CAIRO_STATUS_WRITE_ERROR : CAIRO_STATUS_SUCCESS;
+}
+
+RenderError open_output(const std::string& path, Output* out) {
+  out->file = std::fopen(path.c_str(), "wb");
+  if (!out->file)
+    return path + ": " + std::strerror(errno);
+  return std::nullopt;
+}
+
+RenderError close_output(const std::string& path, Output* out,
+                         cairo_status_t status) {
+  if (std::fclose(out->file) != 0 && out->error == 0)
+    out->error = errno;
+  if (out->error != 0)
+    return path + ": " + std::strerror(out->error);
+  if (status != CAIRO_STATUS_SUCCESS)
+    return path + ": " + cairo_status_to_string(status);
+  return std::nullopt;
+}
+
+double form_height(const Form& form) { return inches_y(form.length); }
+
+}  // namespace
+
+RenderError render_pdf(const std::vector<Form>& forms,
+                       const std::string& path) {
+  if (forms.empty())
+    return path + ": no pages to draw";
+  Output out;
+  if (RenderError error = open_output(path, &out))
+    return error;
+  double points = 72;
+  cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(
+      write_out, &out, kPaperWidthInches * points,
+      form_height(forms.front()) * points);
+  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR,
+                                 "zep-preview");
+  cairo_t* cr = cairo_create(surface);
+  for (const Form& form : forms) {
+    cairo_pdf_surface_set_size(surface, kPaperWidthInches * points,
+                               form_height(form) * points);
+    cairo_save(cr);
+    cairo_scale(cr, points, points);
+    draw_form(cr, form);
+    cairo_restore(cr);
+    cairo_show_page(cr);
+  }
+  cairo_destroy(cr);
+  cairo_surface_finish(surface);
+  cairo_status_t status = cairo_surface_status(surface);
+  cairo_surface_destroy(surface);
+  return close_output(path, &out, status);
+}
+
+RenderError render_png(const std::vector<Form>& forms, const std::string& path,
+                       std::vector<std::string>* written) {
+  std::string stem = path.substr(0, path.size() - 4);  // without ".png"
+  for (std::size_t i = 0; i < forms.size(); ++i) {
+    std::string name = stem + "-" + std::to_string(i + 1) + ".png";
+    int width = static_cast<int>(kPaperWidthInches * kPngDotsPerInch);
+    int height = static_cast<int>(form_height(forms[i]) * kPngDotsPerInch + 0.5);
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_scale(cr, kPngDotsPerInch, kPngDotsPerInch);
+    draw_form(cr, forms[i]);
+    cairo_destroy(cr);
+
+    Output out;
+    RenderError error = open_output(name, &out);
+    if (!error) {
+      cairo_status_t status =
+          cairo_surface_write_to_png_stream(surface, write_out, &out);
+      error = close_output(name, &out, status);
+    }
+    cairo_surface_destroy(surface);
+    if (error)
+      return error;
+    written->push_back(name);
+  }
+  return std::nullopt;
+}
+
+}  // namespace zep::preview
