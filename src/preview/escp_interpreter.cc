@@ -71,7 +71,11 @@ void EscpInterpreter::byte(unsigned char c) {
       std::size_t first = command_[1] == 'b' ? 3 : 2;
       bool smaller = command_[1] == 'D' && command_.size() > first + 1 &&
                      c < static_cast<unsigned char>(command_[command_.size() - 2]);
-      if (command_.size() > first && (c == 0 || smaller))
+      // A list ends by its terminator, or after as many stops as the
+      // printer keeps.
+      std::size_t most = command_[1] == 'D' ? 32 : 16;
+      if ((command_.size() > first && (c == 0 || smaller)) ||
+          command_.size() > first + most)
         command();
       return;
     }
@@ -198,11 +202,15 @@ void EscpInterpreter::command() {
       }
       break;
     case '@': reset(); break;
-    case 'C':
-      form_length_ = p(2) != 0 ? p(2) * line_spacing_ : p(3) * kVerticalUnits;
+    case 'C': {
+      int length = p(2) != 0 ? p(2) * line_spacing_ : p(3) * kVerticalUnits;
+      if (length <= 0 || length > 22 * kVerticalUnits)
+        break;  // out of range: ignored
+      form_length_ = length;
       skip_lines_ = 0;
       top_of_form_here();
       break;
+    }
     case 'N': skip_lines_ = p(2); break;
     case 'O': skip_lines_ = 0; break;
     case '0': line_spacing_ = 27; break;
@@ -214,7 +222,6 @@ void EscpInterpreter::command() {
       line_start_ = forms_.back().glyphs.size();
       feed_paper(p(2));
       break;
-    case 'j': y_ = std::max(0, y_ - p(2)); break;
     case 'l': {
       int margin = p(2) * column_width();
       if (margin < right_margin_) {
@@ -292,7 +299,10 @@ void EscpInterpreter::command() {
     case '(':  // ESC/P2's own commands carry their length
       data_left_ = p(3) + 256u * p(4);
       break;
-    default:  // the rest change nothing that shows
+    // The rest change nothing that shows. ESC j, the reverse feed of some
+    // later models, is among them: paper that can run back would put
+    // printed lines on the far side of a new top of form.
+    default:
       break;
   }
 }
@@ -323,11 +333,13 @@ void EscpInterpreter::feed_paper(int units) {
   int bottom = form_length_ - skip_lines_ * line_spacing_;
   if (skip_lines_ > 0 && y_ >= bottom) {
     new_form();  // skip over the perforation to the next top of form
-  } else if (y_ >= form_length_) {
-    int carried = y_ - form_length_;  // the paper just moves on
-    new_form();
-    y_ = carried;
-    fed_ = carried > 0;
+  } else {
+    while (y_ >= form_length_) {
+      int carried = y_ - form_length_;  // the paper just moves on
+      new_form();
+      y_ = carried;
+      fed_ = carried > 0;
+    }
   }
 }
 
@@ -350,14 +362,19 @@ void EscpInterpreter::top_of_form_here() {
     forms_.back().length = form_length_;
     return;
   }
-  std::vector<PlacedGlyph> line(
-      forms_.back().glyphs.begin() + static_cast<long>(line_start_),
-      forms_.back().glyphs.end());
-  forms_.back().glyphs.resize(line_start_);
+  // What stands on the current line, printed or not, is on the new form.
+  std::vector<PlacedGlyph>& glyphs = forms_.back().glyphs;
+  std::size_t unprinted = glyphs.size() - line_start_;
+  auto on_line = std::stable_partition(
+      glyphs.begin(), glyphs.end(),
+      [&](const PlacedGlyph& glyph) { return glyph.y < y_; });
+  std::vector<PlacedGlyph> line(on_line, glyphs.end());
+  glyphs.erase(on_line, glyphs.end());
   forms_.back().length = y_;  // the form the printer counted ends here
   new_form();
   for (PlacedGlyph& glyph : line)
     glyph.y = 0;
+  line_start_ = line.size() - unprinted;
   forms_.back().glyphs = std::move(line);
   fed_ = !forms_.back().glyphs.empty();
 }

@@ -46,6 +46,7 @@ struct PlacedGlyph {
 struct Form {
   int length = kDefaultFormLength;
   std::vector<PlacedGlyph> glyphs;
+  bool operator==(const Form&) const = default;
 };
 
 class EscpInterpreter {

@@ -33,6 +33,19 @@ expected=$(printf '%s\n' ./usr/bin/zep ./usr/share/doc/zep/copyright \
   ./usr/share/man/man1/zep.1 | sort)
 [ "$files" = "$expected" ] || fail "package holds: $files"
 
+! grep -q cairo <<<"$fields" || fail "zep must not need cairo: $fields"
+
+# zep-preview, where cairo was there to build it, is a package of its own.
+for preview in "$scratch"/cpack/zep-preview_*.deb; do
+  [ -e "$preview" ] || continue
+  dpkg-deb -f "$preview" Depends | grep -q libcairo2 ||
+    fail "zep-preview does not depend on cairo"
+  files=$(dpkg-deb -c "$preview" | awk '$1 !~ /^d/ {print $NF}' | sort)
+  [ "$files" = "$(printf '%s\n' ./usr/bin/zep-preview \
+    ./usr/share/doc/zep-preview/copyright)" ] ||
+    fail "zep-preview package holds: $files"
+done
+
 dpkg-deb -x "$deb" "$scratch/unpacked"
 for run in built:"$build_dir/zep" packaged:"$scratch/unpacked/usr/bin/zep"; do
   ZEP_PRINTER="$scratch/${run%%:*}.prn" SOURCE_DATE_EPOCH=0 TZ=UTC \

@@ -1,0 +1,46 @@
+// Feeds arbitrary bytes to the preview's ESC/P interpreter, cut in two at a
+// point the input chooses, and checks what it must always hold: the same
+// forms whatever the cut, every glyph on its form and inside the line.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "preview/escp_interpreter.h"
+
+namespace {
+
+void check(bool condition, const char* what) {
+  if (!condition) {
+    std::fprintf(stderr, "property failed: %s\n", what);
+    std::abort();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
+  using namespace zep::preview;
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  std::size_t cut = size == 0 ? 0 : data[0] % (size + 1);
+
+  EscpInterpreter whole, pieces;
+  whole.feed(bytes);
+  pieces.feed(bytes.substr(0, cut));
+  pieces.feed(bytes.substr(cut));
+  std::vector<Form> forms = whole.forms();
+  check(forms == pieces.forms(), "a command split between feeds differs");
+
+  for (const Form& form : forms) {
+    check(form.length > 0 && form.length <= 22 * kVerticalUnits,
+          "form length out of range");
+    for (const PlacedGlyph& g : form.glyphs) {
+      check(g.y >= 0 && g.y < form.length, "glyph off its form");
+      check(g.x >= 0 && g.x < kLineWidth, "glyph outside the line");
+      check(g.width > 0, "glyph without width");
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,215 @@
+// zep's listings drawn by zep-preview, read back by an independent reader:
+// poppler's pdfinfo and pdftotext for the PDF, cairo's PNG loader for the
+// pictures.
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <sstream>
+
+#include "e2e/zep_fixture.h"
+
+namespace zep::testing {
+namespace {
+
+// A command's standard output and exit status.
+std::string command_output(const std::string& command, int* status) {
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  char buffer[4096];
+  std::size_t n;
+  while (pipe && (n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+    output.append(buffer, n);
+  int wait_status = pipe ? pclose(pipe) : -1;
+  *status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+  return output;
+}
+
+// The text's non-blank lines, each with its runs of spaces made one.
+std::vector<std::string> words_by_line(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string word, joined;
+    while (words >> word)
+      joined += (joined.empty() ? "" : " ") + word;
+    if (!joined.empty())
+      lines.push_back(joined);
+  }
+  return lines;
+}
+
+// A PNG page: whether any pixel in a rectangle (in pixels) is dark.
+class Picture {
+ public:
+  explicit Picture(const std::string& path)
+      : surface_(cairo_image_surface_create_from_png(path.c_str())) {}
+  ~Picture() { cairo_surface_destroy(surface_); }
+  bool loaded() const {
+    return cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS;
+  }
+  int width() const { return cairo_image_surface_get_width(surface_); }
+  int height() const { return cairo_image_surface_get_height(surface_); }
+  bool ink(int x0, int y0, int x1, int y1) const {
+    const unsigned char* data = cairo_image_surface_get_data(surface_);
+    int stride = cairo_image_surface_get_stride(surface_);
+    for (int y = y0; y < y1 && y < height(); ++y)
+      for (int x = x0; x < x1 && x < width(); ++x) {
+        const unsigned char* pixel = data + y * stride + 4 * x;
+        if (pixel[0] + pixel[1] + pixel[2] < 3 * 128)
+          return true;
+      }
+    return false;
+  }
+  std::string bytes() const {
+    return std::string(
+        reinterpret_cast<const char*>(cairo_image_surface_get_data(surface_)),
+        static_cast<std::size_t>(cairo_image_surface_get_stride(surface_)) *
+            static_cast<std::size_t>(height()));
+  }
+
+ private:
+  cairo_surface_t* surface_;
+};
+
+class PreviewTest : public ZepTest {
+ protected:
+  void SetUp() override {
+    ZepTest::SetUp();
+    int status = 0;
+    command_output("pdfinfo -v 2>&1", &status);
+    if (status != 0)
+      GTEST_SKIP() << "needs poppler-utils (pdfinfo, pdftotext)";
+    write_file(path("64.txt"), crlf_lines(64));
+  }
+  // zep's listing, drawn into `out` through the pipe destination.
+  RunResult preview(const std::vector<std::string>& args,
+                    const std::string& out) {
+    env_["ZEP_PRINTER"] = std::string("|") + ZEP_PREVIEW_BINARY + " -o " + out;
+    return zep(args);
+  }
+  int pages(const std::string& pdf) {
+    int status = 0;
+    std::string info = command_output("pdfinfo " + pdf, &status);
+    std::size_t at = info.find("Pages:");
+    return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
+  }
+};
+
+struct PageCountCase {
+  const char* name;
+  std::vector<std::string> args;
+  int pages;
+};
+
+TEST_F(PreviewTest, OnePdfPagePerFormFedThrough) {
+  const PageCountCase cases[] = {
+      // 62 lines a page under a header: 62, 62 and 6.
+      {"130_lines_with_headers", {"130.txt", "-h"}, 3},
+      // A full page, its form feed, then the closing one: a blank form.
+      {"64_lines_plain", {"64.txt"}, 2},
+      {"last_page_left_in", {"a.txt", "-l"}, 1},
+      {"two_files", {"a.txt", "b.txt", "-n"}, 2},
+  };
+  for (const PageCountCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunResult r = preview(c.args, "out.pdf");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(pages(path("out.pdf")), c.pages);
+  }
+}
+
+TEST_F(PreviewTest, PdfTextReadsBackAsTheListing) {
+  RunResult r = preview({"130.txt", "-h", "-n"}, "listing.pdf");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "zep-preview: 3 pages to listing.pdf\n");
+  int status = 0;
+  std::string text =
+      command_output("pdftotext -layout " + path("listing.pdf") + " -", &status);
+  ASSERT_EQ(status, 0);
+
+  std::vector<std::string> expected;
+  for (int page = 1, line = 1; line <= 130; ++page) {
+    expected.push_back(page == 1 ? "130.txt 3/7/1990 9:05 page 1"
+                                 : "130.txt page " + std::to_string(page));
+    for (int row = 0; row < 62 && line <= 130; ++row, ++line)
+      expected.push_back(std::to_string(line) + ": line " +
+                         std::to_string(line));
+  }
+  EXPECT_EQ(words_by_line(text), expected);
+}
+
+TEST_F(PreviewTest, PngPagesKeepTheMarginAndInkEveryLine) {
+  RunResult r = preview({"130.txt", "-h", "-n"}, "listing.png");
+  ASSERT_EQ(r.status, 0) << r.err;
+  Picture page(path("listing-1.png"));
+  ASSERT_TRUE(page.loaded());
+  EXPECT_EQ(page.width(), 1020);   // 8.5 in at 120 dots per inch
+  EXPECT_EQ(page.height(), 1320);  // 11 in
+  EXPECT_FALSE(fs::exists(path("listing-4.png")));
+  EXPECT_TRUE(fs::exists(path("listing-3.png")));
+
+  // Column 1 is 0.25 in from the edge; the margin adds 5 pica columns.
+  const int margin = 90;
+  EXPECT_FALSE(page.ink(0, 0, margin, page.height()));
+  EXPECT_TRUE(page.ink(margin, 0, margin + 12, 20));
+  // Lines are 20 pixels apart (1/6 in); the header's second line is blank.
+  for (int line = 0; line < 64; ++line) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(page.ink(margin, line * 20, page.width(), line * 20 + 15),
+              line != 1);
+  }
+}
+
+TEST_F(PreviewTest, DraftAndNlqLookDifferent) {
+  ASSERT_EQ(preview({"a.txt"}, "draft.png").status, 0);
+  ASSERT_EQ(preview({"a.txt", "-q"}, "nlq.png").status, 0);
+  Picture draft(path("draft-1.png")), nlq(path("nlq-1.png"));
+  ASSERT_TRUE(draft.loaded() && nlq.loaded());
+  EXPECT_NE(draft.bytes(), nlq.bytes());
+}
+
+struct UsageCase {
+  const char* name;
+  std::string args;
+  int status;
+  std::string err;  // the start of it
+};
+
+TEST_F(PreviewTest, CommandLine) {
+  write_file(path("stream.prn"), "text\n\f");
+  const UsageCase cases[] = {
+      {"help", "--help", 0, ""},
+      {"version", "--version", 0, ""},
+      {"no_output", "stream.prn", 1,
+       "zep-preview: no output file: give -o OUT.pdf or -o OUT.png\n"},
+      {"wrong_suffix", "-o out.txt stream.prn", 1,
+       "zep-preview: out.txt: the output must end in .pdf or .png\n"},
+      {"unwritable", "-o nosuch/out.pdf stream.prn", 1,
+       "zep-preview: nosuch/out.pdf: No such file or directory\n"},
+      {"missing_input", "-o out.pdf nosuch.prn", 1,
+       "zep-preview: nosuch.prn: No such file or directory\n"},
+      {"unknown_option", "-x", 1, "zep-preview: unknown option -x\n"},
+      {"empty_stream", "-o out.pdf /dev/null", 1,
+       "zep-preview: nothing to draw"},
+      {"glued_output", "-oout.pdf stream.prn", 0,
+       "zep-preview: 1 page to out.pdf\n"},
+  };
+  for (const UsageCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    int status = 0;
+    command_output("cd " + dir_.string() + " && " + ZEP_PREVIEW_BINARY + " " +
+                       c.args + " 2>err.txt",
+                   &status);
+    EXPECT_EQ(status, c.status);
+    EXPECT_TRUE(read_file(path("err.txt")).starts_with(c.err))
+        << read_file(path("err.txt"));
+  }
+}
+
+}  // namespace
+}  // namespace zep::testing

@@ -1,0 +1,202 @@
+#include "preview/escp_interpreter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace zep::preview {
+namespace {
+
+// Byte strings that may hold NUL.
+std::string operator""_b(const char* bytes, std::size_t size) {
+  return std::string(bytes, size);
+}
+
+std::vector<Form> interpret(const std::string& bytes) {
+  EscpInterpreter interpreter;
+  interpreter.feed(bytes);
+  return interpreter.forms();
+}
+
+// Where one glyph lands: form (from 0), x, y and the character.
+struct Landing {
+  std::size_t form;
+  int x, y;
+  char32_t ch;
+};
+
+// The landing of the first glyph `ch` found, form by form.
+std::optional<Landing> find(const std::vector<Form>& forms, char32_t ch) {
+  for (std::size_t f = 0; f < forms.size(); ++f)
+    for (const PlacedGlyph& g : forms[f].glyphs)
+      if (g.ch == ch)
+        return Landing{f, g.x, g.y, ch};
+  return std::nullopt;
+}
+
+std::string lines(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i)
+    text += "L\n";
+  return text;
+}
+
+const std::string kSetup("\x1bl\x05\x1bx\x00\x1bM", 8);  // zep's set-up
+
+struct PlacementCase {
+  const char* name;
+  std::string bytes;
+  Landing expected;  // of expected.ch
+};
+
+TEST(EscpInterpreter, PlacesGlyphs) {
+  const PlacementCase cases[] = {
+      {"first_character", "A", {0, 0, 0, 'A'}},
+      {"pica_advance", "AB", {0, 24, 0, 'B'}},
+      {"elite_advance", "\x1bMAB", {0, 20, 0, 'B'}},
+      {"condensed_advance", "\x0f" "AB", {0, 14, 0, 'B'}},
+      {"double_width_advance", "\x1bW\x01" "AB", {0, 48, 0, 'B'}},
+      {"lf_returns_to_margin", "\x1bl\x05" "AA\nB", {0, 120, 36, 'B'}},
+      {"cr_returns_without_feed", "AAA\rB", {0, 0, 0, 'B'}},
+      {"margin_at_pica", "\x1bl\x05" "A", {0, 120, 0, 'A'}},
+      {"margin_at_elite", "\x1bM\x1bl\x05" "A", {0, 100, 0, 'A'}},
+      // zep's order: the margin, counted in pica, stays put at elite.
+      {"margin_then_elite", kSetup + "AB", {0, 140, 0, 'B'}},
+      {"tab_default", "\tX", {0, 192, 0, 'X'}},
+      {"tab_after_margin", kSetup + "\tX", {0, 120 + 192, 0, 'X'}},
+      {"second_tab_at_elite", kSetup + "ab\t\tX", {0, 120 + 384, 0, 'X'}},
+      {"esc_d_stops_in_pitch", std::string("\x1b" "D\x05\x0a\x00\tX", 7),
+       {0, 120, 0, 'X'}},
+      {"esc_d_ends_at_smaller", "\x1b" "D\x0a\x05\tX", {0, 240, 0, 'X'}},
+      {"backspace", "AB\bC", {0, 24, 0, 'C'}},
+      {"esc_dollar_absolute", "\x1bl\x02\x1b$\x3c\x00X"_b, {0, 48 + 240, 0, 'X'}},
+      {"spacing_n_216", "\x1b" "3\x12" "a\nb", {0, 0, 18, 'b'}},
+      {"spacing_n_72", "\x1b" "A\x0c" "a\nb", {0, 0, 36, 'b'}},
+      {"spacing_eighth", "\x1b" "0a\nb", {0, 0, 27, 'b'}},
+      {"esc_j_feeds_in_place", "ab\x1bJ\x48" "c", {0, 48, 72, 'c'}},
+      {"form_feed", "a\x0c" "b", {1, 0, 0, 'b'}},
+      {"line_67_tops_form_2", lines(66) + "X", {1, 0, 0, 'X'}},
+      {"line_66_ends_form_1", lines(65) + "X", {0, 0, 65 * 36, 'X'}},
+      {"esc_c_lines", "\x1b" "C\x0c" + lines(12) + "X", {1, 0, 0, 'X'}},
+      {"esc_c_inches", std::string("\x1b" "C\x00\x02", 4) + lines(12) + "X",
+       {1, 0, 0, 'X'}},
+      {"skip_perforation", "\x1bN\x06" + lines(60) + "X", {1, 0, 0, 'X'}},
+      {"skip_cancelled", "\x1bN\x06\x1bO" + lines(60) + "X",
+       {0, 0, 60 * 36, 'X'}},
+      // Graphics data holding LF, ESC, FF and CR is passed over in step;
+      // the head still moves by its width (4 columns at 60 dpi).
+      {"graphics_data_skipped", "A\x1bK\x04\x00\x0a\x1b\x0c\x0d" "B"_b,
+       {0, 24 + 16, 0, 'B'}},
+      {"graphics_star_240", "A\x1b*\x03\x06\x00\x0a\x0a\x0a\x0a\x0a\x0a" "B"_b,
+       {0, 24 + 6, 0, 'B'}},
+      {"graphics_nine_pin_two_bytes", "\x1b^\x00\x02\x00\x0a\x0a\x0a\x0a" "B"_b,
+       {0, 8, 0, 'B'}},
+      {"unknown_escape_dropped", "A\x1b\x7f" "B", {0, 24, 0, 'B'}},
+      {"escp2_counted", "A\x1b(x\x03\x00\x0a\x0a\x0a" "B"_b, {0, 24, 0, 'B'}},
+      {"pc437_box", "\xc4", {0, 0, 0, U'\u2500'}},
+      {"pc437_accent", "\x82", {0, 0, 0, U'\u00e9'}},
+      {"italic_table_control", "\x1bt\x00" "a\x8a" "b"_b, {0, 0, 36, 'b'}},
+      {"nul_ignored", std::string("A\0B", 3), {0, 24, 0, 'B'}},
+      {"esc_at_resets_margin", "\x1bl\x05\x1b@" "A", {0, 0, 0, 'A'}},
+  };
+  for (const PlacementCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<Landing> got = find(interpret(c.bytes), c.expected.ch);
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(got->form, c.expected.form);
+    EXPECT_EQ(got->x, c.expected.x);
+    EXPECT_EQ(got->y, c.expected.y);
+  }
+}
+
+TEST(EscpInterpreter, WrapsOnlyWhenTheNextCharacterPassesTheMargin) {
+  // Exactly 96 elite columns fill the 8-inch line: the line feed after
+  // them must not leave a blank line.
+  std::vector<Form> full = interpret("\x1bM" + std::string(96, 'a') + "\nb");
+  ASSERT_EQ(full.size(), 1u);
+  EXPECT_EQ(full[0].glyphs[95].x, 95 * 20);
+  EXPECT_EQ(full[0].glyphs[95].y, 0);
+  EXPECT_EQ(find(full, 'b')->y, 36);
+
+  // A 97th character goes to the start of the next line.
+  std::vector<Form> over = interpret("\x1bM" + std::string(96, 'a') + "c");
+  EXPECT_EQ(find(over, 'c')->x, 0);
+  EXPECT_EQ(find(over, 'c')->y, 36);
+
+  // With zep's margin, 90 elite columns are left.
+  std::vector<Form> margin = interpret(kSetup + std::string(90, 'a') + "c");
+  EXPECT_EQ(find(margin, 'c')->x, 120);
+  EXPECT_EQ(find(margin, 'c')->y, 36);
+}
+
+TEST(EscpInterpreter, CommandsSplitAcrossFeedsAreTakenWhole) {
+  EscpInterpreter interpreter;
+  interpreter.feed("\x1b");
+  interpreter.feed("l");
+  interpreter.feed("\x05");
+  interpreter.feed("\x1bK\x02");
+  interpreter.feed(std::string("\x00\x0a", 2));
+  interpreter.feed("\x0a" "A");
+  std::optional<Landing> a = find(interpreter.forms(), 'A');
+  ASSERT_TRUE(a.has_value());
+  EXPECT_EQ(a->x, 120 + 8);
+  EXPECT_EQ(a->y, 0);
+}
+
+struct FormCountCase {
+  const char* name;
+  std::string bytes;
+  std::size_t forms;
+};
+
+TEST(EscpInterpreter, CountsTheFormsFedThrough) {
+  const std::string reset("\x1bP\x1bl\x00\x1bx\x00", 8);
+  const FormCountCase cases[] = {
+      {"nothing", "", 0},
+      {"text_without_form_feed", "a\n", 1},
+      {"text_and_form_feed", "a\n\x0c", 1},
+      {"blank_lines_only", "\n\n", 1},
+      // 64 lines, the page's form feed, then the closing one: the second
+      // form goes through blank, and the paper rests on a third.
+      {"listing_of_64_lines", kSetup + lines(64) + "\x0c" + reset + "\x0c", 2},
+      {"two_form_feeds", "\x0c\x0c", 2},
+      {"66_lines_fill_one_form", lines(66), 1},
+      {"67_lines_take_two", lines(67), 2},
+  };
+  for (const FormCountCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(interpret(c.bytes).size(), c.forms);
+  }
+}
+
+TEST(EscpInterpreter, CarriesStyles) {
+  std::vector<Form> forms = interpret(
+      "\x1bx\x01\x1bk\x01" "a\x1bx\x00\x1b\x45" "b\x1b\x46\x1b-1c\x1b-0"
+      "\x1b!\x40" "d\x0e" "e\ne"_b);
+  std::vector<PlacedGlyph>& g = forms[0].glyphs;
+  ASSERT_EQ(g.size(), 6u);
+  EXPECT_TRUE(g[0].style.nlq);
+  EXPECT_TRUE(g[0].style.sans_serif);
+  EXPECT_FALSE(g[1].style.nlq);
+  EXPECT_TRUE(g[1].style.emphasized);
+  EXPECT_TRUE(g[2].style.underline);
+  EXPECT_FALSE(g[2].style.emphasized);
+  EXPECT_TRUE(g[3].style.italic);
+  EXPECT_FALSE(g[3].style.underline);
+  EXPECT_TRUE(g[4].style.double_width);  // SO, for the rest of the line
+  EXPECT_EQ(g[4].width, 48);
+  EXPECT_FALSE(g[5].style.double_width);
+}
+
+TEST(EscpInterpreter, CancelAndDeleteDropUnprintedText) {
+  std::vector<Form> forms = interpret("keep\nabc\x18" "x\x7f" "yz");
+  std::string text;
+  for (const PlacedGlyph& g : forms[0].glyphs)
+    text += static_cast<char>(g.ch);
+  EXPECT_EQ(text, "keepyz");
+  EXPECT_EQ(find(forms, 'y')->x, 0);
+  EXPECT_EQ(find(forms, 'y')->y, 36);
+}
+
+}  // namespace
+}  // namespace zep::preview
