@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 #include "e2e/zep_fixture.h"
@@ -85,6 +86,9 @@ class PreviewTest : public ZepTest {
     if (status != 0)
       GTEST_SKIP() << "needs poppler-utils (pdfinfo, pdftotext)";
     write_file(path("64.txt"), crlf_lines(64));
+    // zep hands the sanitizers' settings on to zep-preview.
+    if (const char* lsan = std::getenv("LSAN_OPTIONS"))
+      env_["LSAN_OPTIONS"] = lsan;
   }
   // zep's listing, drawn into `out` through the pipe destination.
   RunResult preview(const std::vector<std::string>& args,
