@@ -42,7 +42,8 @@ for preview in "$scratch"/cpack/zep-preview_*.deb; do
     fail "zep-preview does not depend on cairo"
   files=$(dpkg-deb -c "$preview" | awk '$1 !~ /^d/ {print $NF}' | sort)
   [ "$files" = "$(printf '%s\n' ./usr/bin/zep-preview \
-    ./usr/share/doc/zep-preview/copyright)" ] ||
+    ./usr/share/doc/zep-preview/copyright \
+    ./usr/share/man/man1/zep-preview.1)" ] ||
     fail "zep-preview package holds: $files"
 done
 
