@@ -20,7 +20,7 @@ constexpr char kUsage[] =
     "page per form, when OUT ends in .pdf; PNG files, OUT-1.png, OUT-2.png\n"
     "..., when it ends in .png.\n"
     "\n"
-    "  -o OUT      where the pages go (required)\n"
+    "  -o OUT      where the pages go; FILE's name made .pdf when left out\n"
     "  --help      show this help\n"
     "  --version   show the version\n"
     "\n"
@@ -40,6 +40,16 @@ int fail(const std::string& message) {
 bool ends_with(const std::string& text, std::string_view end) {
   return text.size() > end.size() &&
          text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// FILE's name with its extension, if any, made ".pdf": listing.prn gives
+// listing.pdf, in the same directory.
+std::string default_output(const std::string& input) {
+  std::size_t slash = input.rfind('/');
+  std::size_t dot = input.rfind('.');
+  bool has_extension = dot != std::string::npos && dot > 0 &&
+                       (slash == std::string::npos || dot > slash + 1);
+  return (has_extension ? input.substr(0, dot) : input) + ".pdf";
 }
 
 // getopt's conventions: -o OUT or -oOUT, "--" ends the options, "-" is
@@ -107,10 +117,12 @@ int main(int argc, char** argv) {
     std::puts("zep-preview 1.21");
     return 0;
   }
+  if (options.output.empty() && options.input != "-")
+    options.output = default_output(options.input);
   bool pdf = ends_with(options.output, ".pdf");
   if (!pdf && !ends_with(options.output, ".png"))
     return fail(options.output.empty()
-                    ? "no output file: give -o OUT.pdf or -o OUT.png"
+                    ? "no output file for standard input: give -o OUT.pdf or -o OUT.png"
                     : options.output + ": the output must end in .pdf or .png");
 
   zep::preview::EscpInterpreter interpreter;

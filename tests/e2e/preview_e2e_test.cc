@@ -189,8 +189,11 @@ TEST_F(PreviewTest, CommandLine) {
   const UsageCase cases[] = {
       {"help", "--help", 0, ""},
       {"version", "--version", 0, ""},
-      {"no_output", "stream.prn", 1,
-       "zep-preview: no output file: give -o OUT.pdf or -o OUT.png\n"},
+      {"no_output_for_stdin", "< stream.prn", 1,
+       "zep-preview: no output file for standard input: give -o OUT.pdf or "
+       "-o OUT.png\n"},
+      {"output_named_after_input", "stream.prn", 0,
+       "zep-preview: 1 page to stream.pdf\n"},
       {"wrong_suffix", "-o out.txt stream.prn", 1,
        "zep-preview: out.txt: the output must end in .pdf or .png\n"},
       {"unwritable", "-o nosuch/out.pdf stream.prn", 1,
