@@ -81,8 +81,9 @@ void BM_WriteListingLine(benchmark::State& state) {
   for (auto _ : state) {
     NullDestination destination;
     zep::PrinterStream printer(destination);
-    for (std::int64_t n = 1; n <= 100000; ++n)
-      zep::write_listing_line(printer, numbers, n, piece);
+    zep::LineNumberText number;
+    for (std::int64_t n = 1; n <= 100000; ++n, number.next())
+      zep::write_listing_line(printer, numbers ? &number : nullptr, piece);
     printer.close();
     benchmark::DoNotOptimize(destination.bytes);
   }

@@ -21,7 +21,8 @@ bool write_pages(const ListingOptions& options, DosTextReader& reader,
   PrinterStream& printer = context.printer;
   const std::int64_t lines_per_page =
       options.page_headers ? options.page_length - 2 : options.page_length;
-  std::int64_t line_number = 0;
+  LineNumberText number;
+  const LineNumberText* numbered = options.line_numbers ? &number : nullptr;
   std::int64_t lines_on_page = 0;
   std::int64_t page = 1;
   if (options.page_headers)
@@ -29,8 +30,8 @@ bool write_pages(const ListingOptions& options, DosTextReader& reader,
   std::string_view piece;
   while (reader.next(piece) && !pending_interrupt()) {
     ++lines_on_page;
-    ++line_number;
-    write_listing_line(printer, options.line_numbers, line_number, piece);
+    write_listing_line(printer, numbered, piece);
+    number.next();
     if (lines_on_page >= lines_per_page) {
       ++page;
       send_form_feed(printer);

@@ -1,53 +1,46 @@
 #include "listing/listing_line.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace zep {
-namespace {
 
-// "%5d:  " by hand, two digits at a time: this runs once per piece.
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536"
-    "37383940414243444546474849505152535455565758596061626364656667686970717273"
-    "7475767778798081828384858687888990919293949596979899";
-
-std::string_view format_line_number(std::int64_t number, char (&out)[32]) {
-  char* end = out + sizeof out;
-  char* p = end;
-  *--p = ' ';
-  *--p = ' ';
-  *--p = ':';
-  char* digits_end = p;
-  std::uint64_t n = number < 0 ? 0 - static_cast<std::uint64_t>(number)
-                               : static_cast<std::uint64_t>(number);
-  while (n >= 100) {
-    p -= 2;
-    std::memcpy(p, kDigitPairs + 2 * (n % 100), 2);
-    n /= 100;
-  }
-  if (n >= 10) {
-    p -= 2;
-    std::memcpy(p, kDigitPairs + 2 * n, 2);
-  } else {
-    *--p = static_cast<char>('0' + n);
-  }
-  if (number < 0)
-    *--p = '-';
-  while (digits_end - p < 5)
-    *--p = ' ';
-  return std::string_view(p, end - p);
+LineNumberText::LineNumberText(std::int64_t first) {
+  std::size_t end = sizeof buffer_ - kSuffix;
+  std::memcpy(buffer_ + end, ":  ", kSuffix);
+  std::uint64_t n = first < 1 ? 0 : static_cast<std::uint64_t>(first);
+  std::size_t p = end;
+  do {
+    buffer_[--p] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  first_digit_ = p;
+  begin_ = std::min(p, end - kWidth);
+  std::memset(buffer_ + begin_, ' ', first_digit_ - begin_);
 }
 
-}  // namespace
+void LineNumberText::next() {
+  std::size_t p = sizeof buffer_ - kSuffix;
+  while (p > first_digit_) {
+    char& digit = buffer_[--p];
+    if (digit != '9') {
+      ++digit;
+      return;
+    }
+    digit = '0';
+  }
+  // Every digit was a 9: one more digit, into the padding or wider.
+  buffer_[--first_digit_] = '1';
+  begin_ = std::min(begin_, first_digit_);
+}
 
-void write_listing_line(PrinterStream& printer, bool line_numbers,
-                        std::int64_t number, std::string_view piece) {
-  if (!line_numbers) {
+void write_listing_line(PrinterStream& printer, const LineNumberText* number,
+                        std::string_view piece) {
+  if (number == nullptr) {
     printer.write(piece);
     return;
   }
-  char buffer[32];
-  std::string_view prefix = format_line_number(number, buffer);
+  std::string_view prefix = number->text();
   // One room for both: a single bounds check per piece.
   char* out = printer.reserve(prefix.size() + piece.size());
   if (out == nullptr)

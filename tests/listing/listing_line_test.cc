@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "fakes.h"
 
 namespace zep {
@@ -27,9 +29,24 @@ TEST(WriteListingLine, FormatsNumberAndPiece) {
   for (const LineCase& c : cases) {
     testing::MemoryDestination destination;
     PrinterStream printer(destination);
-    write_listing_line(printer, c.numbers, c.number, c.piece);
+    LineNumberText number(c.number);
+    write_listing_line(printer, c.numbers ? &number : nullptr, c.piece);
     printer.close();
     EXPECT_EQ(destination.bytes, c.expected) << c.number;
+  }
+}
+
+// Counting up in place must give what formatting each number gives, across
+// every carry and past the five columns.
+TEST(LineNumberText, CountsUpAsFormattingWould) {
+  LineNumberText counted(1);
+  char expected[32];
+  for (std::int64_t n = 1; n <= 1'000'001; ++n) {
+    std::snprintf(expected, sizeof expected, "%5lld:  ",
+                  static_cast<long long>(n));
+    ASSERT_EQ(counted.text(), expected) << n;
+    ASSERT_EQ(LineNumberText(n).text(), expected) << n;
+    counted.next();
   }
 }
 
