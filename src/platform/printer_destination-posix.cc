@@ -184,18 +184,22 @@ class SpoolerDestination : public ProcessDestination {
       : ProcessDestination("lp", lp_command(title)) {}
 
   Status open() override {
-    return advise(ProcessDestination::open(),
-                  "; to print without the spooler, set ZEP_PRINTER to a "
-                  "device, a file or |COMMAND");
+    Status status = ProcessDestination::open();
+    if (status)
+      status->message += "; to print without the spooler, " + kOtherwise;
+    return status;
   }
   Status write(const char* data, std::size_t size) override {
-    return advise(ProcessDestination::write(data, size), failure_advice());
+    return with_failure_advice(ProcessDestination::write(data, size));
   }
   Status close() override {
-    return advise(ProcessDestination::close(), failure_advice());
+    return with_failure_advice(ProcessDestination::close());
   }
 
  private:
+  static inline const std::string kOtherwise =
+      "set ZEP_PRINTER to a device, a file or |COMMAND";
+
   static std::vector<std::string> lp_command(const std::string& title) {
     std::vector<std::string> argv{"lp", "-s", "-o", "raw"};
     if (!title.empty()) {
@@ -206,34 +210,28 @@ class SpoolerDestination : public ProcessDestination {
   }
 
   // lp says little when it fails: that a queue does not exist when in
-  // truth the scheduler is down, say. Asking the scheduler tells the two
-  // apart.
-  static std::string failure_advice() {
+  // truth the scheduler is down, say. Asking the scheduler, only then,
+  // tells the two apart.
+  static Status with_failure_advice(Status status) {
+    if (!status)
+      return status;
     if (scheduler_running() == false)
-      return ": the print service cannot be reached; start CUPS or check "
-             "CUPS_SERVER, or set ZEP_PRINTER to a device, a file or "
-             "|COMMAND";
-    return queue_advice();
+      status->message += ": the print service cannot be reached; start CUPS "
+                         "or check CUPS_SERVER, or " + kOtherwise;
+    else
+      status->message += " (" + queue() + "); check it with lpstat -p, or " +
+                         kOtherwise;
+    return status;
   }
 
   // lp takes its queue from LPDEST, then PRINTER, then the default.
-  static std::string queue_advice() {
-    std::string queue = "the default queue";
+  static std::string queue() {
     for (const char* name : {"LPDEST", "PRINTER"}) {
       const char* value = std::getenv(name);
-      if (value && *value) {
-        queue = std::string("queue ") + value;
-        break;
-      }
+      if (value && *value)
+        return std::string("queue ") + value;
     }
-    return " (" + queue + "); check it with lpstat -p, or set ZEP_PRINTER "
-           "to a device, a file or |COMMAND";
-  }
-
-  static Status advise(Status status, const std::string& advice) {
-    if (status)
-      return Error{status->message + advice};
-    return status;
+    return "the default queue";
   }
 };
 
