@@ -16,10 +16,12 @@ void report_printer_failure(ListingContext& context) {
 // Leaves the printer in a known state where it still takes bytes: what was
 // buffered, then the reset sequence. A command or the spooler is cancelled
 // instead, so that no partial job prints.
-int stop_for_interrupt(PrinterStream& printer, int signal) {
+int stop_for_interrupt(ListingContext& context, int signal) {
+  PrinterStream& printer = context.printer;
   if (printer.is_open() && printer.finishes_on_interrupt()) {
     send_job_reset(printer);
-    printer.close();
+    if (!printer.close())
+      report_printer_failure(context);
   } else {
     printer.cancel(signal);
   }
@@ -42,7 +44,7 @@ int run(const std::vector<std::string>& args, ListingContext& context) {
     options.file_name = args[i];
     ListResult result = list_file(options, context);
     if (result == ListResult::interrupted || pending_interrupt())
-      return stop_for_interrupt(context.printer, pending_interrupt());
+      return stop_for_interrupt(context, pending_interrupt());
     if (result == ListResult::printer_failed)
       break;
     if (result != ListResult::listed)
