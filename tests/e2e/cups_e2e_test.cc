@@ -137,14 +137,7 @@ class PrivateCupsd {
   std::string client(const std::string& command, int* status) const {
     std::string line = "CUPS_SERVER=" + server() + " HOME=" + root_.string() +
                        " LC_ALL=C " + command + " 2>&1";
-    std::string output;
-    FILE* pipe = popen(line.c_str(), "r");
-    char buffer[512];
-    while (pipe && fgets(buffer, sizeof buffer, pipe))
-      output += buffer;
-    int wait_status = pipe ? pclose(pipe) : -1;
-    *status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-    return output;
+    return command_output(line, status);
   }
 
   // Waits for the scheduler to answer, then adds a raw queue.

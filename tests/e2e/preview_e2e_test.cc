@@ -4,7 +4,6 @@
 
 #include <cairo.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,19 +13,6 @@
 
 namespace zep::testing {
 namespace {
-
-// A command's standard output and exit status.
-std::string command_output(const std::string& command, int* status) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  char buffer[4096];
-  std::size_t n;
-  while (pipe && (n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    output.append(buffer, n);
-  int wait_status = pipe ? pclose(pipe) : -1;
-  *status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-  return output;
-}
 
 // The text's non-blank lines, each with its runs of spaces made one.
 std::vector<std::string> words_by_line(const std::string& text) {

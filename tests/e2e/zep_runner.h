@@ -42,6 +42,10 @@ inline RunResult run_zep(const std::vector<std::string>& args,
   return finish_zep(zep);
 }
 
+// Runs `command` with /bin/sh; its standard output, and its exit status in
+// *status (-1 when it did not exit).
+std::string command_output(const std::string& command, int* status);
+
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 
