@@ -30,11 +30,13 @@ std::string make_text(std::size_t size) {
 class MemoryFile : public zep::InputFile {
  public:
   explicit MemoryFile(const std::string& text) : text_(text) {}
-  ReadResult read(char* buffer, std::size_t size) override {
+  zep::Status read(char* buffer, std::size_t size,
+                   std::size_t* count) override {
     std::size_t n = std::min(size, text_.size() - offset_);
     std::memcpy(buffer, text_.data() + offset_, n);
     offset_ += n;
-    return {n, {}};
+    *count = n;
+    return {};
   }
 
  private:

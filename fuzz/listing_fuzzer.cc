@@ -78,18 +78,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     if (c == '\f')
       c = 'F';
 
-  testing::MemoryDestination destination;
-  PrinterStream printer(destination);
-  testing::MemoryConsole console;
-  testing::FixedClock clock({1990, 3, 7, 9, 5});
-  ListingContext context{printer, console, clock};
-  testing::MemoryInputFile input(file, chunk);
-  check(list_open_file(options, input, context) == ListResult::listed,
-        "listed");
+  testing::FakePlatform platform;
+  platform.files["F.TXT"] = testing::FakeFile{file, chunk};
+  PrinterStream printer(platform.printer);
+  StopRequest stop;
+  ListingContext context{printer, platform, stop};
+  check(list_file(options, context) == ListResult::listed, "listed");
   check(printer.close(), "printer closed");
-  check(console.messages == "Printing file: F.TXT . . . Done.\n", "console");
+  check(platform.memory_console().messages ==
+            "Printing file: F.TXT . . . Done.\n",
+        "console");
 
-  const std::string& out = destination.bytes;
+  const std::string& out = platform.printer.bytes;
   std::string setup(options.nlq ? escp::kSetupNlq : escp::kSetupDraft);
   std::string tail = std::string(escp::kReset) +
                      (options.no_final_eject ? "" : "\f");

@@ -6,8 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/printer_setting.h"
+#include "cli/environment.h"
 
 namespace {
 

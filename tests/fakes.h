@@ -2,30 +2,35 @@
 #define ZEP_TESTS_FAKES_H_
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/input_file.h"
-#include "platform/printer_destination.h"
+#include "platform/platform.h"
 
 namespace zep::testing {
 
-// Keeps what reaches it; can be told to fail its open or a write.
+// Keeps what reaches it; can be told to fail its open or a write, or to
+// be interrupted by a stop request after some bytes.
 class MemoryDestination : public PrinterDestination {
  public:
   Status open() override {
     ++opens;
     if (fail_open)
-      return Error{"mem: cannot"};
+      return Status::error("mem: cannot");
     return {};
   }
   Status write(const char* data, std::size_t size) override {
     ++writes;
     if (bytes.size() + size > fail_after_bytes) {
       bytes.append(data, fail_after_bytes - bytes.size());
-      return Error{"No space left on device"};
+      if (stop_after_bytes) {
+        stop_after_bytes->request(2);
+        return Status::interrupted(2);
+      }
+      return Status::error("No space left on device");
     }
     bytes.append(data, size);
     return {};
@@ -34,13 +39,36 @@ class MemoryDestination : public PrinterDestination {
     ++closes;
     return {};
   }
-  bool finishes_on_interrupt() const override { return true; }
-  void cancel(int) override { ++cancels; }
+  bool finishes_on_interrupt() const override { return finishes; }
+  void cancel(int signal) override {
+    ++cancels;
+    cancel_signal = signal;
+  }
 
   std::string bytes;
   std::size_t fail_after_bytes = std::string::npos;
+  StopRequest* stop_after_bytes = nullptr;  // interrupt there, not fail
   bool fail_open = false;
-  int opens = 0, writes = 0, closes = 0, cancels = 0;
+  bool finishes = true;
+  int opens = 0, writes = 0, closes = 0, cancels = 0, cancel_signal = 0;
+};
+
+// Hands on everything to a MemoryDestination owned elsewhere.
+class ForwardingDestination : public PrinterDestination {
+ public:
+  explicit ForwardingDestination(MemoryDestination& to) : to_(to) {}
+  Status open() override { return to_.open(); }
+  Status write(const char* data, std::size_t size) override {
+    return to_.write(data, size);
+  }
+  Status close() override { return to_.close(); }
+  bool finishes_on_interrupt() const override {
+    return to_.finishes_on_interrupt();
+  }
+  void cancel(int signal) override { to_.cancel(signal); }
+
+ private:
+  MemoryDestination& to_;
 };
 
 // Keeps both streams apart, and one log of both in order, the printer's
@@ -57,9 +85,10 @@ class MemoryConsole : public Console {
     errors += text;
     mark();
   }
+  void output(std::string_view text) override { outputs += text; }
   Status finish() override { return {}; }
 
-  std::string messages, errors;
+  std::string messages, errors, outputs;
   std::string printer_bytes_at_each_message;  // comma-separated counts
 
  private:
@@ -90,13 +119,14 @@ class MemoryInputFile : public InputFile {
   explicit MemoryInputFile(std::string text, std::size_t chunk = 1 << 20,
                            bool fail_at_end = false)
       : text_(std::move(text)), chunk_(chunk), fail_at_end_(fail_at_end) {}
-  ReadResult read(char* buffer, std::size_t size) override {
+  Status read(char* buffer, std::size_t size, std::size_t* count) override {
     std::size_t n = std::min({size, chunk_, text_.size() - offset_});
+    *count = n;
     if (n == 0 && fail_at_end_)
-      return {0, Error{"Input/output error"}};
+      return Status::error("Input/output error");
     text_.copy(buffer, n, offset_);
     offset_ += n;
-    return {n, {}};
+    return {};
   }
 
  private:
@@ -104,6 +134,67 @@ class MemoryInputFile : public InputFile {
   std::size_t chunk_;
   bool fail_at_end_;
   std::size_t offset_ = 0;
+};
+
+// A file of the fake file system.
+struct FakeFile {
+  std::string text;
+  std::size_t chunk = 1 << 20;  // the most one read hands out
+  bool fail_at_end = false;     // a read error after the text
+};
+
+// A platform in memory: files by name, one directory listing per
+// directory, a fixed clock, a console that logs, and every destination
+// made forwarding to `printer`.
+class FakePlatform : public Platform {
+ public:
+  FakePlatform() : console_(&printer) {}
+
+  Console& console() override { return console_; }
+  Clock& clock() override { return clock_; }
+
+  Status open_input_file(const std::string& path,
+                         std::unique_ptr<InputFile>* file) override {
+    ++opens;
+    auto found = files.find(path);
+    if (found == files.end())
+      return Status::error("No such file or directory");
+    const FakeFile& f = found->second;
+    *file = std::make_unique<MemoryInputFile>(f.text, f.chunk, f.fail_at_end);
+    return {};
+  }
+  bool path_exists(const std::string& path) override {
+    return files.count(path) > 0;
+  }
+  bool search_directory(const std::string& directory,
+                        const std::function<bool(std::string_view)>& wanted,
+                        std::vector<std::string>& found) override {
+    auto listing = directories.find(directory);
+    if (listing == directories.end())
+      return false;
+    for (const std::string& name : listing->second)
+      if (wanted(name))
+        found.push_back(name);
+    return true;
+  }
+  std::unique_ptr<PrinterDestination> make_destination(
+      const PrinterSetting&, const std::vector<std::string>& run_files) override {
+    destination_files = run_files;
+    return std::make_unique<ForwardingDestination>(printer);
+  }
+
+  MemoryConsole& memory_console() { return console_; }
+  FixedClock& fixed_clock() { return clock_; }
+
+  std::map<std::string, FakeFile> files;
+  std::map<std::string, std::vector<std::string>> directories;
+  MemoryDestination printer;
+  std::vector<std::string> destination_files;
+  int opens = 0;
+
+ private:
+  MemoryConsole console_;
+  FixedClock clock_{{1990, 3, 7, 9, 5}};
 };
 
 }  // namespace zep::testing

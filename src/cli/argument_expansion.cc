@@ -3,13 +3,12 @@
 #include <string_view>
 
 #include "cli/dos_pattern.h"
-#include "platform/directory_search.h"
 
 namespace zep {
 namespace {
 
 // Appends the matches of `pattern`; false when there are none.
-bool expand_pattern(const std::string& pattern,
+bool expand_pattern(const std::string& pattern, Platform& platform,
                     std::vector<std::string>& out) {
   std::size_t slash = pattern.rfind('/');
   std::size_t name_start = slash == std::string::npos ? 0 : slash + 1;
@@ -22,8 +21,8 @@ bool expand_pattern(const std::string& pattern,
   auto wanted = [name_pattern](std::string_view name) {
     return dos_pattern_matches(name_pattern, name);
   };
-  if (!search_directory(directory_part.empty() ? "." : directory_part, wanted,
-                        names) ||
+  if (!platform.search_directory(
+          directory_part.empty() ? "." : directory_part, wanted, names) ||
       names.empty())
     return false;
   for (std::string& name : names)
@@ -34,11 +33,12 @@ bool expand_pattern(const std::string& pattern,
 }  // namespace
 
 std::vector<std::string> expand_arguments(
-    const std::vector<std::string>& args) {
+    const std::vector<std::string>& args, Platform& platform) {
   std::vector<std::string> out;
   out.reserve(args.size());
   for (const std::string& arg : args) {
-    if (!has_wildcard(arg) || path_exists(arg) || !expand_pattern(arg, out))
+    if (!has_wildcard(arg) || platform.path_exists(arg) ||
+        !expand_pattern(arg, platform, out))
       out.push_back(arg);
   }
   return out;

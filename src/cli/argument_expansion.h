@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace zep {
 
 // Replaces each argument that holds '*' or '?' and names no existing file
@@ -12,7 +14,7 @@ namespace zep {
 // name as the file system has it. A pattern that matches nothing, or whose
 // directory can't be read, stays as typed.
 std::vector<std::string> expand_arguments(
-    const std::vector<std::string>& args);
+    const std::vector<std::string>& args, Platform& platform);
 
 }  // namespace zep
 

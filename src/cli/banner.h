@@ -5,12 +5,20 @@
 
 namespace zep {
 
-// The three banner lines, on the message stream, on every run.
+// The three banner lines, on the message stream, on every run but --help
+// and --version.
 void show_banner(Console& console);
 
-// The usage text, on the error stream. It ends without a line feed, and
-// "-l" is deliberately not listed.
+// The usage text, on the error stream, after the banner when zep is given
+// no arguments. It ends without a line feed, and "-l" is not listed: that
+// is how the DOS program showed it, and scripts that read it rely on it.
 void show_usage(Console& console);
+
+// zep --help: what the usage text leaves out, on standard output.
+void show_help(Console& console);
+
+// zep --version, on standard output.
+void show_version(Console& console);
 
 }  // namespace zep
 

@@ -1,23 +1,26 @@
 #include "cli/run.h"
 
 #include "cli/banner.h"
-#include "cli/option_scan.h"
 #include "listing/list_file.h"
-#include "platform/interrupt.h"
 #include "printer/escp.h"
 
 namespace zep {
 namespace {
 
 void report_printer_failure(ListingContext& context) {
-  context.console.error(context.printer.error()->message + "\n");
+  const Status& error = context.printer.error();
+  if (!error.ok() && !error.is_interrupted())
+    context.platform.console().error(error.message() + "\n");
 }
 
-// Leaves the printer in a known state where it still takes bytes: what was
-// buffered, then the reset sequence. A command or the spooler is cancelled
+// The one place that decides what the printer gets when the run is
+// stopped. A device or a file is left in a known state where it still takes
+// bytes: what was buffered, then the reset sequence, so that it is not left
+// in elite pitch with a margin. A command or the spooler is cancelled
 // instead, so that no partial job prints.
-int stop_for_interrupt(ListingContext& context, int signal) {
+int stop_for_interrupt(ListingContext& context) {
   PrinterStream& printer = context.printer;
+  int signal = context.stop.signal();
   if (printer.is_open() && printer.finishes_on_interrupt()) {
     send_job_reset(printer);
     if (!printer.close())
@@ -28,23 +31,14 @@ int stop_for_interrupt(ListingContext& context, int signal) {
   return 128 + signal;
 }
 
-}  // namespace
-
-int run(const std::vector<std::string>& args, ListingContext& context) {
-  ListingOptions options;
-  show_banner(context.console);
-  if (args.empty()) {
-    show_usage(context.console);
-    return 0;
-  }
-
-  std::size_t file_count = scan_options(args, options);
+int list_files(const CommandLine& line, ListingContext& context) {
+  ListingOptions options = line.options;
   int status = 0;
-  for (std::size_t i = 0; i < file_count; ++i) {
-    options.file_name = args[i];
+  for (const std::string& file : line.files) {
+    options.file_name = file;
     ListResult result = list_file(options, context);
-    if (result == ListResult::interrupted || pending_interrupt())
-      return stop_for_interrupt(context, pending_interrupt());
+    if (result == ListResult::interrupted)
+      return stop_for_interrupt(context);
     if (result == ListResult::printer_failed)
       break;
     if (result != ListResult::listed)
@@ -55,6 +49,28 @@ int run(const std::vector<std::string>& args, ListingContext& context) {
     status = 1;
   }
   return status;
+}
+
+}  // namespace
+
+int run(const CommandLine& line, ListingContext& context) {
+  Console& console = context.platform.console();
+  switch (line.action) {
+    case CommandLine::Action::help:
+      show_help(console);
+      return 0;
+    case CommandLine::Action::version:
+      show_version(console);
+      return 0;
+    case CommandLine::Action::usage:
+      show_banner(console);
+      show_usage(console);
+      return 0;
+    case CommandLine::Action::list:
+      break;
+  }
+  show_banner(console);
+  return list_files(line, context);
 }
 
 }  // namespace zep

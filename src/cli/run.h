@@ -1,20 +1,18 @@
 #ifndef ZEP_CLI_RUN_H_
 #define ZEP_CLI_RUN_H_
 
-#include <string>
-#include <vector>
-
+#include "cli/command_line.h"
 #include "listing/listing_context.h"
 
 namespace zep {
 
-// One run of zep over the expanded arguments (the program's name left
-// out): the banner, the usage text when there are no arguments, then each
-// named file listed with the trailing options. Returns the exit status: 0
+// One run of zep: the banner, then the usage text, the help, the version,
+// or each named file listed with the options. Returns the exit status: 0
 // when every named file was listed (or none was named), 1 when any could
-// not be, or the printer failed; a printer failure ends the run at once.
-// SIGINT or SIGTERM (once caught) end it too, with 128 + the signal.
-int run(const std::vector<std::string>& args, ListingContext& context);
+// not be, or the printer failed; a printer failure ends the run at once. A
+// stop request ends it too, with 128 + its signal, once the printer has
+// been left as it should be.
+int run(const CommandLine& line, ListingContext& context);
 
 }  // namespace zep
 

@@ -61,13 +61,12 @@ void DosTextReader::fill() {
   begin_ = 0;
   end_ = kept;
   char* room = buffer_.data() + end_;
-  InputFile::ReadResult result = file_.read(room, buffer_.size() - end_);
-  if (result.error) {
-    error_ = result.error;
+  std::size_t count = 0;
+  status_ = file_.read(room, buffer_.size() - end_, &count);
+  if (!status_.ok()) {
     ended_ = true;
     return;
   }
-  std::size_t count = result.count;
   if (count == 0)
     ended_ = true;
   if (void* stop = std::memchr(room, kEndOfText, count)) {

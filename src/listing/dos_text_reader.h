@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/error.h"
 #include "platform/input_file.h"
+#include "util/status.h"
 
 namespace zep {
 
@@ -23,11 +23,12 @@ class DosTextReader {
   explicit DosTextReader(InputFile& file, std::size_t chunk = kDefaultChunk);
 
   // Sets `piece` to the next piece, valid until the next call, and returns
-  // true; returns false when the text has ended. After a read error the
-  // text ends with what was read before it, and error() tells.
+  // true; returns false when the text has ended. After a failed or
+  // interrupted read the text ends with what was read before it, and
+  // status() tells.
   bool next(std::string_view& piece);
 
-  const Status& error() const { return error_; }
+  const Status& status() const { return status_; }
 
  private:
   void fill();
@@ -37,7 +38,7 @@ class DosTextReader {
   std::size_t begin_ = 0;  // unread text is buffer_[begin_, end_)
   std::size_t end_ = 0;
   bool ended_ = false;
-  Status error_;
+  Status status_;
 };
 
 }  // namespace zep

@@ -1,12 +1,12 @@
 #include "listing/list_file.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "listing/dos_text_reader.h"
 #include "listing/listing_line.h"
 #include "listing/page_header.h"
-#include "platform/interrupt.h"
 #include "printer/escp.h"
 
 namespace zep {
@@ -15,10 +15,12 @@ namespace {
 // Console text must not overtake the printer bytes written before it.
 bool flush_printer(ListingContext& context) { return context.printer.flush(); }
 
-// Writes the file's pieces in pages; false when the printer failed.
-bool write_pages(const ListingOptions& options, DosTextReader& reader,
+// Writes the file's pieces in pages, until the text ends, the printer fails
+// or a stop is requested.
+void write_pages(const ListingOptions& options, DosTextReader& reader,
                  ListingContext& context) {
   PrinterStream& printer = context.printer;
+  Clock& clock = context.platform.clock();
   const std::int64_t lines_per_page =
       options.page_headers ? options.page_length - 2 : options.page_length;
   LineNumberText number;
@@ -26,9 +28,9 @@ bool write_pages(const ListingOptions& options, DosTextReader& reader,
   std::int64_t lines_on_page = 0;
   std::int64_t page = 1;
   if (options.page_headers)
-    write_page_header(printer, options.file_name, page, context.clock);
+    write_page_header(printer, options.file_name, page, clock);
   std::string_view piece;
-  while (reader.next(piece) && !pending_interrupt()) {
+  while (reader.next(piece) && !context.stop.pending()) {
     ++lines_on_page;
     write_listing_line(printer, numbered, piece);
     number.next();
@@ -36,57 +38,69 @@ bool write_pages(const ListingOptions& options, DosTextReader& reader,
       ++page;
       send_form_feed(printer);
       if (options.page_headers)
-        write_page_header(printer, options.file_name, page, context.clock);
+        write_page_header(printer, options.file_name, page, clock);
       lines_on_page = 0;
     }
     if (!printer.ok())
-      return false;
+      return;
   }
-  return printer.ok();
 }
 
-}  // namespace
-
-ListResult list_file(const ListingOptions& options, ListingContext& context) {
-  if (pending_interrupt())
-    return ListResult::interrupted;
-  OpenResult opened = open_input_file(options.file_name);
-  if (!opened.file) {
-    if (!flush_printer(context))
-      return ListResult::printer_failed;
-    context.console.error("Cannot open input file: " + options.file_name);
-    return ListResult::not_opened;
-  }
-  return list_open_file(options, *opened.file, context);
+bool interrupted(const Status& status, ListingContext& context) {
+  return status.is_interrupted() || context.stop.pending();
 }
 
-ListResult list_open_file(const ListingOptions& options, InputFile& file,
-                          ListingContext& context) {
+ListResult list_text(const ListingOptions& options, InputFile& file,
+                     ListingContext& context) {
   PrinterStream& printer = context.printer;
+  Console& console = context.platform.console();
   send_job_setup(printer, options.nlq);
   if (!flush_printer(context))
-    return ListResult::printer_failed;
-  context.console.message("Printing file: " + options.file_name + " . . .");
+    return interrupted(printer.error(), context) ? ListResult::interrupted
+                                                 : ListResult::printer_failed;
+  console.message("Printing file: " + options.file_name + " . . .");
 
   DosTextReader reader(file);
-  bool written = write_pages(options, reader, context);
-  if (pending_interrupt())
+  write_pages(options, reader, context);
+  flush_printer(context);
+  if (interrupted(reader.status(), context) ||
+      interrupted(printer.error(), context))
     return ListResult::interrupted;
-  if (!written || !flush_printer(context))
+  if (!printer.ok())
     return ListResult::printer_failed;
-  if (reader.error()) {
-    context.console.message("\n");
-    context.console.error("Cannot read input file: " + options.file_name +
-                          ": " + reader.error()->message + "\n");
+  if (!reader.status().ok()) {
+    console.message("\n");
+    console.error("Cannot read input file: " + options.file_name + ": " +
+                  reader.status().message() + "\n");
   } else {
-    context.console.message(" Done.\n");
+    console.message(" Done.\n");
   }
   send_job_reset(printer);
   if (!options.no_final_eject)
     send_form_feed(printer);
   if (!printer.ok())
     return ListResult::printer_failed;
-  return reader.error() ? ListResult::read_failed : ListResult::listed;
+  return reader.status().ok() ? ListResult::listed : ListResult::read_failed;
+}
+
+}  // namespace
+
+ListResult list_file(const ListingOptions& options, ListingContext& context) {
+  if (context.stop.pending())
+    return ListResult::interrupted;
+  std::unique_ptr<InputFile> file;
+  Status opened = context.platform.open_input_file(options.file_name, &file);
+  if (interrupted(opened, context))
+    return ListResult::interrupted;
+  if (!opened.ok()) {
+    if (!flush_printer(context))
+      return ListResult::printer_failed;
+    // No line feed: a run of failures shows on one line, as it always has.
+    context.platform.console().error("Cannot open input file: " +
+                                     options.file_name);
+    return ListResult::not_opened;
+  }
+  return list_text(options, *file, context);
 }
 
 }  // namespace zep

@@ -3,7 +3,6 @@
 
 #include "listing/listing_context.h"
 #include "listing/listing_options.h"
-#include "platform/input_file.h"
 
 namespace zep {
 
@@ -12,17 +11,13 @@ enum class ListResult {
   not_opened,      // reported; nothing reached the printer
   read_failed,     // reported; what was read is listed and the job closed
   printer_failed,  // the printer stream's error says why; not yet reported
-  interrupted,     // a signal asked the run to stop; nothing reported
+  interrupted,     // a stop was requested; nothing reported, job left open
 };
 
 // Lists options.file_name on the printer: the set-up sequence, the text in
 // pages of options.page_length lines (two fewer with headers), then the
 // reset sequence and, unless no_final_eject, a form feed.
 ListResult list_file(const ListingOptions& options, ListingContext& context);
-
-// The same for a file already open, from the set-up sequence on.
-ListResult list_open_file(const ListingOptions& options, InputFile& file,
-                          ListingContext& context);
 
 }  // namespace zep
 

@@ -1,17 +1,17 @@
 #ifndef ZEP_LISTING_LISTING_CONTEXT_H_
 #define ZEP_LISTING_LISTING_CONTEXT_H_
 
-#include "platform/clock.h"
-#include "platform/console.h"
+#include "platform/platform.h"
 #include "printer/printer_stream.h"
+#include "util/stop_request.h"
 
 namespace zep {
 
-// What a listing writes to and reads the time from.
+// What a listing writes to, reads from, and stops for.
 struct ListingContext {
   PrinterStream& printer;
-  Console& console;
-  Clock& clock;
+  Platform& platform;
+  const StopRequest& stop;
 };
 
 }  // namespace zep

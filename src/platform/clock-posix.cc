@@ -1,8 +1,8 @@
-#include "platform/clock.h"
-
 #include <time.h>
 
-namespace zep {
+#include "platform/platform-posix.h"
+
+namespace zep::posix {
 namespace {
 
 class PosixClock : public Clock {
@@ -24,10 +24,9 @@ class PosixClock : public Clock {
 
 }  // namespace
 
-std::unique_ptr<Clock> make_system_clock(
-    std::optional<std::int64_t> fixed_instant) {
+std::unique_ptr<Clock> make_clock(std::optional<std::int64_t> fixed_time) {
   ::tzset();
-  return std::make_unique<PosixClock>(fixed_instant);
+  return std::make_unique<PosixClock>(fixed_time);
 }
 
-}  // namespace zep
+}  // namespace zep::posix

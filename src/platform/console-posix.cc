@@ -1,43 +1,52 @@
-#include "platform/console.h"
-
 #include <errno.h>
 #include <stdio.h>
 #include <unistd.h>
 
-namespace zep {
+#include "platform/platform-posix.h"
+
+namespace zep::posix {
 namespace {
 
 char stdout_block[512];
 
-void write_all(FILE* stream, std::string_view text) {
+void put(FILE* stream, std::string_view text) {
   fwrite(text.data(), 1, text.size(), stream);
 }
 
+// Standard output is unbuffered on a terminal, so progress shows while a
+// file prints, and buffered in blocks of 512 bytes otherwise; standard error
+// is unbuffered.
+class PosixConsole : public Console {
+ public:
+  explicit PosixConsole(bool messages_to_stderr)
+      : messages_(messages_to_stderr ? stderr : stdout) {
+    if (isatty(STDOUT_FILENO))
+      setvbuf(stdout, nullptr, _IONBF, 0);
+    else
+      setvbuf(stdout, stdout_block, _IOFBF, sizeof stdout_block);
+    setvbuf(stderr, nullptr, _IONBF, 0);
+  }
+
+  void message(std::string_view text) override { put(messages_, text); }
+  void error(std::string_view text) override { put(stderr, text); }
+  void output(std::string_view text) override { put(stdout, text); }
+
+  Status finish() override {
+    errno = 0;
+    if (fflush(stdout) != 0 || ferror(stdout))
+      return Status::from_errno("Cannot write to standard output",
+                                errno ? errno : EIO);
+    return {};
+  }
+
+ private:
+  FILE* messages_;
+};
+
 }  // namespace
 
-StandardConsole::StandardConsole(bool messages_to_stderr)
-    : messages_to_stderr_(messages_to_stderr) {
-  if (isatty(STDOUT_FILENO))
-    setvbuf(stdout, nullptr, _IONBF, 0);
-  else
-    setvbuf(stdout, stdout_block, _IOFBF, sizeof stdout_block);
-  setvbuf(stderr, nullptr, _IONBF, 0);
+std::unique_ptr<Console> make_console(bool messages_to_stderr) {
+  return std::make_unique<PosixConsole>(messages_to_stderr);
 }
 
-void StandardConsole::message(std::string_view text) {
-  write_all(messages_to_stderr_ ? stderr : stdout, text);
-}
-
-void StandardConsole::error(std::string_view text) { write_all(stderr, text); }
-
-Status StandardConsole::finish() {
-  errno = 0;
-  if (fflush(stdout) != 0 || ferror(stdout)) {
-    int error_number = errno ? errno : EIO;
-    return Error{"Cannot write to standard output: " +
-                 errno_text(error_number)};
-  }
-  return {};
-}
-
-}  // namespace zep
+}  // namespace zep::posix

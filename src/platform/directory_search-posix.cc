@@ -1,12 +1,10 @@
-#include "platform/directory_search.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <memory>
+#include "platform/platform-posix.h"
 
-namespace zep {
+namespace zep::posix {
 
 bool path_exists(const std::string& path) {
   struct stat st;
@@ -38,4 +36,4 @@ bool search_directory(const std::string& directory,
   return true;
 }
 
-}  // namespace zep
+}  // namespace zep::posix

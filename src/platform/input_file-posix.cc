@@ -1,50 +1,63 @@
-#include "platform/input_file.h"
-
-#include "platform/interrupt.h"
-
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace zep {
+#include "platform/platform-posix.h"
+
+namespace zep::posix {
 namespace {
 
 class PosixInputFile : public InputFile {
  public:
-  explicit PosixInputFile(int fd) : fd_(fd) {}
+  PosixInputFile(int fd, const StopRequest& stop) : fd_(fd), stop_(stop) {}
   ~PosixInputFile() override { ::close(fd_); }
   PosixInputFile(const PosixInputFile&) = delete;
   PosixInputFile& operator=(const PosixInputFile&) = delete;
 
-  ReadResult read(char* buffer, std::size_t size) override {
+  Status read(char* buffer, std::size_t size, std::size_t* count) override {
+    *count = 0;
     for (;;) {
       ssize_t n = ::read(fd_, buffer, size);
-      if (n >= 0)
-        return {static_cast<std::size_t>(n), {}};
-      if (errno != EINTR || pending_interrupt())
-        return {0, Error{errno_text(errno)}};
+      if (n >= 0) {
+        *count = static_cast<std::size_t>(n);
+        return {};
+      }
+      if (errno != EINTR)
+        return Status::from_errno("", errno);
+      if (stop_.pending())
+        return Status::interrupted(stop_.signal());
     }
   }
 
  private:
   int fd_;
+  const StopRequest& stop_;
 };
 
 }  // namespace
 
-OpenResult open_input_file(const std::string& path) {
+Status open_input_file(const std::string& path, const StopRequest& stop,
+                       std::unique_ptr<InputFile>* file) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    return {nullptr, Error{errno_text(errno)}};
+  if (fd < 0) {
+    if (errno == EINTR && stop.pending())
+      return Status::interrupted(stop.signal());
+    return Status::from_errno("", errno);
+  }
   // open() succeeds on a directory here; it only fails at the first read.
   struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    int error_number = S_ISDIR(st.st_mode) ? EISDIR : errno;
+  int error_number = 0;
+  if (::fstat(fd, &st) != 0)
+    error_number = errno;
+  else if (S_ISDIR(st.st_mode))
+    error_number = EISDIR;
+  if (error_number != 0) {
     ::close(fd);
-    return {nullptr, Error{errno_text(error_number)}};
+    return Status::from_errno("", error_number);
   }
-  return {std::make_unique<PosixInputFile>(fd), {}};
+  *file = std::make_unique<PosixInputFile>(fd, stop);
+  return {};
 }
 
-}  // namespace zep
+}  // namespace zep::posix

@@ -1,9 +1,3 @@
-#include "platform/printer_destination.h"
-
-#include "platform/child_process-posix.h"
-#include "platform/interrupt.h"
-#include "platform/spooler_probe-posix.h"
-
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -15,34 +9,40 @@
 #include <string>
 #include <vector>
 
-namespace zep {
-namespace {
+#include "platform/child_process-posix.h"
+#include "platform/platform-posix.h"
+#include "platform/spooler_job_title.h"
+#include "platform/spooler_probe-posix.h"
 
-// 0, or the errno value of the write that failed.
-int write_fd(int fd, const char* data, std::size_t size) {
+namespace zep::posix {
+
+Status write_all(int fd, const char* data, std::size_t size,
+                 const StopRequest& stop, int* error_number) {
   while (size > 0) {
     ssize_t n = ::write(fd, data, size);
     if (n < 0) {
-      if (errno == EINTR && !pending_interrupt())
-        continue;
-      return errno;
+      if (errno != EINTR) {
+        if (error_number)
+          *error_number = errno;
+        return Status::from_errno("", errno);
+      }
+      if (stop.pending())
+        return Status::interrupted(stop.signal());
+      continue;
     }
     data += n;
     size -= static_cast<std::size_t>(n);
   }
-  return 0;
-}
-
-Status write_status(int error_number) {
-  if (error_number != 0)
-    return Error{errno_text(error_number)};
   return {};
 }
+
+namespace {
 
 // A printer device, a FIFO or a regular file.
 class PathDestination : public PrinterDestination {
  public:
-  explicit PathDestination(std::string path) : path_(std::move(path)) {}
+  PathDestination(std::string path, const StopRequest& stop)
+      : path_(std::move(path)), stop_(stop) {}
   ~PathDestination() override {
     if (fd_ >= 0)
       ::close(fd_);
@@ -57,19 +57,19 @@ class PathDestination : public PrinterDestination {
     int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY | (special ? 0 : O_CREAT | O_TRUNC);
     fd_ = ::open(path_.c_str(), flags, 0666);
     if (fd_ < 0)
-      return Error{path_ + ": " + errno_text(errno)};
+      return Status::from_errno(path_, errno);
     return {};
   }
 
   Status write(const char* data, std::size_t size) override {
-    return write_status(write_fd(fd_, data, size));
+    return write_all(fd_, data, size, stop_);
   }
 
   Status close() override {
     int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0)
-      return Error{errno_text(errno)};
+      return Status::from_errno("", errno);
     return {};
   }
 
@@ -78,22 +78,27 @@ class PathDestination : public PrinterDestination {
 
  private:
   std::string path_;
+  const StopRequest& stop_;
   int fd_ = -1;
 };
 
 class StandardOutputDestination : public PrinterDestination {
  public:
+  explicit StandardOutputDestination(const StopRequest& stop) : stop_(stop) {}
   Status open() override {
     if (::fcntl(STDOUT_FILENO, F_GETFL) < 0)
-      return Error{"standard output: " + errno_text(errno)};
+      return Status::from_errno("standard output", errno);
     return {};
   }
   Status write(const char* data, std::size_t size) override {
-    return write_status(write_fd(STDOUT_FILENO, data, size));
+    return write_all(STDOUT_FILENO, data, size, stop_);
   }
   Status close() override { return {}; }
   bool finishes_on_interrupt() const override { return true; }
   void cancel(int) override {}
+
+ private:
+  const StopRequest& stop_;
 };
 
 // A process that reads the stream on its standard input: a shell command or
@@ -101,8 +106,9 @@ class StandardOutputDestination : public PrinterDestination {
 class ProcessDestination : public PrinterDestination {
  public:
   // `name` is how messages call the process.
-  ProcessDestination(std::string name, std::vector<std::string> argv)
-      : name_(std::move(name)), argv_(std::move(argv)) {}
+  ProcessDestination(std::string name, std::vector<std::string> argv,
+                     const StopRequest& stop)
+      : name_(std::move(name)), argv_(std::move(argv)), stop_(stop) {}
   ~ProcessDestination() override {
     if (fd_ >= 0)
       ::close(fd_);
@@ -112,29 +118,30 @@ class ProcessDestination : public PrinterDestination {
   Status open() override {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
-      return Error{name_ + ": " + errno_text(errno)};
+      return Status::from_errno(name_, errno);
     int error_number = spawn_child(argv_, {fds[0], -1}, nullptr, &pid_);
     ::close(fds[0]);
     if (error_number != 0) {
       pid_ = -1;
       ::close(fds[1]);
-      return Error{name_ + ": " + errno_text(error_number)};
+      return Status::from_errno(name_, error_number);
     }
     fd_ = fds[1];
     return {};
   }
 
   Status write(const char* data, std::size_t size) override {
-    int error_number = write_fd(fd_, data, size);
+    int error_number = 0;
+    Status status = write_all(fd_, data, size, stop_, &error_number);
     if (error_number == EPIPE) {
       // The reader is gone; if it failed, that is the better reason.
       ::close(fd_);
       fd_ = -1;
-      int status = reap();
-      if (status >= 0 && !exited_cleanly(status))
-        return Error{describe_wait_status(name_, status)};
+      int wait_status = reap();
+      if (wait_status >= 0 && !exited_cleanly(wait_status))
+        return Status::error(describe_wait_status(name_, wait_status));
     }
-    return write_status(error_number);
+    return status;
   }
 
   Status close() override {
@@ -144,9 +151,9 @@ class ProcessDestination : public PrinterDestination {
     fd_ = -1;
     int status = reap();
     if (status < 0)
-      return Error{name_ + ": " + errno_text(errno)};
+      return Status::from_errno(name_, errno);
     if (!exited_cleanly(status))
-      return Error{describe_wait_status(name_, status)};
+      return Status::error(describe_wait_status(name_, status));
     return {};
   }
 
@@ -173,6 +180,7 @@ class ProcessDestination : public PrinterDestination {
 
   std::string name_;
   std::vector<std::string> argv_;
+  const StopRequest& stop_;
   pid_t pid_ = -1;
   int fd_ = -1;
 };
@@ -180,14 +188,12 @@ class ProcessDestination : public PrinterDestination {
 // The print spooler, through lp: its failures say what a user can do.
 class SpoolerDestination : public ProcessDestination {
  public:
-  explicit SpoolerDestination(const std::string& title)
-      : ProcessDestination("lp", lp_command(title)) {}
+  SpoolerDestination(const std::string& title, const StopRequest& stop)
+      : ProcessDestination("lp", lp_command(title), stop) {}
 
   Status open() override {
-    Status status = ProcessDestination::open();
-    if (status)
-      status->message += "; to print without the spooler, " + kOtherwise;
-    return status;
+    return ProcessDestination::open().with_suffix(
+        "; to print without the spooler, " + kOtherwise);
   }
   Status write(const char* data, std::size_t size) override {
     return with_failure_advice(ProcessDestination::write(data, size));
@@ -212,16 +218,15 @@ class SpoolerDestination : public ProcessDestination {
   // lp says little when it fails: that a queue does not exist when in
   // truth the scheduler is down, say. Asking the scheduler, only then,
   // tells the two apart.
-  static Status with_failure_advice(Status status) {
-    if (!status)
+  static Status with_failure_advice(const Status& status) {
+    if (status.ok() || status.is_interrupted())
       return status;
     if (scheduler_running() == false)
-      status->message += ": the print service cannot be reached; start CUPS "
-                         "or check CUPS_SERVER, or " + kOtherwise;
-    else
-      status->message += " (" + queue() + "); check it with lpstat -p, or " +
-                         kOtherwise;
-    return status;
+      return status.with_suffix(
+          ": the print service cannot be reached; start CUPS or check "
+          "CUPS_SERVER, or " + kOtherwise);
+    return status.with_suffix(" (" + queue() + "); check it with lpstat -p, or " +
+                              kOtherwise);
   }
 
   // lp takes its queue from LPDEST, then PRINTER, then the default.
@@ -237,24 +242,23 @@ class SpoolerDestination : public ProcessDestination {
 
 }  // namespace
 
-std::unique_ptr<PrinterDestination> make_printer_destination(
-    const PrinterSetting& setting, const std::string& job_title) {
-  // A reader that goes away must show as a write error, not kill us unheard.
-  ::signal(SIGPIPE, SIG_IGN);
+std::unique_ptr<PrinterDestination> make_destination(
+    const PrinterSetting& setting, const std::vector<std::string>& files,
+    const StopRequest& stop) {
   using Kind = PrinterSetting::Kind;
   switch (setting.kind) {
     case Kind::standard_output:
-      return std::make_unique<StandardOutputDestination>();
+      return std::make_unique<StandardOutputDestination>(stop);
     case Kind::command:
       return std::make_unique<ProcessDestination>(
           setting.target,
-          std::vector<std::string>{"/bin/sh", "-c", setting.target});
+          std::vector<std::string>{"/bin/sh", "-c", setting.target}, stop);
     case Kind::path:
-      return std::make_unique<PathDestination>(setting.target);
+      return std::make_unique<PathDestination>(setting.target, stop);
     case Kind::spooler:
       break;
   }
-  return std::make_unique<SpoolerDestination>(job_title);
+  return std::make_unique<SpoolerDestination>(spooler_job_title(files), stop);
 }
 
-}  // namespace zep
+}  // namespace zep::posix

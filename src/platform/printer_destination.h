@@ -2,13 +2,23 @@
 #define ZEP_PLATFORM_PRINTER_DESTINATION_H_
 
 #include <cstddef>
-#include <memory>
 #include <string>
 
-#include "platform/error.h"
-#include "platform/printer_setting.h"
+#include "util/status.h"
 
 namespace zep {
+
+// Where the printer stream goes, as ZEP_PRINTER says.
+struct PrinterSetting {
+  enum class Kind {
+    spooler,          // unset or empty: one raw job to the print spooler
+    standard_output,  // "-"
+    command,          // "|COMMAND": piped into COMMAND run by the shell
+    path,             // a device or a file
+  };
+  Kind kind = Kind::spooler;
+  std::string target;  // the command or the path
+};
 
 // The far end of the printer stream. Bytes pass in binary, as given.
 class PrinterDestination {
@@ -30,10 +40,6 @@ class PrinterDestination {
   // Abandons the output after an interrupt by `signal`.
   virtual void cancel(int signal) = 0;
 };
-
-// `job_title` names the spooler's job.
-std::unique_ptr<PrinterDestination> make_printer_destination(
-    const PrinterSetting& setting, const std::string& job_title);
 
 }  // namespace zep
 

@@ -196,7 +196,7 @@ void EscpInterpreter::command() {
       }
       if (c[1] == 'D') {
         tabs_.clear();
-        int width = column_width();
+        int width = cell_width();
         for (std::size_t i = 2; i + 1 < c.size(); ++i)  // the last ends it
           tabs_.push_back(p(i) * width);
       }
@@ -223,7 +223,7 @@ void EscpInterpreter::command() {
       feed_paper(p(2));
       break;
     case 'l': {
-      int margin = p(2) * column_width();
+      int margin = p(2) * cell_width();
       if (margin < right_margin_) {
         discard_line();
         left_margin_ = margin;
@@ -232,7 +232,7 @@ void EscpInterpreter::command() {
       break;
     }
     case 'Q': {
-      int margin = p(2) * column_width();
+      int margin = p(2) * cell_width();
       if (margin > left_margin_ && margin <= kLineWidth) {
         discard_line();
         right_margin_ = margin;
@@ -407,8 +407,6 @@ int EscpInterpreter::cell_width() const {
     width *= 2;
   return width;
 }
-
-int EscpInterpreter::column_width() const { return cell_width(); }
 
 // Every 8 columns of pica, whatever the pitch later becomes.
 void EscpInterpreter::set_default_tabs() {

@@ -77,8 +77,9 @@ class EscpInterpreter {
   void new_form();
   void discard_line();
   void reset();
-  int cell_width() const;     // the advance of one character now
-  int column_width() const;   // one column of the pitch, for margins and tabs
+  // The advance of one character now, which is also one column of the
+  // pitch for margins and tabs.
+  int cell_width() const;
   void set_default_tabs();
   void top_of_form_here();
 

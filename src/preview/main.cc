@@ -10,6 +10,8 @@
 
 #include "preview/escp_interpreter.h"
 #include "preview/page_renderer.h"
+#include "util/status.h"
+#include "util/version.h"
 
 namespace {
 
@@ -53,8 +55,8 @@ std::string default_output(const std::string& input) {
 }
 
 // getopt's conventions: -o OUT or -oOUT, "--" ends the options, "-" is
-// standard input. Returns an error message, or an empty string.
-std::string parse(int argc, char** argv, Options* options) {
+// standard input.
+zep::Status parse(int argc, char** argv, Options* options) {
   std::vector<std::string> operands;
   bool options_done = false;
   for (int i = 1; i < argc; ++i) {
@@ -73,48 +75,49 @@ std::string parse(int argc, char** argv, Options* options) {
       else if (i + 1 < argc)
         options->output = argv[++i];
       else
-        return "option -o needs a file name";
+        return zep::Status::error("option -o needs a file name");
     } else {
-      return "unknown option " + arg;
+      return zep::Status::error("unknown option " + arg);
     }
   }
   if (operands.size() > 1)
-    return "one input file at most";
+    return zep::Status::error("one input file at most");
   if (!operands.empty())
     options->input = operands.front();
-  return "";
+  return {};
 }
 
-// Feeds the whole stream to the interpreter; an error message or "".
-std::string interpret(const std::string& input,
+// Feeds the whole stream to the interpreter.
+zep::Status interpret(const std::string& input,
                       zep::preview::EscpInterpreter* interpreter) {
   std::FILE* file = input == "-" ? stdin : std::fopen(input.c_str(), "rb");
   if (!file)
-    return input + ": " + std::strerror(errno);
+    return zep::Status::from_errno(input, errno);
   std::vector<char> buffer(1 << 16);
   std::size_t n;
   while ((n = std::fread(buffer.data(), 1, buffer.size(), file)) > 0)
     interpreter->feed(std::string_view(buffer.data(), n));
-  std::string error = std::ferror(file) ? input + ": " + std::strerror(errno)
-                                        : "";
+  zep::Status status;
+  if (std::ferror(file))
+    status = zep::Status::from_errno(input, errno);
   if (file != stdin)
     std::fclose(file);
-  return error;
+  return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   Options options;
-  std::string error = parse(argc, argv, &options);
-  if (!error.empty())
-    return fail(error + "\n" + "Try 'zep-preview --help'.");
+  zep::Status parsed = parse(argc, argv, &options);
+  if (!parsed.ok())
+    return fail(parsed.message() + "\n" + "Try 'zep-preview --help'.");
   if (options.help) {
     std::fputs(kUsage, stdout);
     return 0;
   }
   if (options.version) {
-    std::puts("zep-preview 1.21");
+    std::puts("zep-preview " ZEP_VERSION_MAJOR_MINOR);
     return 0;
   }
   if (options.output.empty() && options.input != "-")
@@ -126,20 +129,20 @@ int main(int argc, char** argv) {
                     : options.output + ": the output must end in .pdf or .png");
 
   zep::preview::EscpInterpreter interpreter;
-  error = interpret(options.input, &interpreter);
-  if (!error.empty())
-    return fail(error);
+  zep::Status read = interpret(options.input, &interpreter);
+  if (!read.ok())
+    return fail(read.message());
   std::vector<zep::preview::Form> forms = interpreter.forms();
   if (forms.empty())
     return fail("nothing to draw: the stream prints nothing and feeds no "
                 "paper");
 
   std::vector<std::string> written;
-  zep::preview::RenderError render_error =
+  zep::Status drawn =
       pdf ? zep::preview::render_pdf(forms, options.output)
           : zep::preview::render_png(forms, options.output, &written);
-  if (render_error)
-    return fail(*render_error);
+  if (!drawn.ok())
+    return fail(drawn.message());
   std::fprintf(stderr, "zep-preview: %zu page%s to %s\n", forms.size(),
                forms.size() == 1 ? "" : "s",
                pdf ? options.output.c_str()

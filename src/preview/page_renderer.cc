@@ -134,35 +134,34 @@ cairo_status_t write_out(void* closure, const unsigned char* data,
   return out->error ? CAIRO_STATUS_WRITE_ERROR : CAIRO_STATUS_SUCCESS;
 }
 
-RenderError open_output(const std::string& path, Output* out) {
+Status open_output(const std::string& path, Output* out) {
   out->file = std::fopen(path.c_str(), "wb");
   if (!out->file)
-    return path + ": " + std::strerror(errno);
-  return std::nullopt;
+    return Status::from_errno(path, errno);
+  return {};
 }
 
-RenderError close_output(const std::string& path, Output* out,
+Status close_output(const std::string& path, Output* out,
                          cairo_status_t status) {
   if (std::fclose(out->file) != 0 && out->error == 0)
     out->error = errno;
   if (out->error != 0)
-    return path + ": " + std::strerror(out->error);
+    return Status::from_errno(path, out->error);
   if (status != CAIRO_STATUS_SUCCESS)
-    return path + ": " + cairo_status_to_string(status);
-  return std::nullopt;
+    return Status::error(path + ": " + cairo_status_to_string(status));
+  return {};
 }
 
 double form_height(const Form& form) { return inches_y(form.length); }
 
 }  // namespace
 
-RenderError render_pdf(const std::vector<Form>& forms,
-                       const std::string& path) {
+Status render_pdf(const std::vector<Form>& forms, const std::string& path) {
   if (forms.empty())
-    return path + ": no pages to draw";
+    return Status::error(path + ": no pages to draw");
   Output out;
-  if (RenderError error = open_output(path, &out))
-    return error;
+  if (Status opened = open_output(path, &out); !opened.ok())
+    return opened;
   double points = 72;
   cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(
       write_out, &out, kPaperWidthInches * points,
@@ -186,8 +185,8 @@ RenderError render_pdf(const std::vector<Form>& forms,
   return close_output(path, &out, status);
 }
 
-RenderError render_png(const std::vector<Form>& forms, const std::string& path,
-                       std::vector<std::string>* written) {
+Status render_png(const std::vector<Form>& forms, const std::string& path,
+                  std::vector<std::string>* written) {
   std::string stem = path.substr(0, path.size() - 4);  // without ".png"
   for (std::size_t i = 0; i < forms.size(); ++i) {
     std::string name = stem + "-" + std::to_string(i + 1) + ".png";
@@ -203,18 +202,17 @@ RenderError render_png(const std::vector<Form>& forms, const std::string& path,
     cairo_destroy(cr);
 
     Output out;
-    RenderError error = open_output(name, &out);
-    if (!error) {
-      cairo_status_t status =
-          cairo_surface_write_to_png_stream(surface, write_out, &out);
-      error = close_output(name, &out, status);
-    }
+    Status status = open_output(name, &out);
+    if (status.ok())
+      status = close_output(
+          name, &out,
+          cairo_surface_write_to_png_stream(surface, write_out, &out));
     cairo_surface_destroy(surface);
-    if (error)
-      return error;
+    if (!status.ok())
+      return status;
     written->push_back(name);
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace zep::preview

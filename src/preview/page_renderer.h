@@ -4,11 +4,11 @@
 // Draws interpreted forms as the printer would put them on fan-fold paper
 // 8.5 inches wide, the 8-inch line centred on it.
 
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "preview/escp_interpreter.h"
+#include "util/status.h"
 
 namespace zep::preview {
 
@@ -16,15 +16,12 @@ inline constexpr double kPaperWidthInches = 8.5;
 inline constexpr double kLineOffsetInches = 0.25;  // paper edge to column 1
 inline constexpr double kPngDotsPerInch = 120;
 
-// A message saying what failed, or nothing.
-using RenderError = std::optional<std::string>;
-
 // One PDF page per form; the text stays text.
-RenderError render_pdf(const std::vector<Form>& forms, const std::string& path);
+Status render_pdf(const std::vector<Form>& forms, const std::string& path);
 
 // One PNG per form: "listing.png" gives listing-1.png, listing-2.png, ...
 // `written` receives the names.
-RenderError render_png(const std::vector<Form>& forms, const std::string& path,
+Status render_png(const std::vector<Form>& forms, const std::string& path,
                        std::vector<std::string>* written);
 
 }  // namespace zep::preview

@@ -7,8 +7,9 @@ PrinterStream::PrinterStream(PrinterDestination& destination)
 
 bool PrinterStream::open() {
   open_tried_ = true;
-  if (Status failure = destination_.open()) {
-    error_ = Error{"Cannot open printer: " + failure->message};
+  Status opened = destination_.open();
+  if (!opened.ok()) {
+    error_ = opened.prefixed("Cannot open printer");
     return false;
   }
   open_ = true;
@@ -40,10 +41,10 @@ char* PrinterStream::reserve_slow(std::size_t size) {
 bool PrinterStream::flush() {
   if (!ok() || used_ == 0)
     return ok();
-  Status failure = destination_.write(buffer_.data(), used_);
+  Status written = destination_.write(buffer_.data(), used_);
   used_ = 0;
-  if (failure) {
-    error_ = Error{"Cannot write to printer: " + failure->message};
+  if (!written.ok()) {
+    error_ = written.prefixed("Cannot write to printer");
     limit_ = 0;
   }
   return ok();
@@ -56,9 +57,9 @@ bool PrinterStream::close() {
   open_ = false;
   limit_ = 0;
   // Closed even after a failed write: a command must still be waited for.
-  Status failure = destination_.close();
-  if (failure && ok())
-    error_ = Error{"Cannot write to printer: " + failure->message};
+  Status closed = destination_.close();
+  if (!closed.ok() && ok())
+    error_ = closed.prefixed("Cannot write to printer");
   return ok();
 }
 

@@ -6,15 +6,16 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/error.h"
 #include "platform/printer_destination.h"
+#include "util/status.h"
 
 namespace zep {
 
 // The byte stream to the printer. Bytes are kept in order and passed on in
 // large writes; the destination is opened by the first byte, so a run that
-// prints nothing never opens it. The first failure sticks: after it, writes
-// are dropped and ok() is false, and error() says what happened.
+// prints nothing never opens it. The first failure (or interrupt) sticks:
+// after it, writes are dropped and ok() is false, and error() says what
+// happened.
 class PrinterStream {
  public:
   static constexpr std::size_t kBufferSize = 128 * 1024;
@@ -52,7 +53,7 @@ class PrinterStream {
   bool finishes_on_interrupt() const {
     return destination_.finishes_on_interrupt();
   }
-  bool ok() const { return !error_; }
+  bool ok() const { return error_.ok(); }
   const Status& error() const { return error_; }
 
  private:

@@ -28,12 +28,15 @@ class ArgumentExpansionTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
+  StopRequest stop_;
+  std::unique_ptr<Platform> platform_ = make_platform({}, stop_);
+
   std::string path(const std::string& name) {
     return (dir_ / name).string();
   }
 
   std::vector<std::string> expand_sorted(const std::string& arg) {
-    std::vector<std::string> out = expand_arguments({arg});
+    std::vector<std::string> out = expand_arguments({arg}, *platform_);
     std::sort(out.begin(), out.end());
     return out;
   }
@@ -63,18 +66,19 @@ TEST_F(ArgumentExpansionTest, KeepsWhatIsNotAPatternOrMatchesNothing) {
       "plain.txt",
   };
   for (const std::string& arg : kept)
-    EXPECT_EQ(expand_arguments({arg}), std::vector<std::string>{arg});
+    EXPECT_EQ(expand_arguments({arg}, *platform_), std::vector<std::string>{arg});
 }
 
 TEST_F(ArgumentExpansionTest, AnExistingNameIsNotAPattern) {
   std::ofstream(dir_ / "*.txt") << "literal\n";
-  EXPECT_EQ(expand_arguments({path("*.txt")}),
+  EXPECT_EQ(expand_arguments({path("*.txt")}, *platform_),
             std::vector<std::string>{path("*.txt")});
 }
 
 TEST_F(ArgumentExpansionTest, ExpandsInPlaceWithDuplicates) {
   std::vector<std::string> out =
-      expand_arguments({"first", path("a*.txt"), path("a.txt"), "-n"});
+      expand_arguments({"first", path("a*.txt"), path("a.txt"), "-n"},
+                       *platform_);
   EXPECT_EQ(out, (std::vector<std::string>{"first", path("a.txt"),
                                            path("a.txt"), "-n"}));
 }

@@ -97,6 +97,26 @@ TEST_F(ZepTest, Runs) {
   }
 }
 
+TEST_F(ZepTest, HelpAndVersion) {
+  // Even with the printer on standard output: nothing is printed.
+  env_["ZEP_PRINTER"] = "-";
+  RunResult version = zep({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "zep 1.21.0\n");
+  EXPECT_EQ(version.err, "");
+  RunResult help = zep({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(help.out.starts_with("USAGE: zep <filename(s)> <option(s)>\n"))
+      << help.out;
+  EXPECT_TRUE(help.out.ends_with("do not fit in memory.\n")) << help.out;
+  EXPECT_EQ(help.err, "");
+  // Not alone, --help is an unknown option again.
+  env_["ZEP_PRINTER"] = printer_path();
+  RunResult listed = zep({"b.txt", "--help"});
+  EXPECT_EQ(listed.out, kBanner + progress("b.txt"));
+  EXPECT_EQ(printed(), kSetup + "one\ntwo" + kReset + "\f");
+}
+
 TEST_F(ZepTest, TextBytesPassUnchanged) {
   // NUL, control codes and high bytes reach the printer; CRs go; ^Z ends.
   std::string text("a\0b\x0c\x1b" "E\t\x80\xff\r\n", 12);

@@ -61,7 +61,7 @@ TEST_P(DosTextReaderTest, SplitsIntoPieces) {
   MemoryInputFile file(c.input, chunk);
   DosTextReader reader(file, chunk);
   EXPECT_EQ(read_pieces(reader), c.pieces);
-  EXPECT_FALSE(reader.error());
+  EXPECT_TRUE(reader.status().ok());
   std::string_view piece;
   EXPECT_FALSE(reader.next(piece)) << "stays ended";
 }
@@ -80,8 +80,8 @@ TEST(DosTextReader, ReadErrorKeepsWhatWasRead) {
   DosTextReader reader(file);
   EXPECT_EQ(read_pieces(reader),
             (std::vector<std::string>{"one\n", "two\n", "thr"}));
-  ASSERT_TRUE(reader.error());
-  EXPECT_EQ(reader.error()->message, "Input/output error");
+  ASSERT_FALSE(reader.status().ok());
+  EXPECT_EQ(reader.status().message(), "Input/output error");
 }
 
 TEST(DosTextReader, LongFileStreamsInPieces) {

@@ -10,10 +10,10 @@
 namespace zep {
 namespace {
 
-using testing::FixedClock;
-using testing::MemoryConsole;
+using testing::FakeFile;
+using testing::FakePlatform;
 using testing::MemoryDestination;
-using testing::MemoryInputFile;
+using testing::MemoryConsole;
 
 const std::string kSetup(escp::kSetupDraft);
 const std::string kSetupNlq(escp::kSetupNlq);
@@ -40,16 +40,16 @@ struct Listing {
 Listing list(std::string text, ListingOptions options,
              bool fail_at_end = false, std::size_t chunk = 1 << 20) {
   options.file_name = "T.TXT";
-  MemoryDestination destination;
-  PrinterStream printer(destination);
-  Listing out{ListResult::listed, "", MemoryConsole(&destination), 0};
-  FixedClock clock({1990, 3, 7, 9, 5});
-  ListingContext context{printer, out.console, clock};
-  MemoryInputFile file(std::move(text), chunk, fail_at_end);
-  out.result = list_open_file(options, file, context);
+  FakePlatform platform;
+  platform.files["T.TXT"] = FakeFile{std::move(text), chunk, fail_at_end};
+  PrinterStream printer(platform.printer);
+  StopRequest stop;
+  ListingContext context{printer, platform, stop};
+  Listing out{list_file(options, context), "", MemoryConsole(), 0};
   printer.close();
-  out.printer = destination.bytes;
-  out.clock_reads = clock.reads;
+  out.printer = platform.printer.bytes;
+  out.console = platform.memory_console();
+  out.clock_reads = platform.fixed_clock().reads;
   return out;
 }
 
@@ -145,21 +145,59 @@ TEST(ListFile, ReadErrorListsWhatWasReadAndClosesTheJob) {
 TEST(ListFile, PrinterFailureStopsTheListing) {
   ListingOptions options = with(false);
   options.file_name = "T.TXT";
-  MemoryDestination destination;
+  FakePlatform platform;
+  platform.files["T.TXT"] = FakeFile{std::string(1 << 20, 'z')};
+  MemoryDestination& destination = platform.printer;
   destination.fail_after_bytes = 100;
   PrinterStream printer(destination);
-  MemoryConsole console;
-  FixedClock clock({});
-  ListingContext context{printer, console, clock};
-  std::string big(1 << 20, 'z');
-  MemoryInputFile file(big);
-  EXPECT_EQ(list_open_file(options, file, context), ListResult::printer_failed);
-  ASSERT_TRUE(printer.error());
-  EXPECT_EQ(printer.error()->message,
+  StopRequest stop;
+  ListingContext context{printer, platform, stop};
+  EXPECT_EQ(list_file(options, context), ListResult::printer_failed);
+  ASSERT_FALSE(printer.ok());
+  EXPECT_EQ(printer.error().message(),
             "Cannot write to printer: No space left on device");
   EXPECT_EQ(destination.bytes.size(), 100u);
   EXPECT_EQ(destination.writes, 2) << "set-up flushed, then the failed write";
-  EXPECT_EQ(console.messages, "Printing file: T.TXT . . .");
+  EXPECT_EQ(platform.memory_console().messages, "Printing file: T.TXT . . .");
+}
+
+TEST(ListFile, MissingFileReachesNoPrinter) {
+  ListingOptions options = with(false);
+  options.file_name = "GONE.TXT";
+  FakePlatform platform;
+  PrinterStream printer(platform.printer);
+  StopRequest stop;
+  ListingContext context{printer, platform, stop};
+  EXPECT_EQ(list_file(options, context), ListResult::not_opened);
+  EXPECT_TRUE(printer.close());
+  EXPECT_EQ(platform.printer.opens, 0);
+  EXPECT_EQ(platform.memory_console().errors, "Cannot open input file: GONE.TXT");
+}
+
+// A stop request set by a test, as a signal handler would set it: the
+// listing stops at the next line and leaves the job to the run.
+TEST(ListFile, StopRequestEndsTheListingUnreported) {
+  ListingOptions options = with(false);
+  options.file_name = "T.TXT";
+  FakePlatform platform;
+  platform.files["T.TXT"] = FakeFile{lines(1, 100000)};
+  StopRequest stop;
+  platform.printer.fail_after_bytes = 1000;
+  platform.printer.stop_after_bytes = &stop;
+  PrinterStream printer(platform.printer);
+  ListingContext context{printer, platform, stop};
+  EXPECT_EQ(list_file(options, context), ListResult::interrupted);
+  EXPECT_EQ(platform.memory_console().messages, "Printing file: T.TXT . . .");
+  EXPECT_EQ(platform.memory_console().errors, "");
+
+  StopRequest already;
+  already.request(15);
+  FakePlatform idle;
+  idle.files["T.TXT"] = FakeFile{"a\n"};
+  PrinterStream idle_printer(idle.printer);
+  ListingContext idle_context{idle_printer, idle, already};
+  EXPECT_EQ(list_file(options, idle_context), ListResult::interrupted);
+  EXPECT_EQ(idle.opens, 0) << "nothing opened once a stop is pending";
 }
 
 }  // namespace

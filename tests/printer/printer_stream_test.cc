@@ -60,7 +60,7 @@ TEST(PrinterStream, OpenFailureSticks) {
   PrinterStream printer(destination);
   printer.write("abc");
   EXPECT_FALSE(printer.ok());
-  EXPECT_EQ(printer.error()->message, "Cannot open printer: mem: cannot");
+  EXPECT_EQ(printer.error().message(), "Cannot open printer: mem: cannot");
   printer.write("def");
   EXPECT_FALSE(printer.close());
   EXPECT_EQ(destination.opens, 1);
@@ -73,7 +73,7 @@ TEST(PrinterStream, WriteFailureSticksAndStillCloses) {
   PrinterStream printer(destination);
   printer.write("abc");
   EXPECT_FALSE(printer.flush());
-  EXPECT_EQ(printer.error()->message,
+  EXPECT_EQ(printer.error().message(),
             "Cannot write to printer: No space left on device");
   printer.write("more");
   EXPECT_FALSE(printer.close());

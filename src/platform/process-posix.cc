@@ -1,4 +1,4 @@
-#include "platform/interrupt.h"
+#include "platform/platform.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -6,20 +6,20 @@
 #include <initializer_list>
 
 namespace zep {
-
-volatile std::sig_atomic_t pending_interrupt_signal = 0;
-
 namespace {
 
-void note_interrupt(int signal) { pending_interrupt_signal = signal; }
+StopRequest* stop_target = nullptr;
 
-}  // namespace
+void request_stop(int signal) {
+  if (stop_target)
+    stop_target->request(signal);
+}
 
 void catch_interrupts() {
   struct sigaction action {};
-  action.sa_handler = note_interrupt;
+  action.sa_handler = request_stop;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no SA_RESTART: a blocked write must come back
+  action.sa_flags = 0;  // no SA_RESTART: a blocked read or write must return
   for (int signal : {SIGINT, SIGTERM}) {
     struct sigaction old {};
     // A signal ignored by whoever started us stays ignored.
@@ -27,6 +27,15 @@ void catch_interrupts() {
       continue;
     sigaction(signal, &action, nullptr);
   }
+}
+
+}  // namespace
+
+void prepare_process(StopRequest& stop) {
+  stop_target = &stop;
+  // A reader that goes away must show as a write error, not kill us unheard.
+  ::signal(SIGPIPE, SIG_IGN);
+  catch_interrupts();
 }
 
 void end_by_signal(int signal) {

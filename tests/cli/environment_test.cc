@@ -1,4 +1,4 @@
-#include "platform/printer_setting.h"
+#include "cli/environment.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +25,15 @@ TEST(PrinterSetting, Parses) {
     EXPECT_EQ(s.kind, c.kind) << (c.value ? c.value : "(unset)");
     EXPECT_EQ(s.target, c.target);
   }
+}
+
+TEST(SourceDateEpoch, Parses) {
+  EXPECT_EQ(parse_source_date_epoch("0"), 0);
+  EXPECT_EQ(parse_source_date_epoch("636802740"), 636802740);
+  EXPECT_EQ(parse_source_date_epoch("253402300799"), 253402300799);
+  for (const char* bad : {"", "-1", "+5", " 5", "5 ", "1.5", "12abc", "x",
+                          "253402300800", "99999999999999999999999"})
+    EXPECT_FALSE(parse_source_date_epoch(bad)) << bad;
 }
 
 }  // namespace

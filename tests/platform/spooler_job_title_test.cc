@@ -1,4 +1,6 @@
-#include "cli/job_title.h"
+#include "platform/spooler_job_title.h"
+
+#include "cli/command_line.h"
 
 #include <gtest/gtest.h>
 
@@ -27,25 +29,26 @@ TEST(JobTitle, NamesTheFirstFile) {
   };
   for (const TitleCase& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(job_title(c.args), c.title);
+    // The title comes from the files the parsed command line names.
+    EXPECT_EQ(spooler_job_title(parse_command_line(c.args).files), c.title);
   }
 }
 
 TEST(JobTitle, LongNamesAreCutAtACharacterBoundary) {
   std::string ascii(300, 'a');
-  EXPECT_EQ(job_title({ascii}), std::string(255, 'a'));
-  EXPECT_EQ(job_title({ascii, "b"}), std::string(250, 'a') + ", ...");
+  EXPECT_EQ(spooler_job_title({ascii}), std::string(255, 'a'));
+  EXPECT_EQ(spooler_job_title({ascii, "b"}), std::string(250, 'a') + ", ...");
 
   // 'a' then two-byte characters fill 255 bytes exactly; without the 'a'
   // the 128th character does not fit.
   std::string wide = "a";
   for (int i = 0; i < 200; ++i)
     wide += "\xc3\xa9";
-  std::string title = job_title({wide});
+  std::string title = spooler_job_title({wide});
   EXPECT_EQ(title.size(), 255u);
   EXPECT_EQ(title, wide.substr(0, 255));
   std::string odd = wide.substr(1);
-  EXPECT_EQ(job_title({odd}), odd.substr(0, 254));
+  EXPECT_EQ(spooler_job_title({odd}), odd.substr(0, 254));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/clock.h"
+#include "cli/environment.h"
 
 #include <charconv>
 
@@ -9,6 +9,18 @@ namespace {
 constexpr std::int64_t kLastSecondOfYear9999 = 253402300799;
 
 }  // namespace
+
+PrinterSetting parse_printer_setting(const char* value) {
+  std::string_view text = value ? value : "";
+  using Kind = PrinterSetting::Kind;
+  if (text.empty())
+    return {Kind::spooler, ""};
+  if (text == "-")
+    return {Kind::standard_output, ""};
+  if (text.front() == '|')
+    return {Kind::command, std::string(text.substr(1))};
+  return {Kind::path, std::string(text)};
+}
 
 std::optional<std::int64_t> parse_source_date_epoch(std::string_view text) {
   if (text.empty() || text.front() < '0' || text.front() > '9')

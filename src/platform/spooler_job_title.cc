@@ -1,9 +1,7 @@
-#include "cli/job_title.h"
+#include "platform/spooler_job_title.h"
 
 #include <cstddef>
 #include <string_view>
-
-#include "cli/option_scan.h"
 
 namespace zep {
 namespace {
@@ -53,14 +51,12 @@ std::string clean_name(std::string_view name, std::size_t room) {
 
 }  // namespace
 
-std::string job_title(const std::vector<std::string>& args) {
-  ListingOptions options;
-  std::size_t files = scan_options(args, options);
-  if (files == 0)
+std::string spooler_job_title(const std::vector<std::string>& files) {
+  if (files.empty())
     return "";
-  if (files == 1)
-    return clean_name(args[0], kMaxTitle);
-  return clean_name(args[0], kMaxTitle - kMore.size()) + std::string(kMore);
+  if (files.size() == 1)
+    return clean_name(files[0], kMaxTitle);
+  return clean_name(files[0], kMaxTitle - kMore.size()) + std::string(kMore);
 }
 
 }  // namespace zep
