@@ -53,6 +53,11 @@ class NullDestination : public zep::PrinterDestination {
   }
   zep::Status close() override { return {}; }
   bool finishes_on_interrupt() const override { return true; }
+  zep::Status deliver_after_interrupt(const char*, std::size_t size,
+                                      const std::function<void()>&) override {
+    bytes += size;
+    return {};
+  }
   void cancel(int) override {}
   std::size_t bytes = 0;
 };

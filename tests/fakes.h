@@ -40,6 +40,15 @@ class MemoryDestination : public PrinterDestination {
     return {};
   }
   bool finishes_on_interrupt() const override { return finishes; }
+  Status deliver_after_interrupt(
+      const char* data, std::size_t size,
+      const std::function<void()>& waiting) override {
+    ++deliveries;
+    if (wait_on_delivery)
+      waiting();
+    bytes.append(data, size);
+    return {};
+  }
   void cancel(int signal) override {
     ++cancels;
     cancel_signal = signal;
@@ -50,7 +59,9 @@ class MemoryDestination : public PrinterDestination {
   StopRequest* stop_after_bytes = nullptr;  // interrupt there, not fail
   bool fail_open = false;
   bool finishes = true;
+  bool wait_on_delivery = false;
   int opens = 0, writes = 0, closes = 0, cancels = 0, cancel_signal = 0;
+  int deliveries = 0;
 };
 
 // Hands on everything to a MemoryDestination owned elsewhere.
@@ -64,6 +75,11 @@ class ForwardingDestination : public PrinterDestination {
   Status close() override { return to_.close(); }
   bool finishes_on_interrupt() const override {
     return to_.finishes_on_interrupt();
+  }
+  Status deliver_after_interrupt(
+      const char* data, std::size_t size,
+      const std::function<void()>& waiting) override {
+    return to_.deliver_after_interrupt(data, size, waiting);
   }
   void cancel(int signal) override { to_.cancel(signal); }
 

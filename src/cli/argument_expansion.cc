@@ -18,8 +18,9 @@ bool expand_pattern(const std::string& pattern, Platform& platform,
     return false;
 
   std::vector<std::string> names;
-  auto wanted = [name_pattern](std::string_view name) {
-    return dos_pattern_matches(name_pattern, name);
+  const DosPattern compiled(name_pattern);
+  auto wanted = [&compiled](std::string_view name) {
+    return compiled.matches(name);
   };
   if (!platform.search_directory(
           directory_part.empty() ? "." : directory_part, wanted, names) ||

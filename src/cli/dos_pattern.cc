@@ -36,12 +36,24 @@ bool has_wildcard(std::string_view text) {
   return text.find_first_of("*?") != std::string_view::npos;
 }
 
-bool dos_pattern_matches(std::string_view pattern, std::string_view name) {
+DosPattern::DosPattern(std::string_view pattern) {
+  pattern_.reserve(pattern.size());
+  for (char c : pattern)
+    if (c != '*' || pattern_.empty() || pattern_.back() != '*')
+      pattern_.push_back(c);
+}
+
+bool DosPattern::matches(std::string_view name) const {
+  std::string_view pattern = pattern_;
   if (glob_matches(pattern, name))
     return true;
   return pattern.ends_with(".*") &&
          name.find('.') == std::string_view::npos &&
          glob_matches(pattern.substr(0, pattern.size() - 2), name);
+}
+
+bool dos_pattern_matches(std::string_view pattern, std::string_view name) {
+  return DosPattern(pattern).matches(name);
 }
 
 }  // namespace zep

@@ -34,4 +34,16 @@ std::optional<std::int64_t> parse_source_date_epoch(std::string_view text) {
   return seconds;
 }
 
+std::string source_date_epoch_problem(std::string_view text) {
+  auto digits_only = [](std::string_view digits) {
+    return !digits.empty() &&
+           digits.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  if (text.starts_with('-') && digits_only(text.substr(1)))
+    return "a negative number of seconds";
+  if (digits_only(text))
+    return "past the end of the year 9999";
+  return "not a whole number of seconds";
+}
+
 }  // namespace zep

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/printer_destination.h"
@@ -17,6 +18,11 @@ PrinterSetting parse_printer_setting(const char* value);
 // epoch, digits only, up to the end of the year 9999. Anything else gives
 // nothing.
 std::optional<std::int64_t> parse_source_date_epoch(std::string_view text);
+
+// Why parse_source_date_epoch refuses `text`, as the warning says it:
+// "a negative number of seconds", "past the end of the year 9999", or "not
+// a whole number of seconds".
+std::string source_date_epoch_problem(std::string_view text);
 
 }  // namespace zep
 

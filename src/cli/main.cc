@@ -9,6 +9,7 @@
 #include "cli/run.h"
 #include "platform/platform.h"
 #include "printer/printer_stream.h"
+#include "util/printable.h"
 
 namespace {
 
@@ -24,9 +25,9 @@ zep::PlatformOptions platform_options(const zep::PrinterSetting& printer,
   if (epoch && *epoch) {
     options.fixed_time = zep::parse_source_date_epoch(epoch);
     if (!options.fixed_time)
-      *epoch_warning = std::string("Ignoring SOURCE_DATE_EPOCH: not a whole "
-                                   "number of seconds: ") +
-                       epoch + "\n";
+      *epoch_warning = "Ignoring SOURCE_DATE_EPOCH: " +
+                       zep::source_date_epoch_problem(epoch) + ": " +
+                       zep::printable(epoch) + "\n";
   }
   return options;
 }

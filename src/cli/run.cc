@@ -16,14 +16,19 @@ void report_printer_failure(ListingContext& context) {
 // The one place that decides what the printer gets when the run is
 // stopped. A device or a file is left in a known state where it still takes
 // bytes: what was buffered, then the reset sequence, so that it is not left
-// in elite pitch with a margin. A command or the spooler is cancelled
+// in elite pitch with a margin; a second interrupt, or a printer that takes
+// nothing for a while, abandons that. A command or the spooler is cancelled
 // instead, so that no partial job prints.
 int stop_for_interrupt(ListingContext& context) {
   PrinterStream& printer = context.printer;
   int signal = context.stop.signal();
   if (printer.is_open() && printer.finishes_on_interrupt()) {
-    send_job_reset(printer);
-    if (!printer.close())
+    Console& console = context.platform.console();
+    auto waiting = [&console] {
+      console.error("Interrupted: sending the rest of the buffer and the "
+                    "reset; interrupt again to stop at once\n");
+    };
+    if (!printer.finish_after_interrupt(escp::kReset, waiting))
       report_printer_failure(context);
   } else {
     printer.cancel(signal);
@@ -44,7 +49,11 @@ int list_files(const CommandLine& line, ListingContext& context) {
     if (result != ListResult::listed)
       status = 1;
   }
-  if (!context.printer.close()) {
+  bool closed = context.printer.close();
+  // A stop while a command or the spooler was taking the end of the job.
+  if (context.stop.pending())
+    return stop_for_interrupt(context);
+  if (!closed) {
     report_printer_failure(context);
     status = 1;
   }

@@ -8,6 +8,7 @@
 #include "listing/listing_line.h"
 #include "listing/page_header.h"
 #include "printer/escp.h"
+#include "util/printable.h"
 
 namespace zep {
 namespace {
@@ -27,8 +28,9 @@ void write_pages(const ListingOptions& options, DosTextReader& reader,
   const LineNumberText* numbered = options.line_numbers ? &number : nullptr;
   std::int64_t lines_on_page = 0;
   std::int64_t page = 1;
+  const std::string name = page_header_name(options.file_name);
   if (options.page_headers)
-    write_page_header(printer, options.file_name, page, clock);
+    write_page_header(printer, name, page, clock);
   std::string_view piece;
   while (reader.next(piece) && !context.stop.pending()) {
     ++lines_on_page;
@@ -38,7 +40,7 @@ void write_pages(const ListingOptions& options, DosTextReader& reader,
       ++page;
       send_form_feed(printer);
       if (options.page_headers)
-        write_page_header(printer, options.file_name, page, clock);
+        write_page_header(printer, name, page, clock);
       lines_on_page = 0;
     }
     if (!printer.ok())
@@ -58,7 +60,10 @@ ListResult list_text(const ListingOptions& options, InputFile& file,
   if (!flush_printer(context))
     return interrupted(printer.error(), context) ? ListResult::interrupted
                                                  : ListResult::printer_failed;
-  console.message("Printing file: " + options.file_name + " . . .");
+  // The console shows the name with its control characters as '?'; the
+  // printer gets it as it is.
+  const std::string shown = printable(options.file_name);
+  console.message("Printing file: " + shown + " . . .");
 
   DosTextReader reader(file);
   write_pages(options, reader, context);
@@ -70,7 +75,7 @@ ListResult list_text(const ListingOptions& options, InputFile& file,
     return ListResult::printer_failed;
   if (!reader.status().ok()) {
     console.message("\n");
-    console.error("Cannot read input file: " + options.file_name + ": " +
+    console.error("Cannot read input file: " + shown + ": " +
                   reader.status().message() + "\n");
   } else {
     console.message(" Done.\n");
@@ -97,7 +102,7 @@ ListResult list_file(const ListingOptions& options, ListingContext& context) {
       return ListResult::printer_failed;
     // No line feed: a run of failures shows on one line, as it always has.
     context.platform.console().error("Cannot open input file: " +
-                                     options.file_name);
+                                     printable(options.file_name));
     return ListResult::not_opened;
   }
   return list_text(options, *file, context);

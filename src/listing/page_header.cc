@@ -4,6 +4,27 @@
 #include <cstdio>
 
 namespace zep {
+namespace {
+
+constexpr std::size_t kNameColumns = 19;
+constexpr std::string_view kEllipsis = "...";
+
+bool utf8_continuation(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+}  // namespace
+
+std::string page_header_name(std::string_view file_name) {
+  if (file_name.size() <= kNameColumns)
+    return std::string(file_name);
+  // Each byte takes one column on the printer; the cut does not split a
+  // UTF-8 character, so that the name still reads on a UTF-8 console.
+  std::size_t start = file_name.size() - (kNameColumns - kEllipsis.size());
+  while (start < file_name.size() && utf8_continuation(file_name[start]))
+    ++start;
+  return std::string(kEllipsis) + std::string(file_name.substr(start));
+}
 
 void write_page_header(PrinterStream& printer, std::string_view file_name,
                        std::int64_t page, Clock& clock) {

@@ -2,12 +2,24 @@
 #define ZEP_LISTING_PAGE_HEADER_H_
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/clock.h"
 #include "printer/printer_stream.h"
 
 namespace zep {
+
+// The name as the header shows it. The first page's header line must fit
+// the printable width, 90 elite columns (the 8-inch line less the margin of
+// 5 pica columns), with tab stops every 0.8 inch from the margin: after the
+// name, three tabs, the longest date and time ("12/31/2026  23:59"), three
+// tabs and "page 1". A name of more than 19 columns pushes "page 1" past
+// the margin, the printer wraps it onto the next line, and every page after
+// it runs over its perforation. A longer name keeps its end, which tells
+// files apart best, behind "...", the same on every page of the file; a
+// name that fits is shown as it is.
+std::string page_header_name(std::string_view file_name);
 
 // The two header lines of a page: the file name, then for page 1 the date
 // and time read from `clock` and for later pages the number alone, then a

@@ -4,15 +4,65 @@
 #include <signal.h>
 #include <spawn.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <string_view>
 
 extern char** environ;
 
 namespace zep {
+namespace {
+
+// How long a stopped child may take to end before it is killed.
+constexpr int kGraceMilliseconds = 2000;
+
+// Where a program is found when PATH is unset or empty: the system's own
+// default path, without the current directory that the C library would add.
+std::string find_on_default_path(const std::string& name) {
+  std::size_t size = ::confstr(_CS_PATH, nullptr, 0);
+  std::string path(size, '\0');
+  if (size == 0 || ::confstr(_CS_PATH, path.data(), size) == 0)
+    path = "/bin:/usr/bin";
+  path.resize(::strlen(path.c_str()));
+  std::string_view rest = path;
+  while (!rest.empty()) {
+    std::size_t colon = rest.find(':');
+    std::string_view directory = rest.substr(0, colon);
+    rest = colon == std::string_view::npos ? "" : rest.substr(colon + 1);
+    if (directory.empty() || directory.front() != '/')
+      continue;
+    std::string candidate = std::string(directory) + "/" + name;
+    struct stat st;
+    if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        ::access(candidate.c_str(), X_OK) == 0)
+      return candidate;
+  }
+  return "";
+}
+
+void sleep_milliseconds(long ms) {
+  struct timespec pause {0, ms * 1000000L};
+  ::nanosleep(&pause, nullptr);
+}
+
+}  // namespace
 
 int spawn_child(const std::vector<std::string>& argv, ChildStreams streams,
                 char* const* env, pid_t* pid) {
+  std::string program = argv[0];
+  const char* path = std::getenv("PATH");
+  bool search = program.find('/') == std::string::npos;
+  if (search && (path == nullptr || *path == '\0')) {
+    program = find_on_default_path(program);
+    if (program.empty())
+      return ENOENT;
+    search = false;
+  }
+
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attributes;
   posix_spawn_file_actions_init(&actions);
@@ -22,33 +72,72 @@ int spawn_child(const std::vector<std::string>& argv, ChildStreams streams,
     posix_spawn_file_actions_adddup2(&actions, streams.stdout_fd,
                                      STDOUT_FILENO);
   posix_spawnattr_init(&attributes);
-  // We ignore SIGPIPE ourselves; the child should not inherit that.
+  // We ignore these ourselves; the child should not inherit that.
   sigset_t defaults;
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGXFSZ);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
   std::vector<char*> args;
   for (const std::string& arg : argv)
     args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
-  int error_number = ::posix_spawnp(pid, args[0], &actions, &attributes,
-                                    args.data(), env ? env : environ);
+  char* const* environment = env ? env : environ;
+  int error_number =
+      search ? ::posix_spawnp(pid, program.c_str(), &actions, &attributes,
+                              args.data(), environment)
+             : ::posix_spawn(pid, program.c_str(), &actions, &attributes,
+                             args.data(), environment);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   return error_number;
 }
 
-int wait_for_child(pid_t pid) {
+int stop_child(pid_t pid, int signal) {
+  if (pid <= 0) {
+    errno = ECHILD;
+    return -1;
+  }
+  ::kill(-pid, signal);
+  int status = 0;
+  for (int waited = 0; waited < kGraceMilliseconds; waited += 10) {
+    pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid)
+      return status;
+    if (done < 0 && errno != EINTR)
+      return -1;
+    sleep_milliseconds(10);
+  }
+  ::kill(-pid, SIGKILL);
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR)
+      return -1;
+  }
+  return status;
+}
+
+int wait_for_child(pid_t pid, const StopRequest& stop, bool* stopped) {
+  *stopped = false;
   if (pid <= 0) {
     errno = ECHILD;
     return -1;
   }
   int status = 0;
+  if (stop.pending()) {
+    *stopped = true;
+    return stop_child(pid, stop.signal());
+  }
   while (::waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR)
       return -1;
+    if (stop.pending()) {
+      *stopped = true;
+      return stop_child(pid, stop.signal());
+    }
   }
   return status;
 }

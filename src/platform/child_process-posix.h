@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "util/stop_request.h"
+
 namespace zep {
 
 struct ChildStreams {
@@ -16,14 +18,23 @@ struct ChildStreams {
   int stdout_fd = -1;  // -1: inherited
 };
 
-// Starts argv[0], found on PATH, with `env` as its environment (null: ours)
-// and SIGPIPE back at its default. Returns 0 and sets *pid, or the errno
-// value of the failure.
+// Starts argv[0] in a process group of its own, so that a stop reaches
+// every process of a shell command and nothing else does. argv[0] is found
+// on PATH, or on the system's default path when PATH is unset or empty
+// (never in the current directory). `env` is its environment (null: ours);
+// SIGPIPE and SIGXFSZ are back at their defaults. Returns 0 and sets *pid,
+// or the errno value of the failure.
 int spawn_child(const std::vector<std::string>& argv, ChildStreams streams,
                 char* const* env, pid_t* pid);
 
-// The wait status of `pid`, or -1 with errno set.
-int wait_for_child(pid_t pid);
+// The wait status of `pid`, or -1 with errno set. Once `stop` is pending
+// the wait ends: the child's group gets the stop's signal, then SIGKILL if
+// it has not ended within a grace time, and *stopped is set.
+int wait_for_child(pid_t pid, const StopRequest& stop, bool* stopped);
+
+// Sends `signal` to the child's group and waits for it, a bounded time
+// before SIGKILL. Returns its wait status, or -1.
+int stop_child(pid_t pid, int signal);
 
 // "NAME exited with status N" or "NAME was killed by signal N (Killed)".
 std::string describe_wait_status(const std::string& name, int status);

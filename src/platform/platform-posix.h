@@ -36,11 +36,28 @@ std::unique_ptr<PrinterDestination> make_destination(
     const PrinterSetting& setting, const std::vector<std::string>& files,
     const StopRequest& stop);
 
+// The destinations, each refusing to overwrite one of `files`.
+std::unique_ptr<PrinterDestination> make_path_destination(
+    const std::string& path, const std::vector<std::string>& files,
+    const StopRequest& stop);
+std::unique_ptr<PrinterDestination> make_standard_output_destination(
+    const std::vector<std::string>& files, const StopRequest& stop);
+std::unique_ptr<PrinterDestination> make_command_destination(
+    const std::string& command, const StopRequest& stop);
+std::unique_ptr<PrinterDestination> make_spooler_destination(
+    const std::vector<std::string>& files, const StopRequest& stop);
+
+// Whether standard descriptor `fd` (0-2) was closed when zep started; it
+// now holds /dev/null.
+bool standard_stream_was_closed(int fd);
+
 // write(2) until every byte is out. An interrupt by a pending stop request
 // gives an interrupted status; a failure, errno's text alone, and its errno
-// in *error_number when that is given.
+// in *error_number when that is given. *written, when given, is how many
+// bytes went out.
 Status write_all(int fd, const char* data, std::size_t size,
-                 const StopRequest& stop, int* error_number = nullptr);
+                 const StopRequest& stop, int* error_number = nullptr,
+                 std::size_t* written = nullptr);
 
 }  // namespace zep::posix
 

@@ -2,6 +2,7 @@
 #define ZEP_PLATFORM_PRINTER_DESTINATION_H_
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "util/status.h"
@@ -37,8 +38,17 @@ class PrinterDestination {
   // be cancelled instead (a command or the spooler, which would otherwise
   // print a partial job).
   virtual bool finishes_on_interrupt() const = 0;
+  // For a destination that finishes on interrupt: hands over what an
+  // interrupted write left undelivered, then `data`. It gives up when the
+  // stop is asked for again, or when the destination takes nothing for
+  // kDeliveryPatienceSeconds; `waiting` is called once if it has to wait.
+  virtual Status deliver_after_interrupt(
+      const char* data, std::size_t size,
+      const std::function<void()>& waiting) = 0;
   // Abandons the output after an interrupt by `signal`.
   virtual void cancel(int signal) = 0;
+
+  static constexpr int kDeliveryPatienceSeconds = 10;
 };
 
 }  // namespace zep

@@ -29,12 +29,13 @@ std::vector<std::string> untranslated_environment() {
   return env;
 }
 
-std::string read_all(int fd) {
+// What `fd` gives until its end, or until a stop is requested.
+std::string read_all(int fd, const StopRequest& stop) {
   std::string text;
   char buffer[256];
   for (;;) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR)
+    if (n < 0 && errno == EINTR && !stop.pending())
       continue;
     if (n <= 0)
       return text;
@@ -44,7 +45,7 @@ std::string read_all(int fd) {
 
 }  // namespace
 
-std::optional<bool> scheduler_running() {
+std::optional<bool> scheduler_running(const StopRequest& stop) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0)
     return std::nullopt;
@@ -61,9 +62,10 @@ std::optional<bool> scheduler_running() {
     ::close(fds[0]);
     return std::nullopt;
   }
-  std::string answer = read_all(fds[0]);
+  std::string answer = read_all(fds[0], stop);
   ::close(fds[0]);
-  if (wait_for_child(pid) < 0)
+  bool stopped = false;
+  if (wait_for_child(pid, stop, &stopped) < 0 || stopped)
     return std::nullopt;
   if (answer == "scheduler is running\n")
     return true;

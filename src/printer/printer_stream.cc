@@ -1,5 +1,7 @@
 #include "printer/printer_stream.h"
 
+#include <string>
+
 namespace zep {
 
 PrinterStream::PrinterStream(PrinterDestination& destination)
@@ -61,6 +63,24 @@ bool PrinterStream::close() {
   if (!closed.ok() && ok())
     error_ = closed.prefixed("Cannot write to printer");
   return ok();
+}
+
+bool PrinterStream::finish_after_interrupt(
+    std::string_view tail, const std::function<void()>& waiting) {
+  if (!open_)
+    return ok();
+  if (error_.is_interrupted())
+    error_ = Status();
+  if (ok()) {
+    std::string rest(buffer_.data(), used_);
+    rest.append(tail);
+    used_ = 0;
+    Status delivered =
+        destination_.deliver_after_interrupt(rest.data(), rest.size(), waiting);
+    if (!delivered.ok())
+      error_ = delivered.prefixed("Cannot write to printer");
+  }
+  return close();
 }
 
 void PrinterStream::cancel(int signal) {

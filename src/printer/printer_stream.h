@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -46,6 +47,11 @@ class PrinterStream {
   // Flushes and closes the destination, if it was ever opened.
   bool close();
 
+  // After an interrupt, for a destination that finishes on one: hands it
+  // what is buffered (and what an interrupted write left), then `tail`, and
+  // closes it. `waiting` is called once if the destination keeps us waiting.
+  bool finish_after_interrupt(std::string_view tail,
+                              const std::function<void()>& waiting);
   // After an interrupt: drops what is buffered and cancels the destination.
   void cancel(int signal);
 

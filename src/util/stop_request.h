@@ -11,12 +11,20 @@ namespace zep {
 class StopRequest {
  public:
   bool pending() const { return signal_ != 0; }
-  // The signal that asked for the stop; 0 when none did.
+  // The signal that asked for the stop first; 0 when none did.
   int signal() const { return signal_; }
-  void request(int signal) { signal_ = signal; }
+  // How many times a stop was asked for: a second request abandons what
+  // the first still lets finish.
+  int count() const { return count_; }
+  void request(int signal) {
+    if (signal_ == 0)
+      signal_ = signal;
+    count_ = count_ + 1;
+  }
 
  private:
   volatile std::sig_atomic_t signal_ = 0;
+  volatile std::sig_atomic_t count_ = 0;
 };
 
 }  // namespace zep

@@ -36,5 +36,23 @@ TEST(SourceDateEpoch, Parses) {
     EXPECT_FALSE(parse_source_date_epoch(bad)) << bad;
 }
 
+TEST(SourceDateEpoch, SaysWhyItIsRefused) {
+  struct Case {
+    const char* text;
+    const char* problem;
+  } const cases[] = {
+      {"-1", "a negative number of seconds"},
+      {"-9223372036854775808", "a negative number of seconds"},
+      {"253402300800", "past the end of the year 9999"},
+      {"99999999999999999999999", "past the end of the year 9999"},
+      {"1.5", "not a whole number of seconds"},
+      {"-", "not a whole number of seconds"},
+      {"", "not a whole number of seconds"},
+      {" 5", "not a whole number of seconds"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(source_date_epoch_problem(c.text), c.problem) << c.text;
+}
+
 }  // namespace
 }  // namespace zep

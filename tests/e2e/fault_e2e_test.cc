@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -130,7 +131,11 @@ TEST_F(ZepTest, AwkwardNames) {
   }
   args.push_back("-h");
   for (std::size_t i = 0; i + 1 < args.size(); ++i) {
-    out += progress(args[i]);
+    // On the console a control character in a name shows as '?'; the
+    // printer gets the name as it is.
+    std::string shown = args[i];
+    std::replace(shown.begin(), shown.end(), '\n', '?');
+    out += progress(shown);
     printer += kSetup + header1(args[i]) + "x\n" + kReset + "\f";
   }
   RunResult r = zep(args);

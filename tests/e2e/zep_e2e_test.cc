@@ -135,10 +135,13 @@ TEST_F(ZepTest, LongNamesAndNumbersAreNotCut) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, kBanner + progress(name));
   std::string bytes = printed().value_or("");
-  EXPECT_EQ(bytes.substr(kSetup.size(), name.size() + 3), name + "\t\t\t");
+  // Whole on the console; in the page header, its end, so that the header
+  // line fits the paper.
+  const std::string shown = "..." + name.substr(name.size() - 16);
+  EXPECT_EQ(bytes.substr(kSetup.size(), shown.size() + 3), shown + "\t\t\t");
   EXPECT_NE(bytes.find("\n32767:  line 32767\n32768:  line 32768\n"),
             std::string::npos);
-  EXPECT_NE(bytes.find(header(name, 646)), std::string::npos);
+  EXPECT_NE(bytes.find(header(shown, 646)), std::string::npos);
   EXPECT_TRUE(bytes.ends_with("40000:  line 40000\n" + kReset + "\f"));
 }
 

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "fakes.h"
+#include "preview/escp_interpreter.h"
+#include "printer/escp.h"
 
 namespace zep {
 namespace {
@@ -42,6 +47,45 @@ TEST(PageHeader, LaterPagesHaveNumberOnly) {
 TEST(PageHeader, LongNameIsWrittenWhole) {
   std::string name(300, 'n');
   EXPECT_EQ(header(name, 2, {}), name + "\t\t\t\t\t\t\t\tpage 2\n\n");
+}
+
+
+// The header line as the printer lays it out, after zep's set-up sequence
+// (margin 5, elite): the rows of its glyphs, one per printed line.
+std::set<int> header_rows(std::string_view name, std::int64_t page) {
+  testing::MemoryDestination destination;
+  testing::FixedClock clock({2026, 12, 31, 23, 59});  // the longest date
+  PrinterStream printer(destination);
+  send_job_setup(printer, false);
+  write_page_header(printer, name, page, clock);
+  printer.close();
+  preview::EscpInterpreter interpreter;
+  interpreter.feed(destination.bytes);
+  std::set<int> rows;
+  const std::vector<preview::Form> forms = interpreter.forms();
+  for (const preview::PlacedGlyph& glyph : forms.at(0).glyphs)
+    rows.insert(glyph.y);
+  return rows;
+}
+
+TEST(PageHeader, LongNamesAreShortenedToFitTheLine) {
+  const std::string long_name = "/var/log/nginx/access.log.2026-12-22";
+  EXPECT_EQ(page_header_name(long_name), "...s.log.2026-12-22");
+  EXPECT_EQ(page_header_name(long_name).size(), 19u);
+  EXPECT_EQ(page_header_name("report.txt"), "report.txt");
+  std::string fits(19, 'n');
+  EXPECT_EQ(page_header_name(fits), fits);
+  // A UTF-8 character is never cut in two.
+  EXPECT_EQ(page_header_name(std::string(10, 'x') + "\xc3\xa9" +
+                             std::string(15, 'y')),
+            "..." + std::string(15, 'y'));
+
+  for (std::size_t length = 1; length <= 80; ++length) {
+    std::string shown = page_header_name(std::string(length, 'n'));
+    EXPECT_EQ(header_rows(shown, 1).size(), 1u) << length << " columns";
+  }
+  // One column more and the printer wraps the line.
+  EXPECT_EQ(header_rows(std::string(20, 'n'), 1).size(), 2u);
 }
 
 }  // namespace

@@ -1,0 +1,227 @@
+// Destinations written through a file descriptor we hold: a printer
+// device, a FIFO, a regular file, or standard output.
+
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/platform-posix.h"
+#include "util/printable.h"
+
+namespace zep::posix {
+namespace {
+
+// Listing a file into itself would destroy it, and read back what was just
+// written until the disk is full: a destination that is one of the files to
+// print is refused before anything is written.
+Status refuse_if_listed(const struct stat& destination,
+                        const std::vector<std::string>& files,
+                        const std::string& name) {
+  if (!S_ISREG(destination.st_mode))
+    return {};
+  for (const std::string& file : files) {
+    struct stat st;
+    if (::stat(file.c_str(), &st) == 0 && st.st_dev == destination.st_dev &&
+        st.st_ino == destination.st_ino)
+      return Status::error(printable(name) + ": is also a file to print");
+  }
+  return {};
+}
+
+// Whether `path` names something in /dev, where a missing name is a printer
+// that is not there, never a file to create.
+bool in_dev(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  std::string directory = slash == std::string::npos ? "."
+                          : slash == 0               ? "/"
+                                                     : path.substr(0, slash);
+  char resolved[PATH_MAX];
+  if (::realpath(directory.c_str(), resolved) == nullptr)
+    return false;
+  std::string_view real = resolved;
+  return real == "/dev" || real.starts_with("/dev/");
+}
+
+long milliseconds_now() {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
+}
+
+// Writes `data` to `fd` without blocking for good: it waits while the far
+// end takes nothing, at most the patience, and gives up at once when the
+// stop is asked for a second time.
+Status deliver(int fd, std::string_view data, const StopRequest& stop,
+               int stops_before, const std::function<void()>& waiting,
+               bool* announced) {
+  const long patience = PrinterDestination::kDeliveryPatienceSeconds * 1000L;
+  long last_progress = milliseconds_now();
+  while (!data.empty()) {
+    if (stop.count() != stops_before)
+      return Status::error("interrupted again");
+    ssize_t n = ::write(fd, data.data(), data.size());
+    if (n > 0) {
+      data.remove_prefix(static_cast<std::size_t>(n));
+      last_progress = milliseconds_now();
+      continue;
+    }
+    if (n < 0 && errno != EAGAIN && errno != EINTR)
+      return Status::from_errno("", errno);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (!*announced) {
+      waiting();
+      *announced = true;
+    }
+    long left = patience - (milliseconds_now() - last_progress);
+    if (left <= 0)
+      return Status::error("the printer took nothing for " +
+                           std::to_string(patience / 1000) + " seconds");
+    struct pollfd ready {fd, POLLOUT, 0};
+    ::poll(&ready, 1, static_cast<int>(left));
+  }
+  return {};
+}
+
+class FdDestination : public PrinterDestination {
+ public:
+  FdDestination(std::vector<std::string> files, const StopRequest& stop)
+      : files_(std::move(files)), stop_(stop) {}
+
+  Status write(const char* data, std::size_t size) override {
+    std::size_t written = 0;
+    Status status = write_all(fd_, data, size, stop_, nullptr, &written);
+    if (status.is_interrupted())
+      undelivered_.assign(data + written, size - written);
+    return status;
+  }
+
+  bool finishes_on_interrupt() const override { return true; }
+
+  Status deliver_after_interrupt(
+      const char* data, std::size_t size,
+      const std::function<void()>& waiting) override {
+    if (fd_ < 0)
+      return {};
+    // Non-blocking for the delivery alone: the descriptor may be shared
+    // with whoever started us, standard output above all.
+    int flags = ::fcntl(fd_, F_GETFL);
+    if (flags >= 0)
+      ::fcntl(fd_, F_SETFL, flags | O_NONBLOCK);
+    int stops_before = stop_.count();
+    bool announced = false;
+    Status status = deliver(fd_, undelivered_, stop_, stops_before, waiting,
+                            &announced);
+    undelivered_.clear();
+    if (status.ok())
+      status = deliver(fd_, std::string_view(data, size), stop_, stops_before,
+                       waiting, &announced);
+    if (flags >= 0)
+      ::fcntl(fd_, F_SETFL, flags);
+    if (!status.ok())
+      return status.with_suffix(
+          "; the rest of the listing and the reset were not sent");
+    return status;
+  }
+
+ protected:
+  std::vector<std::string> files_;
+  const StopRequest& stop_;
+  int fd_ = -1;
+  std::string undelivered_;  // what an interrupted write left
+};
+
+// A printer device, a FIFO or a regular file.
+class PathDestination : public FdDestination {
+ public:
+  PathDestination(std::string path, std::vector<std::string> files,
+                  const StopRequest& stop)
+      : FdDestination(std::move(files), stop), path_(std::move(path)) {}
+  ~PathDestination() override {
+    if (fd_ >= 0)
+      ::close(fd_);
+  }
+
+  Status open() override {
+    struct stat st;
+    bool exists = ::stat(path_.c_str(), &st) == 0;
+    if (exists) {
+      if (Status refused = refuse_if_listed(st, files_, path_); !refused.ok())
+        return refused;
+    }
+    bool device = in_dev(path_);
+    if (!exists && device)
+      return Status::from_errno(printable(path_), ENOENT)
+          .with_suffix("; check that the printer is plugged in and switched "
+                       "on, and that you are in group lp");
+    // A device or FIFO is written as it is: never created, never truncated,
+    // and a serial line or terminal never becomes our controlling terminal.
+    bool regular_file = !exists || S_ISREG(st.st_mode);
+    int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY;
+    if (regular_file)
+      flags |= O_TRUNC | (device ? 0 : O_CREAT);
+    fd_ = ::open(path_.c_str(), flags, 0666);
+    if (fd_ < 0) {
+      if (errno == EINTR && stop_.pending())
+        return Status::interrupted(stop_.signal());
+      return Status::from_errno(printable(path_), errno);
+    }
+    return {};
+  }
+
+  Status close() override {
+    int fd = fd_;
+    fd_ = -1;
+    if (fd >= 0 && ::close(fd) != 0)
+      return Status::from_errno("", errno);
+    return {};
+  }
+
+  void cancel(int) override { close(); }
+
+ private:
+  std::string path_;
+};
+
+class StandardOutputDestination : public FdDestination {
+ public:
+  using FdDestination::FdDestination;
+
+  Status open() override {
+    struct stat st;
+    if (standard_stream_was_closed(STDOUT_FILENO))
+      return Status::from_errno("standard output", EBADF);
+    if (::fstat(STDOUT_FILENO, &st) != 0)
+      return Status::from_errno("standard output", errno);
+    if (Status refused = refuse_if_listed(st, files_, "standard output");
+        !refused.ok())
+      return refused;
+    fd_ = STDOUT_FILENO;
+    return {};
+  }
+  Status close() override { return {}; }
+  void cancel(int) override {}
+};
+
+}  // namespace
+
+std::unique_ptr<PrinterDestination> make_path_destination(
+    const std::string& path, const std::vector<std::string>& files,
+    const StopRequest& stop) {
+  return std::make_unique<PathDestination>(path, files, stop);
+}
+
+std::unique_ptr<PrinterDestination> make_standard_output_destination(
+    const std::vector<std::string>& files, const StopRequest& stop) {
+  return std::make_unique<StandardOutputDestination>(files, stop);
+}
+
+}  // namespace zep::posix
