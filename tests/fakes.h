@@ -2,6 +2,7 @@
 #define ZEP_TESTS_FAKES_H_
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -130,26 +131,33 @@ class FixedClock : public Clock {
 };
 
 // Hands out `text` in reads of at most `chunk` bytes, then fails if told.
+// Constructed from a view, it reads the text where it stands.
 class MemoryInputFile : public InputFile {
  public:
   explicit MemoryInputFile(std::string text, std::size_t chunk = 1 << 20,
                            bool fail_at_end = false)
-      : text_(std::move(text)), chunk_(chunk), fail_at_end_(fail_at_end) {}
+      : owned_(std::move(text)), text_(owned_), chunk_(chunk),
+        fail_at_end_(fail_at_end) {}
+  struct View {};
+  MemoryInputFile(View, std::string_view text, std::size_t chunk,
+                  bool fail_at_end)
+      : text_(text), chunk_(chunk), fail_at_end_(fail_at_end) {}
   Status read(char* buffer, std::size_t size, std::size_t* count) override {
-    std::size_t n = std::min({size, chunk_, text_.size() - offset_});
+    std::size_t n = std::min(std::min(size, chunk_), text_.size());
     *count = n;
     if (n == 0 && fail_at_end_)
       return Status::error("Input/output error");
-    text_.copy(buffer, n, offset_);
-    offset_ += n;
+    if (n > 0)
+      std::memcpy(buffer, text_.data(), n);
+    text_.remove_prefix(n);
     return {};
   }
 
  private:
-  std::string text_;
+  std::string owned_;
+  std::string_view text_;  // what is still to be read
   std::size_t chunk_;
   bool fail_at_end_;
-  std::size_t offset_ = 0;
 };
 
 // A file of the fake file system.
@@ -176,7 +184,8 @@ class FakePlatform : public Platform {
     if (found == files.end())
       return Status::error("No such file or directory");
     const FakeFile& f = found->second;
-    *file = std::make_unique<MemoryInputFile>(f.text, f.chunk, f.fail_at_end);
+    *file = std::make_unique<MemoryInputFile>(MemoryInputFile::View{}, f.text,
+                                              f.chunk, f.fail_at_end);
     return {};
   }
   bool path_exists(const std::string& path) override {

@@ -30,11 +30,13 @@ std::size_t drop_carriage_returns(char* data, std::size_t size) {
 }  // namespace
 
 DosTextReader::DosTextReader(InputFile& file, std::size_t chunk)
-    : file_(file), buffer_(kMaxPiece + std::max<std::size_t>(chunk, 1)) {}
+    : file_(file),
+      capacity_(kMaxPiece + std::max<std::size_t>(chunk, 1)),
+      buffer_(new char[capacity_]) {}
 
 bool DosTextReader::next(std::string_view& piece) {
   for (;;) {
-    const char* text = buffer_.data() + begin_;
+    const char* text = buffer_.get() + begin_;
     std::size_t available = end_ - begin_;
     std::size_t window = std::min(available, kMaxPiece);
     std::size_t size = 0;
@@ -57,12 +59,12 @@ bool DosTextReader::next(std::string_view& piece) {
 // buffer and reads after it.
 void DosTextReader::fill() {
   std::size_t kept = end_ - begin_;
-  std::memmove(buffer_.data(), buffer_.data() + begin_, kept);
+  std::memmove(buffer_.get(), buffer_.get() + begin_, kept);
   begin_ = 0;
   end_ = kept;
-  char* room = buffer_.data() + end_;
+  char* room = buffer_.get() + end_;
   std::size_t count = 0;
-  status_ = file_.read(room, buffer_.size() - end_, &count);
+  status_ = file_.read(room, capacity_ - end_, &count);
   if (!status_.ok()) {
     ended_ = true;
     return;

@@ -2,8 +2,8 @@
 #define ZEP_LISTING_DOS_TEXT_READER_H_
 
 #include <cstddef>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 #include "platform/input_file.h"
 #include "util/status.h"
@@ -34,7 +34,8 @@ class DosTextReader {
   void fill();
 
   InputFile& file_;
-  std::vector<char> buffer_;
+  std::size_t capacity_;
+  std::unique_ptr<char[]> buffer_;  // not zeroed
   std::size_t begin_ = 0;  // unread text is buffer_[begin_, end_)
   std::size_t end_ = 0;
   bool ended_ = false;

@@ -65,7 +65,7 @@ ListResult list_text(const ListingOptions& options, InputFile& file,
   const std::string shown = printable(options.file_name);
   console.message("Printing file: " + shown + " . . .");
 
-  DosTextReader reader(file);
+  DosTextReader reader(file, context.read_size);
   write_pages(options, reader, context);
   flush_printer(context);
   if (interrupted(reader.status(), context) ||

@@ -1,6 +1,8 @@
 #ifndef ZEP_LISTING_LISTING_CONTEXT_H_
 #define ZEP_LISTING_LISTING_CONTEXT_H_
 
+#include <cstddef>
+
 #include "platform/platform.h"
 #include "printer/printer_stream.h"
 #include "util/stop_request.h"
@@ -12,6 +14,8 @@ struct ListingContext {
   PrinterStream& printer;
   Platform& platform;
   const StopRequest& stop;
+  // How much of a file one read asks for.
+  std::size_t read_size = 128 * 1024;
 };
 
 }  // namespace zep

@@ -282,14 +282,14 @@ void EscpInterpreter::command() {
     case 'K': case 'L': case 'Y': case 'Z': {
       int density = c[1] == 'K' ? 60 : c[1] == 'Z' ? 240 : 120;
       data_left_ = count;
-      x_ += graphics_width(count, density);
+      advance_graphics(graphics_width(count, density));
       break;
     }
     case '*': case '^': {
       count = p(3) + 256u * p(4);
       int density = kGraphicsDensity[p(2) & 7];
       data_left_ = c[1] == '^' ? 2 * count : count;
-      x_ += graphics_width(count, density);
+      advance_graphics(graphics_width(count, density));
       break;
     }
     case '&':  // characters c1..c2, each an attribute byte and 11 columns
@@ -398,6 +398,12 @@ void EscpInterpreter::reset() {
   set_default_tabs();
   form_length_ = kDefaultFormLength;
   top_of_form_here();
+}
+
+// The printer drops the dots that fall past the right margin: the head
+// stops there, however wide the image.
+void EscpInterpreter::advance_graphics(int width) {
+  x_ = x_ + std::min(width, std::max(0, right_margin_ - x_));
 }
 
 int EscpInterpreter::cell_width() const {

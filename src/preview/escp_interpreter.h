@@ -77,6 +77,7 @@ class EscpInterpreter {
   void new_form();
   void discard_line();
   void reset();
+  void advance_graphics(int width);
   // The advance of one character now, which is also one column of the
   // pitch for margins and tabs.
   int cell_width() const;

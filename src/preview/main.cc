@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,6 +106,15 @@ zep::Status interpret(const std::string& input,
   return status;
 }
 
+zep::Status refuse_input_as_output(const std::string& input,
+                                   const std::string& output) {
+  std::error_code error;
+  const std::string read_from = input == "-" ? "/dev/stdin" : input;
+  if (std::filesystem::equivalent(read_from, output, error))
+    return zep::Status::error(output + ": is also the input; give another -o");
+  return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -129,6 +139,12 @@ int main(int argc, char** argv) {
                     : options.output + ": the output must end in .pdf or .png");
 
   zep::preview::EscpInterpreter interpreter;
+  // Drawing over the stream being read would destroy it.
+  if (pdf) {
+    if (zep::Status same = refuse_input_as_output(options.input, options.output);
+        !same.ok())
+      return fail(same.message());
+  }
   zep::Status read = interpret(options.input, &interpreter);
   if (!read.ok())
     return fail(read.message());
@@ -137,6 +153,12 @@ int main(int argc, char** argv) {
     return fail("nothing to draw: the stream prints nothing and feeds no "
                 "paper");
 
+  for (std::size_t page = 1; !pdf && page <= forms.size(); ++page) {
+    zep::Status same = refuse_input_as_output(
+        options.input, zep::preview::png_page_name(options.output, page));
+    if (!same.ok())
+      return fail(same.message());
+  }
   std::vector<std::string> written;
   zep::Status drawn =
       pdf ? zep::preview::render_pdf(forms, options.output)

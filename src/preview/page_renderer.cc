@@ -185,11 +185,15 @@ Status render_pdf(const std::vector<Form>& forms, const std::string& path) {
   return close_output(path, &out, status);
 }
 
+std::string png_page_name(const std::string& path, std::size_t page) {
+  std::string stem = path.substr(0, path.size() - 4);  // without ".png"
+  return stem + "-" + std::to_string(page) + ".png";
+}
+
 Status render_png(const std::vector<Form>& forms, const std::string& path,
                   std::vector<std::string>* written) {
-  std::string stem = path.substr(0, path.size() - 4);  // without ".png"
   for (std::size_t i = 0; i < forms.size(); ++i) {
-    std::string name = stem + "-" + std::to_string(i + 1) + ".png";
+    std::string name = png_page_name(path, i + 1);
     int width = static_cast<int>(kPaperWidthInches * kPngDotsPerInch);
     int height = static_cast<int>(form_height(forms[i]) * kPngDotsPerInch + 0.5);
     cairo_surface_t* surface =

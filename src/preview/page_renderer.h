@@ -19,6 +19,9 @@ inline constexpr double kPngDotsPerInch = 120;
 // One PDF page per form; the text stays text.
 Status render_pdf(const std::vector<Form>& forms, const std::string& path);
 
+// The name of page `page` (from 1) of a PNG drawing into `path`.
+std::string png_page_name(const std::string& path, std::size_t page);
+
 // One PNG per form: "listing.png" gives listing-1.png, listing-2.png, ...
 // `written` receives the names.
 Status render_png(const std::vector<Form>& forms, const std::string& path,

@@ -4,8 +4,11 @@
 
 namespace zep {
 
-PrinterStream::PrinterStream(PrinterDestination& destination)
-    : destination_(destination), buffer_(kBufferSize) {}
+PrinterStream::PrinterStream(PrinterDestination& destination,
+                             std::size_t buffer_size)
+    : destination_(destination),
+      buffer_size_(buffer_size),
+      buffer_(new char[buffer_size]) {}
 
 bool PrinterStream::open() {
   open_tried_ = true;
@@ -15,7 +18,7 @@ bool PrinterStream::open() {
     return false;
   }
   open_ = true;
-  limit_ = buffer_.size();
+  limit_ = buffer_size_;
   return true;
 }
 
@@ -26,7 +29,7 @@ void PrinterStream::write_slow(std::string_view bytes) {
     if (used_ == limit_ && !flush())
       return;
     std::size_t n = std::min(bytes.size(), limit_ - used_);
-    std::memcpy(buffer_.data() + used_, bytes.data(), n);
+    std::memcpy(buffer_.get() + used_, bytes.data(), n);
     used_ += n;
     bytes.remove_prefix(n);
   }
@@ -37,13 +40,13 @@ char* PrinterStream::reserve_slow(std::size_t size) {
     return nullptr;
   if (size > limit_ - used_ && (!flush() || size > limit_))
     return nullptr;
-  return buffer_.data() + used_;
+  return buffer_.get() + used_;
 }
 
 bool PrinterStream::flush() {
   if (!ok() || used_ == 0)
     return ok();
-  Status written = destination_.write(buffer_.data(), used_);
+  Status written = destination_.write(buffer_.get(), used_);
   used_ = 0;
   if (!written.ok()) {
     error_ = written.prefixed("Cannot write to printer");
@@ -72,7 +75,7 @@ bool PrinterStream::finish_after_interrupt(
   if (error_.is_interrupted())
     error_ = Status();
   if (ok()) {
-    std::string rest(buffer_.data(), used_);
+    std::string rest(buffer_.get(), used_);
     rest.append(tail);
     used_ = 0;
     Status delivered =

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 #include "platform/printer_destination.h"
 #include "util/status.h"
@@ -21,23 +21,25 @@ class PrinterStream {
  public:
   static constexpr std::size_t kBufferSize = 128 * 1024;
 
-  explicit PrinterStream(PrinterDestination& destination);
+  // `buffer_size` bytes are handed on at a time.
+  explicit PrinterStream(PrinterDestination& destination,
+                         std::size_t buffer_size = kBufferSize);
 
   void write(std::string_view bytes) {
     if (bytes.size() <= limit_ - used_) {
-      std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
+      std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
       used_ += bytes.size();
       return;
     }
     write_slow(bytes);
   }
 
-  // Room for `size` (at most kBufferSize) more bytes, to be filled and then
+  // Room for `size` (at most the buffer's size) more bytes, to be filled and then
   // committed; null when the stream has failed. One bounds check for text
   // put together from parts.
   char* reserve(std::size_t size) {
     if (size <= limit_ - used_)
-      return buffer_.data() + used_;
+      return buffer_.get() + used_;
     return reserve_slow(size);
   }
   void commit(std::size_t size) { used_ += size; }
@@ -68,7 +70,9 @@ class PrinterStream {
   bool open();
 
   PrinterDestination& destination_;
-  std::vector<char> buffer_;
+  // Not zeroed: a listing of a small file should not pay for clearing it.
+  std::size_t buffer_size_;
+  std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
   // Room in the buffer; 0 until the destination is open, so that the first
   // write takes the slow path and opens it.

@@ -129,6 +129,27 @@ TEST(EscpInterpreter, WrapsOnlyWhenTheNextCharacterPassesTheMargin) {
   EXPECT_EQ(find(margin, 'c')->y, 36);
 }
 
+TEST(EscpInterpreter, GraphicsStopTheHeadAtTheRightMargin) {
+  // 30 columns of 60-dpi dots are 120 units: "A" then 20 inches of dots
+  // leave the head at the margin, and the next character wraps.
+  std::vector<Form> wide = interpret("A\x1bK\xe8\x03"_b +
+                                     std::string(1000, '\0') + "B");
+  EXPECT_EQ(find(wide, 'B')->x, 0);
+  EXPECT_EQ(find(wide, 'B')->y, 36);
+
+  // So many images that their widths once overflowed the head position.
+  EscpInterpreter interpreter;
+  const std::string dots(65535, '\0');
+  for (int i = 0; i < 8200; ++i) {
+    interpreter.feed("\x1bK\xff\xff"_b);
+    interpreter.feed(dots);
+  }
+  interpreter.feed("C");
+  std::vector<Form> forms = interpreter.forms();
+  EXPECT_EQ(find(forms, 'C')->x, 0);
+  EXPECT_EQ(find(forms, 'C')->y, 36);
+}
+
 TEST(EscpInterpreter, CommandsSplitAcrossFeedsAreTakenWhole) {
   EscpInterpreter interpreter;
   interpreter.feed("\x1b");
