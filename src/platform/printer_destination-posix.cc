@@ -33,10 +33,16 @@ Status write_all(int fd, const char* data, std::size_t size,
   Status status;
   while (done < size) {
     ssize_t n = ::write(fd, data + done, size - done);
-    if (n >= 0) {
-      done += static_cast<std::size_t>(n);
-      continue;
+    // A signal that comes after some bytes went makes the write return
+    // short, not fail: the stop must be seen there too, or the next write
+    // would block as if nothing had happened.
+    if (n >= 0 && (done += static_cast<std::size_t>(n)) < size &&
+        stop.pending()) {
+      status = Status::interrupted(stop.signal());
+      break;
     }
+    if (n >= 0)
+      continue;
     if (errno == EINTR && !stop.pending())
       continue;
     if (errno == EINTR) {

@@ -47,6 +47,17 @@ TEST(DosPattern, ManyStarsStayLinear) {
   EXPECT_FALSE(dos_pattern_matches(pattern, name));
 }
 
+TEST(DosPattern, RunsOfStarsMatchAsOne) {
+  // A pattern of 100,000 stars, made ready once, costs no more per name
+  // than "*b".
+  const DosPattern many(std::string(100000, '*') + "b");
+  const DosPattern one("*b");
+  for (const char* name : {"b", "ab", "abc", "", "bbb", "a.b"})
+    EXPECT_EQ(many.matches(name), one.matches(name)) << name;
+  EXPECT_TRUE(DosPattern("a***.**").matches("abc"));  // ".*": no dot too
+  EXPECT_FALSE(DosPattern("a**?").matches("a"));
+}
+
 TEST(DosPattern, HasWildcard) {
   EXPECT_TRUE(has_wildcard("*.txt"));
   EXPECT_TRUE(has_wildcard("a?"));

@@ -180,7 +180,27 @@ TEST(Run, InterruptFinishesAFileAndCancelsACommand) {
     EXPECT_EQ(platform.printer.cancels, finishes ? 0 : 1);
     EXPECT_EQ(platform.printer.cancel_signal, finishes ? 0 : 2);
     EXPECT_EQ(platform.printer.closes, finishes ? 1 : 0);
+    // A file or device gets the reset after what was written.
+    EXPECT_EQ(platform.printer.deliveries, finishes ? 1 : 0);
+    EXPECT_EQ(platform.printer.bytes.ends_with(kReset), finishes);
   }
+}
+
+TEST(Run, ADeliveryThatWaitsSaysSo) {
+  FakePlatform platform;
+  platform.files["BIG.TXT"] = FakeFile{std::string(100000, 'x')};
+  StopRequest stop;
+  platform.printer.fail_after_bytes = 1000;
+  platform.printer.stop_after_bytes = &stop;
+  platform.printer.wait_on_delivery = true;
+  CommandLine line = parse_command_line({"BIG.TXT"});
+  PrinterStream printer(platform.printer);
+  ListingContext context{printer, platform, stop};
+  EXPECT_EQ(run(line, context), 128 + 2);
+  EXPECT_EQ(platform.memory_console().errors,
+            "Interrupted: sending the rest of the buffer and the reset; "
+            "interrupt again to stop at once\n");
+  EXPECT_TRUE(platform.printer.bytes.ends_with(kReset));
 }
 
 }  // namespace

@@ -78,8 +78,8 @@ RunningZep start_zep(const std::vector<std::string>& args,
     dup2(out_fd, 1);
     dup2(err_fd, 2);
     // Whoever ran the tests may have had us ignore these; zep must see them.
-    signal(SIGINT, SIG_DFL);
-    signal(SIGTERM, SIG_DFL);
+    for (int caught : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+      signal(caught, SIG_DFL);
     if (options.address_space_limit > 0) {
       rlimit limit{static_cast<rlim_t>(options.address_space_limit),
                    static_cast<rlim_t>(options.address_space_limit)};
