@@ -1,5 +1,5 @@
-// Microbenchmarks of the hot path: the DOS text reader and the line writer,
-// in memory, with no system calls in the loop.
+// Microbenchmarks of the hot path: the page writer on both scans, in
+// memory, with no system calls in the loop.
 
 #include <benchmark/benchmark.h>
 
@@ -7,42 +7,27 @@
 #include <random>
 #include <string>
 
-#include "listing/dos_text_reader.h"
-#include "listing/listing_line.h"
+#include "listing/page_writer.h"
 #include "printer/printer_stream.h"
 
 namespace {
 
-// CR LF lines of 0 to 300 characters from a fixed seed, a few TABs.
+// CR LF lines from a fixed seed, of the lengths bench/generate.py deals
+// out (empty, short, up to a piece, longer than one), a few TABs.
 std::string make_text(std::size_t size) {
   std::mt19937 rng(1990);
   std::string text;
   text.reserve(size + 400);
   while (text.size() < size) {
-    std::size_t length = rng() % 301;
+    std::size_t lengths[] = {0, 1 + rng() % 79, 1 + rng() % 79,
+                             80 + rng() % 44, 124 + rng() % 177};
+    std::size_t length = lengths[rng() % 5];
     for (std::size_t i = 0; i < length; ++i)
       text += (rng() % 40 == 0) ? '\t' : static_cast<char>('a' + rng() % 26);
     text += "\r\n";
   }
   return text;
 }
-
-class MemoryFile : public zep::InputFile {
- public:
-  explicit MemoryFile(const std::string& text) : text_(text) {}
-  zep::Status read(char* buffer, std::size_t size,
-                   std::size_t* count) override {
-    std::size_t n = std::min(size, text_.size() - offset_);
-    std::memcpy(buffer, text_.data() + offset_, n);
-    offset_ += n;
-    *count = n;
-    return {};
-  }
-
- private:
-  const std::string& text_;
-  std::size_t offset_ = 0;
-};
 
 class NullDestination : public zep::PrinterDestination {
  public:
@@ -67,36 +52,37 @@ const std::string& text() {
   return kText;
 }
 
-void BM_DosTextReader(benchmark::State& state) {
-  const std::string& input = text();  // made once, outside the timing
-  for (auto _ : state) {
-    MemoryFile file(input);
-    zep::DosTextReader reader(file);
-    std::string_view piece;
-    std::size_t pieces = 0;
-    while (reader.next(piece))
-      ++pieces;
-    benchmark::DoNotOptimize(pieces);
-  }
-  state.SetBytesProcessed(state.iterations() * input.size());
-}
-BENCHMARK(BM_DosTextReader)->Unit(benchmark::kMillisecond);
+class NoClock : public zep::Clock {
+ public:
+  zep::LocalDateTime now() override { return {1990, 3, 7, 9, 5}; }
+};
 
-void BM_WriteListingLine(benchmark::State& state) {
-  const bool numbers = state.range(0) != 0;
-  const std::string piece = "a line of a listing, of a typical length\n";
+// The whole listing of 16 MB in memory, in 128 KB blocks, as list_file
+// does it: scanning, dropping CRs, pieces, numbers and pages. Arg 0 picks
+// the scan (0 scalar, 1 vector), arg 1 headers and numbers.
+void BM_PageWriter(benchmark::State& state) {
+  const std::string& input = text();  // made once, outside the timing
+  zep::ListingOptions options;
+  options.page_headers = options.line_numbers = state.range(1) != 0;
+  const zep::ScanPath scan =
+      state.range(0) ? zep::ScanPath::vector : zep::ScanPath::scalar;
+  NoClock clock;
   for (auto _ : state) {
     NullDestination destination;
     zep::PrinterStream printer(destination);
-    zep::LineNumberText number;
-    for (std::int64_t n = 1; n <= 100000; ++n, number.next())
-      zep::write_listing_line(printer, numbers ? &number : nullptr, piece);
+    zep::PageWriter pages(options, printer, clock, scan);
+    for (std::size_t at = 0; at < input.size(); at += 128 * 1024)
+      pages.write(input.data() + at,
+                  std::min<std::size_t>(128 * 1024, input.size() - at));
+    pages.finish();
     printer.close();
     benchmark::DoNotOptimize(destination.bytes);
   }
-  state.SetItemsProcessed(state.iterations() * 100000);
+  state.SetBytesProcessed(state.iterations() * input.size());
 }
-BENCHMARK(BM_WriteListingLine)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageWriter)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

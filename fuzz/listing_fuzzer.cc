@@ -1,7 +1,8 @@
 // Lists arbitrary bytes with arbitrary options and checks what reaches the
 // printer: the job's framing, the page capacity, and that every byte of
 // the text arrives once and in order, with nothing added but line numbers,
-// headers and form feeds.
+// headers and form feeds; and that the scalar and the vector scan give the
+// same bytes.
 //
 // Input: byte 0 the options (bit 0 -h, 1 -n, 2 -q, 3 -l), byte 1 the read
 // size (1-32 bytes, then steps of 97, and 64 KB), the rest the file.
@@ -30,6 +31,25 @@ void check(bool condition, const char* what) {
   }
 }
 
+// What reaches the printer when `file` is listed with `options`, read
+// `chunk` bytes at a time and scanned by `scan`.
+std::string listing(const ListingOptions& options, const std::string& file,
+                    std::size_t chunk, ScanPath scan) {
+  testing::FakePlatform platform;
+  platform.files["F.TXT"] = testing::FakeFile{file, chunk};
+  // Small buffers: no large allocation for each input, and their edges
+  // come up often.
+  PrinterStream printer(platform.printer, 4096);
+  StopRequest stop;
+  ListingContext context{printer, platform, stop, 4096, scan};
+  check(list_file(options, context) == ListResult::listed, "listed");
+  check(printer.close(), "printer closed");
+  check(platform.memory_console().messages ==
+            "Printing file: F.TXT . . . Done.\n",
+        "console");
+  return platform.printer.bytes;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
@@ -54,19 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     if (c == '\f')
       c = 'F';
 
-  testing::FakePlatform platform;
-  platform.files["F.TXT"] = testing::FakeFile{file, chunk};
-  // Small buffers: no large allocation for each input, and their edges
-  // come up often.
-  PrinterStream printer(platform.printer, 4096);
-  StopRequest stop;
-  ListingContext context{printer, platform, stop, 4096};
-  check(list_file(options, context) == ListResult::listed, "listed");
-  check(printer.close(), "printer closed");
-  check(platform.memory_console().messages ==
-            "Printing file: F.TXT . . . Done.\n",
-        "console");
-
-  fuzzing::check_listing(options, file, platform.printer.bytes);
+  const std::string vector = listing(options, file, chunk, ScanPath::vector);
+  fuzzing::check_listing(options, file, vector);
+  check(listing(options, file, chunk, ScanPath::scalar) == vector,
+        "the scalar and the vector scan give the same bytes");
   return 0;
 }

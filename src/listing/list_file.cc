@@ -4,10 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "listing/dos_text_reader.h"
-#include "listing/listing_line.h"
-#include "listing/page_header.h"
+#include "listing/page_writer.h"
 #include "printer/escp.h"
+#include "util/aligned_buffer.h"
 #include "util/printable.h"
 
 namespace zep {
@@ -16,36 +15,23 @@ namespace {
 // Console text must not overtake the printer bytes written before it.
 bool flush_printer(ListingContext& context) { return context.printer.flush(); }
 
-// Writes the file's pieces in pages, until the text ends, the printer fails
-// or a stop is requested.
-void write_pages(const ListingOptions& options, DosTextReader& reader,
-                 ListingContext& context) {
-  PrinterStream& printer = context.printer;
-  Clock& clock = context.platform.clock();
-  const std::int64_t lines_per_page =
-      options.page_headers ? options.page_length - 2 : options.page_length;
-  LineNumberText number;
-  const LineNumberText* numbered = options.line_numbers ? &number : nullptr;
-  std::int64_t lines_on_page = 0;
-  std::int64_t page = 1;
-  const std::string name = page_header_name(options.file_name);
-  if (options.page_headers)
-    write_page_header(printer, name, page, clock);
-  std::string_view piece;
-  while (reader.next(piece) && !context.stop.pending()) {
-    ++lines_on_page;
-    write_listing_line(printer, numbered, piece);
-    number.next();
-    if (lines_on_page >= lines_per_page) {
-      ++page;
-      send_form_feed(printer);
-      if (options.page_headers)
-        write_page_header(printer, name, page, clock);
-      lines_on_page = 0;
-    }
-    if (!printer.ok())
-      return;
+// Reads the file block by block into its pages, until the text ends, the
+// printer fails or a stop is requested; the status of the reading.
+Status write_pages(const ListingOptions& options, InputFile& file,
+                   ListingContext& context) {
+  PageWriter pages(options, context.printer, context.platform.clock(),
+                   context.scan);
+  AlignedBuffer block(context.read_size);
+  Status status;
+  while (!pages.ended() && !context.stop.pending() && context.printer.ok()) {
+    std::size_t count = 0;
+    status = file.read(block.get(), context.read_size, &count);
+    if (!status.ok() || count == 0)
+      break;
+    pages.write(block.get(), count);
   }
+  pages.finish();
+  return status;
 }
 
 bool interrupted(const Status& status, ListingContext& context) {
@@ -65,18 +51,16 @@ ListResult list_text(const ListingOptions& options, InputFile& file,
   const std::string shown = printable(options.file_name);
   console.message("Printing file: " + shown + " . . .");
 
-  DosTextReader reader(file, context.read_size);
-  write_pages(options, reader, context);
+  const Status read = write_pages(options, file, context);
   flush_printer(context);
-  if (interrupted(reader.status(), context) ||
-      interrupted(printer.error(), context))
+  if (interrupted(read, context) || interrupted(printer.error(), context))
     return ListResult::interrupted;
   if (!printer.ok())
     return ListResult::printer_failed;
-  if (!reader.status().ok()) {
+  if (!read.ok()) {
     console.message("\n");
-    console.error("Cannot read input file: " + shown + ": " +
-                  reader.status().message() + "\n");
+    console.error("Cannot read input file: " + shown + ": " + read.message() +
+                  "\n");
   } else {
     console.message(" Done.\n");
   }
@@ -85,7 +69,7 @@ ListResult list_text(const ListingOptions& options, InputFile& file,
     send_form_feed(printer);
   if (!printer.ok())
     return ListResult::printer_failed;
-  return reader.status().ok() ? ListResult::listed : ListResult::read_failed;
+  return read.ok() ? ListResult::listed : ListResult::read_failed;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "listing/special_bytes.h"
 #include "platform/platform.h"
 #include "printer/printer_stream.h"
 #include "util/stop_request.h"
@@ -16,6 +17,8 @@ struct ListingContext {
   const StopRequest& stop;
   // How much of a file one read asks for.
   std::size_t read_size = 128 * 1024;
+  // How the text is scanned; tests and the fuzzer try both.
+  ScanPath scan = ScanPath::vector;
 };
 
 }  // namespace zep

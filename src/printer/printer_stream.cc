@@ -8,7 +8,7 @@ PrinterStream::PrinterStream(PrinterDestination& destination,
                              std::size_t buffer_size)
     : destination_(destination),
       buffer_size_(buffer_size),
-      buffer_(new char[buffer_size]) {}
+      buffer_(buffer_size) {}
 
 bool PrinterStream::open() {
   open_tried_ = true;

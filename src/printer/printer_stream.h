@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/printer_destination.h"
+#include "util/aligned_buffer.h"
 #include "util/status.h"
 
 namespace zep {
@@ -43,6 +44,8 @@ class PrinterStream {
     return reserve_slow(size);
   }
   void commit(std::size_t size) { used_ += size; }
+  // How much room a successful reserve() gave: at least what was asked.
+  std::size_t room() const { return limit_ - used_; }
 
   // Hands everything written so far to the destination.
   bool flush();
@@ -70,9 +73,9 @@ class PrinterStream {
   bool open();
 
   PrinterDestination& destination_;
-  // Not zeroed: a listing of a small file should not pay for clearing it.
   std::size_t buffer_size_;
-  std::unique_ptr<char[]> buffer_;
+  // Not zeroed: a listing of a small file should not pay for clearing it.
+  AlignedBuffer buffer_;
   std::size_t used_ = 0;
   // Room in the buffer; 0 until the destination is open, so that the first
   // write takes the slow path and opens it.

@@ -1,10 +1,10 @@
-#ifndef ZEP_LISTING_LISTING_LINE_H_
-#define ZEP_LISTING_LISTING_LINE_H_
+#ifndef ZEP_LISTING_LINE_NUMBER_H_
+#define ZEP_LISTING_LINE_NUMBER_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-#include "printer/printer_stream.h"
 
 namespace zep {
 
@@ -18,9 +18,22 @@ class LineNumberText {
   std::string_view text() const {
     return std::string_view(buffer_ + begin_, sizeof buffer_ - begin_);
   }
-  void next();
+  // The next number: a few instructions a piece, so kept here to inline.
+  void next() {
+    std::size_t p = sizeof buffer_ - kSuffix;
+    while (p > first_digit_) {
+      char& digit = buffer_[--p];
+      if (digit != '9') {
+        ++digit;
+        return;
+      }
+      digit = '0';
+    }
+    widen();
+  }
 
  private:
+  void widen();
   static constexpr std::size_t kSuffix = 3;  // ":  "
   static constexpr std::size_t kWidth = 5;
   char buffer_[32];
@@ -28,11 +41,6 @@ class LineNumberText {
   std::size_t first_digit_ = 0;   // where the digits start
 };
 
-// Writes one line piece, preceded by `number` when there is one. The
-// piece's own line feed, if it has one, is the only line end.
-void write_listing_line(PrinterStream& printer, const LineNumberText* number,
-                        std::string_view piece);
-
 }  // namespace zep
 
-#endif  // ZEP_LISTING_LISTING_LINE_H_
+#endif  // ZEP_LISTING_LINE_NUMBER_H_
