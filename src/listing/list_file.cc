@@ -21,7 +21,9 @@ Status write_pages(const ListingOptions& options, InputFile& file,
                    ListingContext& context) {
   PageWriter pages(options, context.printer, context.platform.clock(),
                    context.scan);
-  AlignedBuffer block(context.read_size);
+  if (!context.read_block)
+    context.read_block = std::make_unique<AlignedBuffer>(context.read_size);
+  AlignedBuffer& block = *context.read_block;
   Status status;
   while (!pages.ended() && !context.stop.pending() && context.printer.ok()) {
     std::size_t count = 0;

@@ -2,10 +2,12 @@
 #define ZEP_LISTING_LISTING_CONTEXT_H_
 
 #include <cstddef>
+#include <memory>
 
 #include "listing/special_bytes.h"
 #include "platform/platform.h"
 #include "printer/printer_stream.h"
+#include "util/aligned_buffer.h"
 #include "util/stop_request.h"
 
 namespace zep {
@@ -19,6 +21,9 @@ struct ListingContext {
   std::size_t read_size = 128 * 1024;
   // How the text is scanned; tests and the fuzzer try both.
   ScanPath scan = ScanPath::vector;
+  // The block files are read into, made by the first file listed and kept
+  // for the run: a large allocation per file would be a map and an unmap.
+  std::unique_ptr<AlignedBuffer> read_block = nullptr;
 };
 
 }  // namespace zep

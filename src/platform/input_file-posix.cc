@@ -8,19 +8,32 @@
 namespace zep::posix {
 namespace {
 
+// A regular file's size, known from fstat, tells when it has all been
+// read: no last read(2) just to be told so, which for many small files is
+// one system call in five. A size of 0 is not believed (files in /proc
+// have content and say 0), and a read that shows the size wrong goes back
+// to reading until read(2) finds the end.
 class PosixInputFile : public InputFile {
  public:
-  PosixInputFile(int fd, const StopRequest& stop) : fd_(fd), stop_(stop) {}
+  static constexpr off_t kSizeUnknown = -1;
+
+  PosixInputFile(int fd, off_t size, const StopRequest& stop)
+      : fd_(fd), left_(size), stop_(stop) {}
   ~PosixInputFile() override { ::close(fd_); }
   PosixInputFile(const PosixInputFile&) = delete;
   PosixInputFile& operator=(const PosixInputFile&) = delete;
 
   Status read(char* buffer, std::size_t size, std::size_t* count) override {
     *count = 0;
+    if (left_ == 0)
+      return {};
     for (;;) {
       ssize_t n = ::read(fd_, buffer, size);
       if (n >= 0) {
         *count = static_cast<std::size_t>(n);
+        left_ = n == 0 || left_ == kSizeUnknown || n > left_
+                    ? kSizeUnknown
+                    : left_ - n;
         return {};
       }
       if (errno != EINTR)
@@ -32,6 +45,7 @@ class PosixInputFile : public InputFile {
 
  private:
   int fd_;
+  off_t left_;  // bytes still to come, or kSizeUnknown
   const StopRequest& stop_;
 };
 
@@ -56,7 +70,11 @@ Status open_input_file(const std::string& path, const StopRequest& stop,
     ::close(fd);
     return Status::from_errno("", error_number);
   }
-  *file = std::make_unique<PosixInputFile>(fd, stop);
+  *file = std::make_unique<PosixInputFile>(
+      fd,
+      S_ISREG(st.st_mode) && st.st_size > 0 ? st.st_size
+                                            : PosixInputFile::kSizeUnknown,
+      stop);
   return {};
 }
 

@@ -174,6 +174,17 @@ TEST_F(ZepTest, WithoutPathProgramsComeFromTheSystemPath) {
   }
 }
 
+// A file that says it is empty while it has content, as files in /proc
+// do, is read to its real end.
+TEST_F(ZepTest, AFileThatUnderstatesItsSizeIsReadWhole) {
+  const std::string version = read_file("/proc/version");
+  ASSERT_FALSE(version.empty());
+  ASSERT_EQ(fs::file_size("/proc/version"), 0u);
+  RunResult r = zep({"/proc/version", "-l"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(printed(), kSetup + version + kReset);
+}
+
 struct StopCase {
   const char* name;
   int signal;
