@@ -204,5 +204,32 @@ TEST_F(PreviewTest, CommandLine) {
   }
 }
 
+TEST_F(PreviewTest, NeverDrawsOverItsInput) {
+  const std::string stream = "text\n\f";
+  write_file(path("same.pdf"), stream);
+  write_file(path("page-1.png"), stream);
+  const struct {
+    const char* args;
+    const char* victim;
+  } cases[] = {
+      {"same.pdf", "same.pdf"},           // FILE's name made .pdf is FILE
+      {"-o same.pdf same.pdf", "same.pdf"},
+      {"-o same.pdf < same.pdf", "same.pdf"},  // standard input
+      {"-o page.png page-1.png", "page-1.png"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    int status = 0;
+    command_output("cd " + dir_.string() + " && " + ZEP_PREVIEW_BINARY + " " +
+                       c.args + " 2>err.txt",
+                   &status);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(read_file(path("err.txt")),
+              std::string("zep-preview: ") + c.victim +
+                  ": is also the input; give another -o\n");
+    EXPECT_EQ(read_file(path(c.victim)), stream);
+  }
+}
+
 }  // namespace
 }  // namespace zep::testing
