@@ -19,6 +19,8 @@ void report_printer_failure(ListingContext& context) {
 // in elite pitch with a margin; a second interrupt, or a printer that takes
 // nothing for a while, abandons that. A command or the spooler is cancelled
 // instead, so that no partial job prints.
+}  // namespace
+
 int stop_for_interrupt(ListingContext& context) {
   PrinterStream& printer = context.printer;
   int signal = context.stop.signal();
@@ -35,6 +37,8 @@ int stop_for_interrupt(ListingContext& context) {
   }
   return 128 + signal;
 }
+
+namespace {
 
 int list_files(const CommandLine& line, ListingContext& context) {
   ListingOptions options = line.options;

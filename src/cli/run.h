@@ -14,6 +14,11 @@ namespace zep {
 // been left as it should be.
 int run(const CommandLine& line, ListingContext& context);
 
+// What the printer gets when a stop is requested: a file or device what
+// was buffered and the reset sequence, a command or the spooler cancelled.
+// Returns 128 + the stop's signal.
+int stop_for_interrupt(ListingContext& context);
+
 }  // namespace zep
 
 #endif  // ZEP_CLI_RUN_H_

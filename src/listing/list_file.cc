@@ -45,6 +45,8 @@ ListResult list_text(const ListingOptions& options, InputFile& file,
   PrinterStream& printer = context.printer;
   Console& console = context.platform.console();
   send_job_setup(printer, options.nlq);
+  if (options.graphics_table)
+    printer.write(escp::kGraphicsTable);
   if (!flush_printer(context))
     return interrupted(printer.error(), context) ? ListResult::interrupted
                                                  : ListResult::printer_failed;

@@ -20,6 +20,9 @@ inline constexpr std::string_view kSetupNlq{
     "\x1bl\x05\x1bk\x00\x1bx\x01\x1bM", 11};
 // Pica pitch, left margin 0, draft: what the printer had before the job.
 inline constexpr std::string_view kReset{"\x1bP\x1bl\x00\x1bx\x00", 8};
+// ESC t 1: bytes 0x80 to 0xFF from the Epson Extended Graphics table, which
+// is code page 437, whatever the printer's switches chose.
+inline constexpr std::string_view kGraphicsTable{"\x1bt\x01", 3};
 
 }  // namespace escp
 

@@ -1,0 +1,46 @@
+#ifndef ZEP_FILTER_FILTER_PLATFORM_H_
+#define ZEP_FILTER_FILTER_PLATFORM_H_
+
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace zep {
+
+// The platform as a CUPS filter sees it: the one document to list is the
+// job's file (or standard input), whatever name the listing gives it (the
+// job's title, for the page header), read as UTF-8 and made code page 437;
+// messages go to standard error as the scheduler's log lines ("INFO: ",
+// "ERROR: "); the printer is standard output. The rest is the system's.
+class FilterPlatform : public Platform {
+ public:
+  FilterPlatform(std::unique_ptr<Platform> system, std::string document);
+
+  Console& console() override { return *console_; }
+  Clock& clock() override { return system_->clock(); }
+  Status open_input_file(const std::string& name,
+                         std::unique_ptr<InputFile>* file) override;
+  bool path_exists(const std::string& path) override {
+    return system_->path_exists(path);
+  }
+  bool search_directory(const std::string& directory,
+                        const std::function<bool(std::string_view)>& wanted,
+                        std::vector<std::string>& found) override {
+    return system_->search_directory(directory, wanted, found);
+  }
+  std::unique_ptr<PrinterDestination> make_destination(
+      const PrinterSetting& setting,
+      const std::vector<std::string>& files) override {
+    return system_->make_destination(setting, files);
+  }
+
+ private:
+  std::unique_ptr<Platform> system_;
+  std::unique_ptr<Console> console_;
+  std::string document_;
+};
+
+}  // namespace zep
+
+#endif  // ZEP_FILTER_FILTER_PLATFORM_H_

@@ -1,0 +1,117 @@
+// zep-filter run as CUPS runs it, and behind a private cupsd on a queue
+// made from the ZEP PPD: what reaches the printer is zep's listing of the
+// job, with the PC437 table selected and UTF-8 made PC437.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "e2e/zep_fixture.h"
+
+namespace zep::testing {
+namespace {
+
+const std::string kGraphicsTable = "\x1bt\x01";
+
+class FilterTest : public ZepTest {
+ protected:
+  // zep-filter job-id user title copies options [file], through the shell
+  // so that standard input can be given; its status, and its standard error
+  // in *err.
+  std::string filter(const std::string& arguments, int* status,
+                     std::string* err, const std::string& input = "") {
+    std::string command = "cd " + dir_.string() + " && SOURCE_DATE_EPOCH=" +
+                          kEpoch + " TZ=UTC " + ZEP_FILTER_BINARY + " " +
+                          arguments + " 2>err.txt" + input;
+    std::string out = command_output(command, status);
+    *err = read_file(path("err.txt"));
+    return out;
+  }
+
+  // zep's own listing of `args`, with the PC437 table selected after the
+  // set-up sequence, as the filter sends it.
+  std::string zep_listing(const std::vector<std::string>& args) {
+    EXPECT_EQ(zep(args).status, 0);
+    std::string bytes = read_file(printer_path());
+    bool nlq = std::find(args.begin(), args.end(), "-q") != args.end();
+    bytes.insert(nlq ? kSetupNlq.size() : kSetup.size(), kGraphicsTable);
+    return bytes;
+  }
+};
+
+struct FilterCase {
+  const char* name;
+  std::string options;
+  std::vector<std::string> zep_args;  // the same listing by zep
+};
+
+TEST_F(FilterTest, ListsTheJobAsZepWould) {
+  const FilterCase cases[] = {
+      {"defaults", "", {"130.txt"}},
+      {"headers_and_numbers", "PageHeaders=True LineNumbers=True",
+       {"130.txt", "-h", "-n"}},
+      {"nlq_leave_last_page", "PrintQuality=NLQ LeaveLastPage=True",
+       {"130.txt", "-q", "-l"}},
+  };
+  for (const FilterCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    int status = 0;
+    std::string err;
+    // The title stands for the file's name in the header: here the same.
+    std::string out =
+        filter("7 user 130.txt 1 '" + c.options + "' 130.txt", &status, &err);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, zep_listing(c.zep_args));
+    EXPECT_EQ(err, "INFO: Printing file: 130.txt . . . Done.\n");
+  }
+}
+
+TEST_F(FilterTest, CopiesFromAFileAndFromStandardInput) {
+  const std::string one = zep_listing({"a.txt"});
+  int status = 0;
+  std::string err;
+  EXPECT_EQ(filter("7 user a.txt 3 '' a.txt", &status, &err), one + one + one);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(filter("7 user a.txt 2 ''", &status, &err, " < a.txt"), one + one);
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(FilterTest, MakesUtf8Pc437AndLeavesOtherBytesAlone) {
+  write_file(path("u.txt"),
+             "caf\xc3\xa9 \xe2\x80\x93 \xe2\x82\xac 5\r\nDOS \x82\x94\r\n");
+  int status = 0;
+  std::string err;
+  std::string out = filter("7 user u.txt 1 '' u.txt", &status, &err);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(out, kSetup + kGraphicsTable + "caf\x82 - EUR 5\nDOS \x82\x94\n" +
+                     kReset + "\f");
+}
+
+TEST_F(FilterTest, FailuresAreErrorLinesAndStatusOne) {
+  struct Case {
+    std::string arguments;
+    std::string err;
+  } const cases[] = {
+      {"7 user t 1 'PageHeaders=sometimes' a.txt",
+       "ERROR: PageHeaders=sometimes: the choices are True and False\n"},
+      {"7 user t x '' a.txt", "ERROR: copies=x: not a number of copies\n"},
+      {"7 user t 1 '' missing.txt", "ERROR: Cannot open input file: t\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    int status = 0;
+    std::string err;
+    EXPECT_EQ(filter(c.arguments, &status, &err), "");
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err, c.err);
+  }
+  int status = 0;
+  std::string err;
+  filter("too few", &status, &err);
+  EXPECT_EQ(status, 1);
+  EXPECT_TRUE(err.starts_with("Usage: zep-filter job-id user title copies "
+                              "options [file]\n"));
+}
+
+}  // namespace
+}  // namespace zep::testing

@@ -1,0 +1,64 @@
+#include "platform/charset.h"
+
+#include <gtest/gtest.h>
+
+#include "fakes.h"
+
+namespace zep {
+namespace {
+
+std::string converted(const std::string& text, std::size_t chunk,
+                      std::size_t read_size = 4096) {
+  std::unique_ptr<InputFile> file = utf8_to_pc437(
+      std::make_unique<testing::MemoryInputFile>(text, chunk));
+  std::string out;
+  std::string buffer(read_size, '\0');
+  for (;;) {
+    std::size_t count = 0;
+    EXPECT_TRUE(file->read(buffer.data(), buffer.size(), &count).ok());
+    if (count == 0)
+      return out;
+    out.append(buffer, 0, count);
+  }
+}
+
+struct CharsetCase {
+  const char* name;
+  std::string utf8;
+  std::string pc437;
+};
+
+TEST(Utf8ToPc437, ConvertsInAnyPieces) {
+  const CharsetCase cases[] = {
+      {"ascii_and_controls", "a\tb\x1b" "E\r\n\f", "a\tb\x1b" "E\r\n\f"},
+      {"accents", "h\xc3\xa9llo w\xc3\xb6rld \xc3\x87", "h\x82llo w\x94rld \x80"},
+      {"box_drawing", "\xe2\x94\x8c\xe2\x94\x80\xe2\x94\x90", "\xda\xc4\xbf"},
+      {"transliterated", "\xe2\x80\x93 \xe2\x80\x9cq\xe2\x80\x9d \xe2\x82\xac",
+       "- \"q\" EUR"},
+      {"not_in_437", "\xe2\x9c\x93", "?"},
+      // A DOS file already in 437 is not UTF-8: its bytes pass as they are.
+      {"pc437_passes", "\x82\x94\xda\xc4\xff", "\x82\x94\xda\xc4\xff"},
+      {"cut_at_the_end", "ab\xc3", "ab\xc3"},
+  };
+  for (const CharsetCase& c : cases)
+    for (std::size_t chunk : {1, 2, 3, 7, 1 << 16}) {
+      SCOPED_TRACE(std::string(c.name) + " in reads of " +
+                   std::to_string(chunk));
+      EXPECT_EQ(converted(c.utf8, chunk), c.pc437);
+    }
+}
+
+TEST(Utf8ToPc437, FitsSmallReads) {
+  // "€" is three bytes of 437: a reader asking for little still gets all.
+  std::string euros;
+  for (int i = 0; i < 1000; ++i)
+    euros += "\xe2\x82\xac";
+  std::string expected;
+  for (int i = 0; i < 1000; ++i)
+    expected += "EUR";
+  for (std::size_t read_size : {1, 2, 3, 5, 4096})
+    EXPECT_EQ(converted(euros, 4096, read_size), expected) << read_size;
+}
+
+}  // namespace
+}  // namespace zep
