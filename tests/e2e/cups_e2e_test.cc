@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -100,7 +101,14 @@ class JobListener {
 // A cupsd of our own, in the foreground, everything under one directory.
 class PrivateCupsd {
  public:
-  explicit PrivateCupsd(const fs::path& root) : root_(root) {
+  // `server_bin` holds the scheduler's filters, backends and helpers;
+  // `extra_files_conf` goes at the end of cups-files.conf.
+  explicit PrivateCupsd(const fs::path& root,
+                        std::string server_bin = "/usr/lib/cups",
+                        std::string extra_files_conf = "")
+      : root_(root),
+        server_bin_(std::move(server_bin)),
+        extra_files_conf_(std::move(extra_files_conf)) {
     fs::remove_all(root_);
     for (const char* sub : {"conf", "spool/tmp", "cache", "state", "log"})
       fs::create_directories(root_ / sub);
@@ -140,13 +148,16 @@ class PrivateCupsd {
     return command_output(line, status);
   }
 
-  // Waits for the scheduler to answer, then adds a raw queue.
-  bool add_raw_queue(const std::string& name, int device_port) {
+  // Waits for the scheduler to answer, then adds a raw queue, or one made
+  // from the PPD `ppd` when one is given.
+  bool add_queue(const std::string& name, int device_port,
+                 const std::string& ppd = "") {
     std::string uri = "'socket://127.0.0.1:" + std::to_string(device_port) +
                       "/?snmp=false&contimeout=5'";
+    std::string model = ppd.empty() ? "-m raw" : "-P '" + ppd + "'";
     for (int i = 0; i < 300; ++i) {
       int status = 0;
-      client("lpadmin -p " + name + " -E -m raw -v " + uri, &status);
+      client("lpadmin -p " + name + " -E " + model + " -v " + uri, &status);
       if (status == 0)
         return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -181,11 +192,13 @@ class PrivateCupsd {
            "/spool\nTempDir " + r + "/spool/tmp\nCacheDir " + r +
            "/cache\nStateDir " + r + "/state\nErrorLog " + r +
            "/log/error_log\nAccessLog " + r + "/log/access_log\nPageLog " +
-           r + "/log/page_log\nServerBin /usr/lib/cups\n"
-           "DataDir /usr/share/cups\nFileDevice No\n";
+           r + "/log/page_log\nServerBin " + server_bin_ + "\n"
+           "DataDir /usr/share/cups\nFileDevice No\n" + extra_files_conf_;
   }
 
   fs::path root_;
+  std::string server_bin_;
+  std::string extra_files_conf_;
   int port_ = 0;
   pid_t pid_ = -1;
 };
@@ -198,7 +211,7 @@ class CupsTest : public ZepTest {
     listener_ = new JobListener;
     cupsd_ = new PrivateCupsd(fs::temp_directory_path() /
                               ("zep_cupsd_" + std::to_string(getpid())));
-    queue_ready_ = cupsd_->add_raw_queue("zepraw", listener_->port());
+    queue_ready_ = cupsd_->add_queue("zepraw", listener_->port());
   }
   static void TearDownTestSuite() {
     delete cupsd_;
@@ -305,6 +318,117 @@ TEST_F(CupsTest, ListingsThroughTheSpooler) {
   EXPECT_EQ(listener_->jobs(expected_jobs + 1, std::chrono::seconds(2)).size(),
             expected_jobs);
 }
+
+#ifdef ZEP_FILTER_BINARY
+// A text queue made from the ZEP PPD, on a scheduler whose ServerBin is the
+// system's but for a filter directory that holds zep-filter alone. cupsd
+// runs a filter only from a root-owned directory that no one else can
+// write to, and says only "No such file or directory" otherwise.
+class TextQueueTest : public ZepTest {
+ protected:
+  static void SetUpTestSuite() {
+    if (!fs::exists(kCupsd) || !fs::exists(kSocketBackend) || geteuid() != 0)
+      return;
+    const std::string id = std::to_string(getpid());
+    server_bin_ = fs::temp_directory_path() / ("zep_serverbin_" + id);
+    fs::remove_all(server_bin_);
+    fs::create_directories(server_bin_ / "filter");
+    for (const char* sub : {"backend", "daemon", "cgi-bin", "monitor",
+                            "notifier"})
+      fs::create_directory_symlink(fs::path("/usr/lib/cups") / sub,
+                                   server_bin_ / sub);
+    fs::copy_file(ZEP_FILTER_BINARY, server_bin_ / "filter/zep-filter");
+    for (const fs::path& p : {server_bin_, server_bin_ / "filter",
+                              server_bin_ / "filter/zep-filter"})
+      fs::permissions(p, fs::perms(0755));
+    listener_ = new JobListener;
+    cupsd_ = new PrivateCupsd(
+        fs::temp_directory_path() / ("zep_cupsd_text_" + id),
+        server_bin_.string(),
+        "SetEnv SOURCE_DATE_EPOCH " + kEpoch + "\nSetEnv TZ UTC\n");
+    ready_ = cupsd_->add_queue("zeptext", listener_->port(),
+                               ZEP_PPD_DIR "/zep-fx850.ppd");
+  }
+  static void TearDownTestSuite() {
+    delete cupsd_;
+    delete listener_;
+    cupsd_ = nullptr;
+    listener_ = nullptr;
+    fs::remove_all(server_bin_);
+  }
+  void SetUp() override {
+    ZepTest::SetUp();
+    if (!cupsd_)
+      GTEST_SKIP() << "needs root, cupsd and the socket backend";
+    ASSERT_TRUE(ready_) << read_file(
+        (cupsd_->root() / "log/error_log").string());
+  }
+
+  // lp run in the scratch directory against the private scheduler.
+  std::string lp(const std::string& arguments, int* status) {
+    return cupsd_->client("sh -c 'cd " + dir_.string() + " && lp -d zeptext " +
+                              arguments + "'",
+                          status);
+  }
+
+  // zep's listing of `args` into a file, with the PC437 table selected
+  // after the set-up sequence as the filter does.
+  std::string zep_listing(const std::vector<std::string>& args) {
+    EXPECT_EQ(zep(args).status, 0);
+    std::string bytes = read_file(printer_path());
+    bool nlq = std::find(args.begin(), args.end(), "-q") != args.end();
+    bytes.insert(nlq ? kSetupNlq.size() : kSetup.size(), "\x1bt\x01");
+    return bytes;
+  }
+
+  static inline fs::path server_bin_;
+  static inline JobListener* listener_ = nullptr;
+  static inline PrivateCupsd* cupsd_ = nullptr;
+  static inline bool ready_ = false;
+  static inline std::size_t jobs_ = 0;
+};
+
+struct TextJobCase {
+  const char* name;
+  std::string lp_arguments;
+  std::string expected;
+};
+
+TEST_F(TextQueueTest, AnyTextJobPrintsAsZepsListing) {
+  write_file(path("u.txt"), "caf\xc3\xa9 cr\xc3\xa8me \xe2\x80\x93 5 \xe2\x82\xac\r\n");
+  const std::string a = zep_listing({"a.txt"});
+  const TextJobCase cases[] = {
+      {"defaults", "130.txt", zep_listing({"130.txt"})},
+      {"headers_and_numbers", "-o PageHeaders=True -o LineNumbers=True 130.txt",
+       zep_listing({"130.txt", "-h", "-n"})},
+      {"nlq_last_page_left_in", "-o PrintQuality=NLQ -o LeaveLastPage=True a.txt",
+       zep_listing({"a.txt", "-q", "-l"})},
+      {"copies", "-n 2 a.txt", a + a},
+      {"utf8_as_pc437", "u.txt",
+       kSetup + "\x1bt\x01" + "caf\x82 cr\x8ame - 5 EUR\n" + kReset + "\f"},
+  };
+  for (const TextJobCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    int status = 0;
+    std::string said = lp(c.lp_arguments, &status);
+    ASSERT_EQ(status, 0) << said;
+    std::vector<std::string> jobs =
+        listener_->jobs(++jobs_, std::chrono::seconds(60));
+    ASSERT_EQ(jobs.size(), jobs_)
+        << read_file((cupsd_->root() / "log/error_log").string());
+    EXPECT_EQ(jobs.back(), c.expected);
+  }
+}
+
+TEST_F(TextQueueTest, AJobThatIsNotTextIsRefused) {
+  write_file(path("doc.pdf"), "%PDF-1.4\n1 0 obj\n<<>>\nendobj\ntrailer\n<<>>\n%%EOF\n");
+  int status = 0;
+  std::string said = lp("doc.pdf", &status);
+  EXPECT_NE(status, 0);
+  EXPECT_NE(said.find("Unsupported document-format"), std::string::npos)
+      << said;
+}
+#endif
 
 }  // namespace
 }  // namespace zep::testing

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs zep into a scratch prefix and builds the Debian package, then
 # checks what each holds and runs the packaged zep on the sample file.
-# Usage: package_test.sh SOURCE_DIR BUILD_DIR
+# Usage: package_test.sh SOURCE_DIR BUILD_DIR FILTER_BUILT(ON/OFF)
 set -euo pipefail
 source_dir=$1
 build_dir=$2
+filter_built=${3:-OFF}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
@@ -27,11 +28,18 @@ for field in "Package: zep" "Maintainer: .*<.*@.*>" "Depends: .*libc6" \
   grep -q "^$field" <<<"$fields" || fail "no '$field' in: $fields"
 done
 
-# The payload: zep, its man page and its copyright, nothing else.
+# The payload: zep, its man page and its copyright, and, where libcups was
+# there to build it, the CUPS filter and its PPDs; nothing else.
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $NF}' | sort)
-expected=$(printf '%s\n' ./usr/bin/zep ./usr/share/doc/zep/copyright \
-  ./usr/share/man/man1/zep.1 | sort)
-[ "$files" = "$expected" ] || fail "package holds: $files"
+expected=(./usr/bin/zep ./usr/share/doc/zep/copyright ./usr/share/man/man1/zep.1)
+if [ "$filter_built" = ON ]; then
+  expected+=(./usr/lib/cups/filter/zep-filter ./usr/share/ppd/zep/zep-epson9.ppd
+    ./usr/share/ppd/zep/zep-fx850.ppd)
+  grep -q "^Depends: .*libcups2" <<<"$fields" ||
+    fail "the filter needs libcups2: $fields"
+fi
+[ "$files" = "$(printf '%s\n' "${expected[@]}" | sort)" ] ||
+  fail "package holds: $files"
 
 ! grep -q cairo <<<"$fields" || fail "zep must not need cairo: $fields"
 
@@ -54,4 +62,12 @@ for run in built:"$build_dir/zep" packaged:"$scratch/unpacked/usr/bin/zep"; do
 done
 cmp "$scratch/built.prn" "$scratch/packaged.prn" ||
   fail "the packaged zep prints differently"
+
+# The PPDs as installed pass CUPS's own check, their filter where CUPS
+# will look for it.
+if [ "$filter_built" = ON ]; then
+  cupstestppd -R "$scratch/unpacked" "$scratch"/unpacked/usr/share/ppd/zep/*.ppd \
+    >"$scratch/cupstestppd.txt" 2>&1 ||
+    fail "cupstestppd: $(cat "$scratch/cupstestppd.txt")"
+fi
 echo "package_test: $(basename "$deb") holds zep, its man page and copyright"
