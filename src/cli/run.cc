@@ -60,6 +60,9 @@ int list_files(const CommandLine& line, ListingContext& context) {
   if (!closed) {
     report_printer_failure(context);
     status = 1;
+  } else if (std::string note = context.printer.completion_note();
+             !note.empty()) {
+    context.platform.console().message(note);
   }
   return status;
 }

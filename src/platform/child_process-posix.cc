@@ -4,13 +4,10 @@
 #include <signal.h>
 #include <spawn.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <string_view>
 
 extern char** environ;
 
@@ -19,30 +16,6 @@ namespace {
 
 // How long a stopped child may take to end before it is killed.
 constexpr int kGraceMilliseconds = 2000;
-
-// Where a program is found when PATH is unset or empty: the system's own
-// default path, without the current directory that the C library would add.
-std::string find_on_default_path(const std::string& name) {
-  std::size_t size = ::confstr(_CS_PATH, nullptr, 0);
-  std::string path(size, '\0');
-  if (size == 0 || ::confstr(_CS_PATH, path.data(), size) == 0)
-    path = "/bin:/usr/bin";
-  path.resize(::strlen(path.c_str()));
-  std::string_view rest = path;
-  while (!rest.empty()) {
-    std::size_t colon = rest.find(':');
-    std::string_view directory = rest.substr(0, colon);
-    rest = colon == std::string_view::npos ? "" : rest.substr(colon + 1);
-    if (directory.empty() || directory.front() != '/')
-      continue;
-    std::string candidate = std::string(directory) + "/" + name;
-    struct stat st;
-    if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-        ::access(candidate.c_str(), X_OK) == 0)
-      return candidate;
-  }
-  return "";
-}
 
 void sleep_milliseconds(long ms) {
   struct timespec pause {0, ms * 1000000L};
@@ -53,16 +26,6 @@ void sleep_milliseconds(long ms) {
 
 int spawn_child(const std::vector<std::string>& argv, ChildStreams streams,
                 char* const* env, pid_t* pid) {
-  std::string program = argv[0];
-  const char* path = std::getenv("PATH");
-  bool search = program.find('/') == std::string::npos;
-  if (search && (path == nullptr || *path == '\0')) {
-    program = find_on_default_path(program);
-    if (program.empty())
-      return ENOENT;
-    search = false;
-  }
-
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attributes;
   posix_spawn_file_actions_init(&actions);
@@ -86,12 +49,8 @@ int spawn_child(const std::vector<std::string>& argv, ChildStreams streams,
   for (const std::string& arg : argv)
     args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
-  char* const* environment = env ? env : environ;
-  int error_number =
-      search ? ::posix_spawnp(pid, program.c_str(), &actions, &attributes,
-                              args.data(), environment)
-             : ::posix_spawn(pid, program.c_str(), &actions, &attributes,
-                             args.data(), environment);
+  int error_number = ::posix_spawn(pid, args[0], &actions, &attributes,
+                                   args.data(), env ? env : environ);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   return error_number;

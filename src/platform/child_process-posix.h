@@ -1,8 +1,7 @@
 #ifndef ZEP_PLATFORM_CHILD_PROCESS_POSIX_H_
 #define ZEP_PLATFORM_CHILD_PROCESS_POSIX_H_
 
-// Starting and waiting for the programs that take the printer stream (a
-// shell command, lp) or answer a question about the spooler (lpstat).
+// Starting and waiting for the shell that runs a printer command.
 
 #include <sys/types.h>
 
@@ -18,12 +17,11 @@ struct ChildStreams {
   int stdout_fd = -1;  // -1: inherited
 };
 
-// Starts argv[0] in a process group of its own, so that a stop reaches
-// every process of a shell command and nothing else does. argv[0] is found
-// on PATH, or on the system's default path when PATH is unset or empty
-// (never in the current directory). `env` is its environment (null: ours);
-// SIGPIPE and SIGXFSZ are back at their defaults. Returns 0 and sets *pid,
-// or the errno value of the failure.
+// Starts argv[0], a path (never looked up on PATH), in a process group of
+// its own, so that a stop reaches every process of a shell command and
+// nothing else does. `env` is its environment (null: ours); SIGPIPE and
+// SIGXFSZ are back at their defaults. Returns 0 and sets *pid, or the errno
+// value of the failure.
 int spawn_child(const std::vector<std::string>& argv, ChildStreams streams,
                 char* const* env, pid_t* pid);
 

@@ -48,6 +48,10 @@ class PrinterDestination {
   // Abandons the output after an interrupt by `signal`.
   virtual void cancel(int signal) = 0;
 
+  // After a close that succeeded, what the user should be told of where
+  // the output went ("request id is fx850-7 (1 file(s))\n"); mostly nothing.
+  virtual std::string completion_note() const { return ""; }
+
   static constexpr int kDeliveryPatienceSeconds = 10;
 };
 

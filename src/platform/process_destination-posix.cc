@@ -10,15 +10,12 @@
 
 #include "platform/child_process-posix.h"
 #include "platform/platform-posix.h"
-#include "platform/spooler_job_title.h"
-#include "platform/spooler_probe-posix.h"
 #include "util/printable.h"
 
 namespace zep::posix {
 namespace {
 
-// A process that reads the stream on its standard input: a shell command or
-// the spooler's lp.
+// A process that reads the stream on its standard input: a shell command.
 class ProcessDestination : public PrinterDestination {
  public:
   // `name` is how messages call the process.
@@ -78,7 +75,7 @@ class ProcessDestination : public PrinterDestination {
   }
 
   // The child's whole group is stopped before it sees the end of its
-  // input: lp, or the last command of a shell line, would otherwise take
+  // input: the last command of a shell line (lp, say) would otherwise take
   // the partial job as whole.
   void cancel(int signal) override {
     pid_t pid = pid_;
@@ -109,73 +106,12 @@ class ProcessDestination : public PrinterDestination {
   bool stopped_ = false;
 };
 
-// The print spooler, through lp: its failures say what a user can do.
-class SpoolerDestination : public ProcessDestination {
- public:
-  SpoolerDestination(const std::string& title, const StopRequest& stop)
-      : ProcessDestination("lp", lp_command(title), stop), stop_(stop) {}
-
-  Status open() override {
-    return ProcessDestination::open().with_suffix(
-        "; to print without the spooler, " + kOtherwise);
-  }
-  Status write(const char* data, std::size_t size) override {
-    return with_failure_advice(ProcessDestination::write(data, size));
-  }
-  Status close() override {
-    return with_failure_advice(ProcessDestination::close());
-  }
-
- private:
-  const StopRequest& stop_;
-  static inline const std::string kOtherwise =
-      "set ZEP_PRINTER to a device, a file or |COMMAND";
-
-  static std::vector<std::string> lp_command(const std::string& title) {
-    std::vector<std::string> argv{"lp", "-s", "-o", "raw"};
-    if (!title.empty()) {
-      argv.push_back("-t");
-      argv.push_back(title);
-    }
-    return argv;
-  }
-
-  // lp says little when it fails: that a queue does not exist when in
-  // truth the scheduler is down, say. Asking the scheduler, only then,
-  // tells the two apart.
-  Status with_failure_advice(const Status& status) const {
-    if (status.ok() || status.is_interrupted())
-      return status;
-    if (scheduler_running(stop_) == false)
-      return status.with_suffix(
-          ": the print service cannot be reached; start CUPS or check "
-          "CUPS_SERVER, or " + kOtherwise);
-    return status.with_suffix(" (" + queue() + "); check it with lpstat -p, or " +
-                              kOtherwise);
-  }
-
-  // lp takes its queue from LPDEST, then PRINTER, then the default.
-  static std::string queue() {
-    for (const char* name : {"LPDEST", "PRINTER"}) {
-      const char* value = std::getenv(name);
-      if (value && *value)
-        return "queue " + printable(value);
-    }
-    return "the default queue";
-  }
-};
-
 }  // namespace
 
 std::unique_ptr<PrinterDestination> make_command_destination(
     const std::string& command, const StopRequest& stop) {
   return std::make_unique<ProcessDestination>(
       command, std::vector<std::string>{"/bin/sh", "-c", command}, stop);
-}
-
-std::unique_ptr<PrinterDestination> make_spooler_destination(
-    const std::vector<std::string>& files, const StopRequest& stop) {
-  return std::make_unique<SpoolerDestination>(spooler_job_title(files), stop);
 }
 
 }  // namespace zep::posix

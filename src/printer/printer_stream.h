@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/printer_destination.h"
@@ -61,6 +62,9 @@ class PrinterStream {
   void cancel(int signal);
 
   bool is_open() const { return open_; }
+  std::string completion_note() const {
+    return destination_.completion_note();
+  }
   bool finishes_on_interrupt() const {
     return destination_.finishes_on_interrupt();
   }

@@ -250,7 +250,7 @@ struct SpoolerCase {
   std::vector<std::string> args;
   std::map<std::string, std::string> env;  // on top of the fixture's
   int status;
-  std::string err;          // exactly, when `delivered`; else a part of it
+  std::string err;
   bool delivered;           // one job, byte for byte as the file gets it
   std::string title = "";  // the job's name, when delivered
 };
@@ -268,14 +268,14 @@ TEST_F(CupsTest, ListingsThroughTheSpooler) {
       {"lpdest_before_printer", {"a.txt", "-q"},
        {{"LPDEST", "zepraw"}, {"PRINTER", "nosuch"}}, 0, "", true, "a.txt"},
       {"unknown_queue", {"a.txt"}, {{"PRINTER", "nosuch"}}, 1,
-       "Cannot write to printer: lp exited with status 1 (queue nosuch)" +
-           advice,
+       "Cannot open printer: queue nosuch: PRINTER environment variable names "
+       "default destination that does not exist" + advice,
        false},
       {"no_scheduler", {"a.txt"},
        {{"PRINTER", "zepraw"}, {"CUPS_SERVER", unreachable}}, 1,
-       "Cannot write to printer: lp exited with status 1: the print service "
-       "cannot be reached; start CUPS or check CUPS_SERVER, or set "
-       "ZEP_PRINTER to a device, a file or |COMMAND\n",
+       "Cannot open printer: the print service at " + unreachable +
+           " cannot be reached; start CUPS or check CUPS_SERVER, or set "
+           "ZEP_PRINTER to a device, a file or |COMMAND\n",
        false},
   };
   std::size_t expected_jobs = 0;
@@ -291,6 +291,11 @@ TEST_F(CupsTest, ListingsThroughTheSpooler) {
     if (c.delivered) {
       EXPECT_EQ(r.err, c.err);
       ++expected_jobs;
+      // Which queue and job took the listing, in lp's words, last.
+      EXPECT_TRUE(r.out.ends_with(" Done.\nrequest id is zepraw-" +
+                                  std::to_string(expected_jobs) +
+                                  " (1 file(s))\n"))
+          << r.out;
       std::vector<std::string> jobs =
           listener_->jobs(expected_jobs, std::chrono::seconds(60));
       ASSERT_EQ(jobs.size(), expected_jobs);
@@ -309,14 +314,46 @@ TEST_F(CupsTest, ListingsThroughTheSpooler) {
       }
       EXPECT_TRUE(titled) << c.title;
     } else {
-      // lp's own complaint comes first, then ours.
-      EXPECT_TRUE(r.err.starts_with("lp: ")) << r.err;
-      EXPECT_TRUE(r.err.ends_with(c.err)) << r.err;
+      EXPECT_EQ(r.err, c.err);
+      EXPECT_EQ(r.out, kBanner);
     }
   }
   // Nothing from the failed runs reached the printer.
   EXPECT_EQ(listener_->jobs(expected_jobs + 1, std::chrono::seconds(2)).size(),
             expected_jobs);
+}
+
+TEST_F(CupsTest, AnInterruptedJobLeavesNothingInTheQueue) {
+  std::string text;
+  for (int i = 0; text.size() < (60 << 20); ++i)
+    text += "line " + std::to_string(i) + "\r\n";
+  write_file(path("big.txt"), text);
+  std::map<std::string, std::string> env = env_;
+  env["PRINTER"] = "zepraw";
+  std::size_t jobs_before = listener_->jobs(0, std::chrono::seconds(0)).size();
+  RunningZep running = start_zep({"big.txt"}, env, dir_.string());
+  // The job exists, its document still coming.
+  int status = 0;
+  for (int i = 0; i < 100; ++i) {
+    if (!cupsd_->client("lpstat -W not-completed -o zepraw", &status).empty())
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  kill(running.pid, SIGINT);
+  RunResult r = finish_zep(running);
+  EXPECT_EQ(r.status, 128 + SIGINT);
+  EXPECT_EQ(r.err, "");
+  std::string left;
+  for (int i = 0; i < 100; ++i) {
+    left = cupsd_->client("lpstat -W not-completed -o zepraw", &status);
+    if (left.empty())
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(left, "") << "a job is left in the queue";
+  EXPECT_EQ(listener_->jobs(jobs_before + 1, std::chrono::seconds(2)).size(),
+            jobs_before)
+      << "nothing of it printed";
 }
 
 #ifdef ZEP_FILTER_BINARY

@@ -153,14 +153,15 @@ TEST_F(ZepTest, SettingsThatSayWhatIsWrong) {
   }
 }
 
-TEST_F(ZepTest, WithoutPathProgramsComeFromTheSystemPath) {
-  // An lp in the current directory must not be the one that runs.
+TEST_F(ZepTest, NothingRunsFromTheCurrentDirectory) {
+  // An lp in the current directory must never run: the spooler is reached
+  // through libcups, and a command through /bin/sh.
   write_file(path("lp"), "#!/bin/sh\ntouch hijacked\ncat >/dev/null\n");
   fs::permissions(path("lp"), fs::perms::owner_all);
   for (const char* path_value : {static_cast<const char*>(""), static_cast<const char*>(nullptr)}) {
     std::map<std::string, std::string> env = env_;
     env.erase("ZEP_PRINTER");
-    env["CUPS_SERVER"] = "127.0.0.1:9";  // a spooler that is not there
+    env["CUPS_SERVER"] = "127.0.0.1:1";  // a spooler that is not there
     if (path_value)
       env["PATH"] = path_value;
     else
@@ -168,9 +169,7 @@ TEST_F(ZepTest, WithoutPathProgramsComeFromTheSystemPath) {
     RunResult r = run_zep({"a.txt"}, env, dir_.string());
     EXPECT_FALSE(fs::exists(path("hijacked"))) << r.err;
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("Cannot write to printer: lp exited with status"),
-              std::string::npos)
-        << r.err;
+    EXPECT_NE(r.err.find("cannot be reached"), std::string::npos) << r.err;
   }
 }
 

@@ -198,16 +198,16 @@ TEST_F(ZepTest, PrinterFailures) {
       {"reader_closes_early", "|head -c 100 >/dev/null", {"big.txt", "a.txt"},
        "Printing file: big.txt . . .",
        "Cannot write to printer: Broken pipe\n"},
+      // A scheduler that nothing answers for: never the machine's own.
       {"no_spooler", "", {"a.txt"}, "",
-       "Cannot open printer: lp: No such file or directory; to print without "
-       "the spooler, set ZEP_PRINTER to a device, a file or |COMMAND\n"},
+       "Cannot open printer: the print service at 127.0.0.1:1 cannot be "
+       "reached; start CUPS or check CUPS_SERVER, or set ZEP_PRINTER to a "
+       "device, a file or |COMMAND\n"},
   };
+  env_["CUPS_SERVER"] = "127.0.0.1:1";
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
     env_["ZEP_PRINTER"] = c.printer;
-    env_["PATH"] = path("adir") + ":/usr/bin:/bin";
-    if (c.printer.empty())
-      env_["PATH"] = path("adir");  // no lp to be found
     RunResult r = zep(c.args);
     EXPECT_EQ(r.out, kBanner + c.out);
     EXPECT_EQ(r.err, c.err);

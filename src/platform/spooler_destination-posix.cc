@@ -1,0 +1,153 @@
+// The print spooler: the run as one raw job to a CUPS queue, through
+// libcups, which tells the job's id, cancels it cleanly and gives the
+// scheduler's own reason when something fails.
+
+#include <cups/cups.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "platform/platform-posix.h"
+#include "platform/spooler_job_title.h"
+#include "util/printable.h"
+
+namespace zep::posix {
+namespace {
+
+const char kOtherwise[] = "set ZEP_PRINTER to a device, a file or |COMMAND";
+
+// Whether the scheduler that libcups would use answers at all. When it does
+// not, CUPS says only that the queue does not exist.
+bool scheduler_answers() {
+  http_t* http = ::httpConnect2(::cupsServer(), ::ippPort(), nullptr,
+                                AF_UNSPEC, ::cupsEncryption(), 1, 5000,
+                                nullptr);
+  if (http == nullptr)
+    return false;
+  ::httpClose(http);
+  return true;
+}
+
+// "host:port", or the path of a local socket.
+std::string scheduler_address() {
+  std::string server = printable(::cupsServer());
+  if (!server.starts_with('/'))
+    server += ":" + std::to_string(::ippPort());
+  return server;
+}
+
+// What went wrong, as the scheduler said it, with what a user can do.
+Status spooler_failure(const std::string& queue) {
+  std::string reason = ::cupsLastErrorString();
+  if (reason.ends_with('.'))
+    reason.pop_back();
+  if (::cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE ||
+      !scheduler_answers())
+    return Status::error("the print service at " + scheduler_address() +
+                         " cannot be reached; start CUPS or check "
+                         "CUPS_SERVER, or " + kOtherwise);
+  std::string which = queue.empty() ? "the default queue" : "queue " + queue;
+  return Status::error(which + ": " + reason + "; check it with lpstat -p, or " +
+                       kOtherwise);
+}
+
+class SpoolerDestination : public PrinterDestination {
+ public:
+  explicit SpoolerDestination(std::string title) : title_(std::move(title)) {}
+  ~SpoolerDestination() override {
+    if (job_ > 0)
+      cancel(0);
+    if (dest_ != nullptr)
+      ::cupsFreeDests(1, dest_);
+  }
+  SpoolerDestination(const SpoolerDestination&) = delete;
+  SpoolerDestination& operator=(const SpoolerDestination&) = delete;
+
+  // The queue as lp chooses it: LPDEST, then PRINTER, then the user's and
+  // the system's default.
+  Status open() override {
+    dest_ = ::cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+    if (dest_ == nullptr)
+      return spooler_failure(named_queue());
+    queue_ = dest_->name;
+    job_ = ::cupsCreateJob(CUPS_HTTP_DEFAULT, dest_->name, title_.c_str(),
+                           dest_->num_options, dest_->options);
+    if (job_ == 0)
+      return spooler_failure(printable(queue_));
+    if (::cupsStartDocument(CUPS_HTTP_DEFAULT, dest_->name, job_,
+                            title_.c_str(), CUPS_FORMAT_RAW,
+                            1) != HTTP_STATUS_CONTINUE) {
+      Status failure = spooler_failure(printable(queue_));
+      cancel(0);
+      return failure;
+    }
+    return {};
+  }
+
+  Status write(const char* data, std::size_t size) override {
+    if (::cupsWriteRequestData(CUPS_HTTP_DEFAULT, data, size) !=
+        HTTP_STATUS_CONTINUE)
+      return spooler_failure(printable(queue_));
+    return {};
+  }
+
+  Status close() override {
+    if (job_ <= 0)
+      return {};
+    ipp_status_t status = ::cupsFinishDocument(CUPS_HTTP_DEFAULT, queue_.c_str());
+    if (status > IPP_STATUS_OK_CONFLICTING) {
+      Status failure = spooler_failure(printable(queue_));
+      cancel(0);
+      return failure;
+    }
+    done_ = "request id is " + printable(queue_) + "-" + std::to_string(job_) +
+            " (1 file(s))\n";
+    job_ = 0;
+    return {};
+  }
+
+  std::string completion_note() const override { return done_; }
+
+  bool finishes_on_interrupt() const override { return false; }
+  Status deliver_after_interrupt(const char*, std::size_t,
+                                 const std::function<void()>&) override {
+    return {};
+  }
+
+  // The job is taken out of the queue whole: nothing of it prints, and
+  // nothing is left waiting as "incoming".
+  void cancel(int) override {
+    if (job_ <= 0)
+      return;
+    int job = job_;
+    job_ = 0;
+    ::cupsCancelJob2(CUPS_HTTP_DEFAULT, queue_.c_str(), job, 0);
+  }
+
+ private:
+  // The queue the environment names, for a message when it cannot be had.
+  static std::string named_queue() {
+    for (const char* name : {"LPDEST", "PRINTER"}) {
+      const char* value = std::getenv(name);
+      if (value && *value)
+        return printable(value);
+    }
+    return "";
+  }
+
+  std::string title_;
+  cups_dest_t* dest_ = nullptr;
+  std::string queue_;
+  int job_ = 0;
+  std::string done_;
+};
+
+}  // namespace
+
+std::unique_ptr<PrinterDestination> make_spooler_destination(
+    const std::vector<std::string>& files, const StopRequest&) {
+  return std::make_unique<SpoolerDestination>(spooler_job_title(files));
+}
+
+}  // namespace zep::posix
