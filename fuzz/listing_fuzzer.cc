@@ -18,6 +18,7 @@
 #include "fakes.h"
 #include "listing_checks.h"
 #include "listing/list_file.h"
+#include "listing/page_writer.h"
 #include "printer/escp.h"
 
 namespace {
@@ -50,6 +51,21 @@ std::string listing(const ListingOptions& options, const std::string& file,
   return platform.printer.bytes;
 }
 
+// The pages alone, from the page writer fed `chunk` bytes at a time: the
+// cheap way to hold the two scans against each other on every input.
+std::string pages(const ListingOptions& options, const std::string& file,
+                  std::size_t chunk, ScanPath scan) {
+  testing::MemoryDestination destination;
+  testing::FixedClock clock({1990, 3, 7, 9, 5});
+  PrinterStream printer(destination, 4096);
+  PageWriter writer(options, printer, clock, scan);
+  for (std::size_t at = 0; at < file.size() && !writer.ended(); at += chunk)
+    writer.write(file.data() + at, std::min(chunk, file.size() - at));
+  writer.finish();
+  check(printer.close(), "printer closed");
+  return destination.bytes;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
@@ -76,7 +92,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
 
   const std::string vector = listing(options, file, chunk, ScanPath::vector);
   fuzzing::check_listing(options, file, vector);
-  check(listing(options, file, chunk, ScanPath::scalar) == vector,
+  // The vector listing's pages lie between the set-up and the reset.
+  const std::size_t setup =
+      (options.nlq ? escp::kSetupNlq : escp::kSetupDraft).size();
+  const std::size_t tail = escp::kReset.size() + !options.no_final_eject;
+  check(pages(options, file, chunk, ScanPath::scalar) ==
+            vector.substr(setup, vector.size() - setup - tail),
         "the scalar and the vector scan give the same bytes");
   return 0;
 }
