@@ -408,15 +408,6 @@ class TextQueueTest : public ZepTest {
                           status);
   }
 
-  // zep's listing of `args` into a file, with the PC437 table selected
-  // after the set-up sequence as the filter does.
-  std::string zep_listing(const std::vector<std::string>& args) {
-    EXPECT_EQ(zep(args).status, 0);
-    std::string bytes = read_file(printer_path());
-    bool nlq = std::find(args.begin(), args.end(), "-q") != args.end();
-    bytes.insert(nlq ? kSetupNlq.size() : kSetup.size(), "\x1bt\x01");
-    return bytes;
-  }
 
   static inline fs::path server_bin_;
   static inline JobListener* listener_ = nullptr;
@@ -433,13 +424,13 @@ struct TextJobCase {
 
 TEST_F(TextQueueTest, AnyTextJobPrintsAsZepsListing) {
   write_file(path("u.txt"), "caf\xc3\xa9 cr\xc3\xa8me \xe2\x80\x93 5 \xe2\x82\xac\r\n");
-  const std::string a = zep_listing({"a.txt"});
+  const std::string a = filter_listing({"a.txt"});
   const TextJobCase cases[] = {
-      {"defaults", "130.txt", zep_listing({"130.txt"})},
+      {"defaults", "130.txt", filter_listing({"130.txt"})},
       {"headers_and_numbers", "-o PageHeaders=True -o LineNumbers=True 130.txt",
-       zep_listing({"130.txt", "-h", "-n"})},
+       filter_listing({"130.txt", "-h", "-n"})},
       {"nlq_last_page_left_in", "-o PrintQuality=NLQ -o LeaveLastPage=True a.txt",
-       zep_listing({"a.txt", "-q", "-l"})},
+       filter_listing({"a.txt", "-q", "-l"})},
       {"copies", "-n 2 a.txt", a + a},
       {"utf8_as_pc437", "u.txt",
        kSetup + "\x1bt\x01" + "caf\x82 cr\x8ame - 5 EUR\n" + kReset + "\f"},

@@ -28,15 +28,6 @@ class FilterTest : public ZepTest {
     return out;
   }
 
-  // zep's own listing of `args`, with the PC437 table selected after the
-  // set-up sequence, as the filter sends it.
-  std::string zep_listing(const std::vector<std::string>& args) {
-    EXPECT_EQ(zep(args).status, 0);
-    std::string bytes = read_file(printer_path());
-    bool nlq = std::find(args.begin(), args.end(), "-q") != args.end();
-    bytes.insert(nlq ? kSetupNlq.size() : kSetup.size(), kGraphicsTable);
-    return bytes;
-  }
 };
 
 struct FilterCase {
@@ -61,13 +52,13 @@ TEST_F(FilterTest, ListsTheJobAsZepWould) {
     std::string out =
         filter("7 user 130.txt 1 '" + c.options + "' 130.txt", &status, &err);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(out, zep_listing(c.zep_args));
+    EXPECT_EQ(out, filter_listing(c.zep_args));
     EXPECT_EQ(err, "INFO: Printing file: 130.txt . . . Done.\n");
   }
 }
 
 TEST_F(FilterTest, CopiesFromAFileAndFromStandardInput) {
-  const std::string one = zep_listing({"a.txt"});
+  const std::string one = filter_listing({"a.txt"});
   int status = 0;
   std::string err;
   EXPECT_EQ(filter("7 user a.txt 3 '' a.txt", &status, &err), one + one + one);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -90,6 +91,16 @@ class ZepTest : public ::testing::Test {
   }
   RunResult zep(const std::vector<std::string>& args) {
     return run_zep(args, env_, dir_.string());
+  }
+
+  // zep's listing of `args` into the printer file, with the PC437 table
+  // selected after the set-up sequence, as zep-filter sends it.
+  std::string filter_listing(const std::vector<std::string>& args) {
+    EXPECT_EQ(zep(args).status, 0);
+    std::string bytes = printed().value_or("");
+    bool nlq = std::find(args.begin(), args.end(), "-q") != args.end();
+    bytes.insert(nlq ? kSetupNlq.size() : kSetup.size(), "\x1bt\x01");
+    return bytes;
   }
 
   fs::path dir_;
