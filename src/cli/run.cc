@@ -13,14 +13,14 @@ void report_printer_failure(ListingContext& context) {
     context.platform.console().error(error.message() + "\n");
 }
 
+}  // namespace
+
 // The one place that decides what the printer gets when the run is
 // stopped. A device or a file is left in a known state where it still takes
 // bytes: what was buffered, then the reset sequence, so that it is not left
 // in elite pitch with a margin; a second interrupt, or a printer that takes
 // nothing for a while, abandons that. A command or the spooler is cancelled
 // instead, so that no partial job prints.
-}  // namespace
-
 int stop_for_interrupt(ListingContext& context) {
   PrinterStream& printer = context.printer;
   int signal = context.stop.signal();
