@@ -104,5 +104,26 @@ TEST_F(FilterTest, FailuresAreErrorLinesAndStatusOne) {
                               "options [file]\n"));
 }
 
+// CUPS cancels a job with SIGTERM: the printer still gets the reset after
+// what was sent, and the filter ends by the signal.
+TEST_F(FilterTest, ACancelledJobLeavesThePrinterReset) {
+  std::string text;
+  for (int i = 0; text.size() < (40 << 20); ++i)
+    text += "line " + std::to_string(i) + "\r\n";
+  write_file(path("big.txt"), text);
+  int status = 0;
+  std::string out = command_output(
+      "cd " + dir_.string() + " && { " + ZEP_FILTER_BINARY +
+          " 7 user big.txt 1 '' big.txt > out.prn 2>err.txt & pid=$!; "
+          "while [ ! -s out.prn ]; do sleep 0.01; done; kill -TERM $pid; "
+          "wait $pid; echo $?; }",
+      &status);
+  EXPECT_EQ(out, "143\n");
+  std::string got = read_file(path("out.prn"));
+  EXPECT_TRUE(got.starts_with(kSetup + kGraphicsTable + "line 0\n"));
+  EXPECT_TRUE(got.ends_with(kReset)) << got.size();
+  EXPECT_LT(got.size(), text.size()) << "stopped part-way";
+}
+
 }  // namespace
 }  // namespace zep::testing
