@@ -119,9 +119,18 @@ TEST_F(FilterTest, ACancelledJobLeavesThePrinterReset) {
           "wait $pid; echo $?; }",
       &status);
   EXPECT_EQ(out, "143\n");
+  // The set-up is flushed alone, so the stop may come before any line or
+  // after many: whatever went, in order, then the reset.
+  const std::string head = kSetup + kGraphicsTable;
   std::string got = read_file(path("out.prn"));
-  EXPECT_TRUE(got.starts_with(kSetup + kGraphicsTable + "line 0\n"));
-  EXPECT_TRUE(got.ends_with(kReset)) << got.size();
+  ASSERT_TRUE(got.starts_with(head)) << got.size();
+  ASSERT_TRUE(got.ends_with(kReset)) << got.size();
+  const std::string lines =
+      got.substr(head.size(), got.size() - head.size() - kReset.size());
+  std::string listed;
+  for (int i = 0; listed.size() < lines.size(); ++i)
+    listed += "line " + std::to_string(i) + "\n";
+  EXPECT_TRUE(listed.starts_with(lines)) << "lines lost or out of order";
   EXPECT_LT(got.size(), text.size()) << "stopped part-way";
 }
 
