@@ -128,8 +128,11 @@ TEST_F(FilterTest, ACancelledJobLeavesThePrinterReset) {
   const std::string lines =
       got.substr(head.size(), got.size() - head.size() - kReset.size());
   std::string listed;
-  for (int i = 0; listed.size() < lines.size(); ++i)
+  for (int i = 0; listed.size() < lines.size(); ++i) {
     listed += "line " + std::to_string(i) + "\n";
+    if ((i + 1) % 64 == 0)
+      listed += "\f";
+  }
   EXPECT_TRUE(listed.starts_with(lines)) << "lines lost or out of order";
   EXPECT_LT(got.size(), text.size()) << "stopped part-way";
 }

@@ -44,6 +44,19 @@ void wait_until(const std::function<bool()>& ready) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
+// Waits until `pid` is blocked in system call `number` (x86-64 numbering;
+// /proc/PID/syscall starts with it), so that a signal finds it there and
+// not still starting up.
+void wait_in_syscall(pid_t pid, long number) {
+  const std::string file = "/proc/" + std::to_string(pid) + "/syscall";
+  wait_until([&] {
+    std::string state = read_file(file);
+    return state.starts_with(std::to_string(number) + " ");
+  });
+}
+
+constexpr long kWrite = 1, kPoll = 7, kOpenat = 257, kWait4 = 61;
+
 TEST_F(ZepTest, AFileToPrintIsNeverTheDestination) {
   write_file(path("same.txt"), "hello\r\n");
   const std::string refused =
@@ -224,7 +237,7 @@ TEST_F(ZepTest, AStopEndsTheWaitForACommandThatDoesNotEnd) {
   env_["ZEP_PRINTER"] = "|cat >/dev/null; sleep 100";
   RunningZep running = start_zep({"a.txt"}, env_, dir_.string());
   // zep has closed the pipe and waits for the command.
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  wait_in_syscall(running.pid, kWait4);
   Clock::time_point sent = Clock::now();
   kill(running.pid, SIGINT);
   RunResult r = finish_zep(running);
@@ -237,7 +250,7 @@ TEST_F(ZepTest, AStopEndsTheWaitForACommandThatDoesNotEnd) {
 TEST_F(ZepTest, AStopWhileOpeningAnInputFifoSaysNothingMore) {
   ASSERT_EQ(mkfifo(path("in.fifo").c_str(), 0600), 0);
   RunningZep running = start_zep({"in.fifo"}, env_, dir_.string());
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  wait_in_syscall(running.pid, kOpenat);
   kill(running.pid, SIGINT);
   RunResult r = finish_zep(running);
   EXPECT_EQ(r.status, 128 + SIGINT);
@@ -277,9 +290,9 @@ class SlowPrinterTest : public ZepTest {
 TEST_F(SlowPrinterTest, AnInterruptFinishesTheBufferAndTheReset) {
   pid_t reader = start_reader();
   RunningZep running = start_zep({"big.txt"}, env_, dir_.string());
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // blocked
+  wait_in_syscall(running.pid, kWrite);  // the printer takes nothing
   kill(running.pid, SIGINT);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  wait_in_syscall(running.pid, kPoll);  // delivering, waiting for room
   write_file(path("go"), "");  // the printer takes bytes again
   RunResult r = finish_zep(running);
   int status = 0;
@@ -301,9 +314,9 @@ TEST_F(SlowPrinterTest, AnInterruptFinishesTheBufferAndTheReset) {
 TEST_F(SlowPrinterTest, ASecondInterruptAbandonsTheDelivery) {
   pid_t reader = start_reader();
   RunningZep running = start_zep({"big.txt"}, env_, dir_.string());
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  wait_in_syscall(running.pid, kWrite);
   kill(running.pid, SIGINT);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  wait_in_syscall(running.pid, kPoll);
   Clock::time_point second = Clock::now();
   kill(running.pid, SIGINT);
   RunResult r = finish_zep(running);
@@ -321,7 +334,7 @@ TEST_F(SlowPrinterTest, ASecondInterruptAbandonsTheDelivery) {
 TEST_F(SlowPrinterTest, APrinterThatTakesNothingIsGivenUpOn) {
   pid_t reader = start_reader();
   RunningZep running = start_zep({"big.txt"}, env_, dir_.string());
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  wait_in_syscall(running.pid, kWrite);
   kill(running.pid, SIGTERM);
   RunResult r = finish_zep(running);
   EXPECT_EQ(r.status, 128 + SIGTERM);
