@@ -28,10 +28,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
 
   EscpInterpreter whole, pieces;
   whole.feed(bytes);
+  // Fed in two pieces, with the finished forms taken after each, as
+  // zep-preview draws them: the same forms.
   pieces.feed(bytes.substr(0, cut));
+  std::vector<Form> taken = pieces.take_finished_forms();
   pieces.feed(bytes.substr(cut));
+  for (Form& form : pieces.take_finished_forms())
+    taken.push_back(std::move(form));
+  for (Form& form : pieces.forms())
+    taken.push_back(std::move(form));
   std::vector<Form> forms = whole.forms();
-  check(forms == pieces.forms(), "a command split between feeds differs");
+  check(forms == taken, "a command split between feeds differs");
 
   for (const Form& form : forms) {
     check(form.length > 0 && form.length <= 22 * kVerticalUnits,

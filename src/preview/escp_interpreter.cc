@@ -343,6 +343,16 @@ void EscpInterpreter::feed_paper(int units) {
   }
 }
 
+std::vector<Form> EscpInterpreter::take_finished_forms() {
+  std::vector<Form> finished;
+  if (forms_.size() < 2)
+    return finished;
+  finished.assign(std::make_move_iterator(forms_.begin()),
+                  std::make_move_iterator(forms_.end() - 1));
+  forms_.erase(forms_.begin(), forms_.end() - 1);
+  return finished;
+}
+
 void EscpInterpreter::form_feed() {
   one_line_double_ = false;
   x_ = left_margin_;

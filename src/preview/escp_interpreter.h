@@ -57,10 +57,15 @@ class EscpInterpreter {
   // taken whole.
   void feed(std::string_view bytes);
 
-  // The forms the paper has been fed through, the one it rests on included
-  // when anything was printed on it or it was fed part-way. A form that
-  // the last form feed brought up fresh is not.
+  // The forms the paper has been fed through and not yet taken, the one it
+  // rests on included when anything was printed on it or it was fed
+  // part-way. A form that the last form feed brought up fresh is not.
   std::vector<Form> forms() const;
+
+  // Hands over the forms that are finished (every one before the form the
+  // paper rests on) and forgets them, so that a long stream is drawn form
+  // by form in memory that does not grow with it.
+  std::vector<Form> take_finished_forms();
 
  private:
   void byte(unsigned char c);

@@ -88,21 +88,31 @@ zep::Status parse(int argc, char** argv, Options* options) {
   return {};
 }
 
-// Feeds the whole stream to the interpreter.
+// Feeds the whole stream to the interpreter, drawing each form as soon as
+// it is finished, so that memory does not grow with the stream.
 zep::Status interpret(const std::string& input,
-                      zep::preview::EscpInterpreter* interpreter) {
+                      zep::preview::EscpInterpreter* interpreter,
+                      zep::preview::PageSink* pages) {
   std::FILE* file = input == "-" ? stdin : std::fopen(input.c_str(), "rb");
   if (!file)
     return zep::Status::from_errno(input, errno);
   std::vector<char> buffer(1 << 16);
   std::size_t n;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), file)) > 0)
-    interpreter->feed(std::string_view(buffer.data(), n));
   zep::Status status;
-  if (std::ferror(file))
+  while (status.ok() &&
+         (n = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) {
+    interpreter->feed(std::string_view(buffer.data(), n));
+    for (const zep::preview::Form& form : interpreter->take_finished_forms())
+      if (status.ok())
+        status = pages->add(form);
+  }
+  if (status.ok() && std::ferror(file))
     status = zep::Status::from_errno(input, errno);
   if (file != stdin)
     std::fclose(file);
+  for (const zep::preview::Form& form : interpreter->forms())
+    if (status.ok())
+      status = pages->add(form);
   return status;
 }
 
@@ -140,36 +150,29 @@ int main(int argc, char** argv) {
 
   zep::preview::EscpInterpreter interpreter;
   // Drawing over the stream being read would destroy it.
+  std::unique_ptr<zep::preview::PageSink> pages;
   if (pdf) {
     if (zep::Status same = refuse_input_as_output(options.input, options.output);
         !same.ok())
       return fail(same.message());
+    pages = zep::preview::pdf_pages(options.output);
+  } else {
+    const std::string input = options.input;
+    pages = zep::preview::png_pages(options.output,
+                                    [input](const std::string& name) {
+                                      return refuse_input_as_output(input,
+                                                                    name);
+                                    });
   }
-  zep::Status read = interpret(options.input, &interpreter);
-  if (!read.ok())
-    return fail(read.message());
-  std::vector<zep::preview::Form> forms = interpreter.forms();
-  if (forms.empty())
-    return fail("nothing to draw: the stream prints nothing and feeds no "
-                "paper");
-
-  for (std::size_t page = 1; !pdf && page <= forms.size(); ++page) {
-    zep::Status same = refuse_input_as_output(
-        options.input, zep::preview::png_page_name(options.output, page));
-    if (!same.ok())
-      return fail(same.message());
-  }
-  std::vector<std::string> written;
-  zep::Status drawn =
-      pdf ? zep::preview::render_pdf(forms, options.output)
-          : zep::preview::render_png(forms, options.output, &written);
+  zep::Status drawn = interpret(options.input, &interpreter, pages.get());
+  if (zep::Status finished = pages->finish(); drawn.ok())
+    drawn = finished;
   if (!drawn.ok())
     return fail(drawn.message());
-  std::fprintf(stderr, "zep-preview: %zu page%s to %s\n", forms.size(),
-               forms.size() == 1 ? "" : "s",
-               pdf ? options.output.c_str()
-                   : (written.front() + (written.size() > 1
-                                             ? " ... " + written.back()
-                                             : "")).c_str());
+  if (pages->pages() == 0)
+    return fail("nothing to draw: the stream prints nothing and feeds no "
+                "paper");
+  std::fprintf(stderr, "zep-preview: %zu page%s to %s\n", pages->pages(),
+               pages->pages() == 1 ? "" : "s", pages->drawn_to().c_str());
   return 0;
 }

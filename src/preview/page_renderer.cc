@@ -156,53 +156,79 @@ double form_height(const Form& form) { return inches_y(form.length); }
 
 }  // namespace
 
-Status render_pdf(const std::vector<Form>& forms, const std::string& path) {
-  if (forms.empty())
-    return Status::error(path + ": no pages to draw");
-  Output out;
-  if (Status opened = open_output(path, &out); !opened.ok())
-    return opened;
-  double points = 72;
-  cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(
-      write_out, &out, kPaperWidthInches * points,
-      form_height(forms.front()) * points);
-  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR,
-                                 "zep-preview");
-  cairo_t* cr = cairo_create(surface);
-  for (const Form& form : forms) {
-    cairo_pdf_surface_set_size(surface, kPaperWidthInches * points,
-                               form_height(form) * points);
-    cairo_save(cr);
-    cairo_scale(cr, points, points);
-    draw_form(cr, form);
-    cairo_restore(cr);
-    cairo_show_page(cr);
+namespace {
+
+constexpr double kPointsPerInch = 72;
+
+class PdfPages : public PageSink {
+ public:
+  explicit PdfPages(std::string path) : path_(std::move(path)) {}
+  ~PdfPages() override {
+    if (surface_ != nullptr)
+      finish();
   }
-  cairo_destroy(cr);
-  cairo_surface_finish(surface);
-  cairo_status_t status = cairo_surface_status(surface);
-  cairo_surface_destroy(surface);
-  return close_output(path, &out, status);
-}
 
-std::string png_page_name(const std::string& path, std::size_t page) {
-  std::string stem = path.substr(0, path.size() - 4);  // without ".png"
-  return stem + "-" + std::to_string(page) + ".png";
-}
+  Status add(const Form& form) override {
+    if (surface_ == nullptr) {
+      if (Status opened = open_output(path_, &out_); !opened.ok())
+        return opened;
+      surface_ = cairo_pdf_surface_create_for_stream(
+          write_out, &out_, kPaperWidthInches * kPointsPerInch,
+          form_height(form) * kPointsPerInch);
+      cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR,
+                                     "zep-preview");
+      cr_ = cairo_create(surface_);
+    }
+    cairo_pdf_surface_set_size(surface_, kPaperWidthInches * kPointsPerInch,
+                               form_height(form) * kPointsPerInch);
+    cairo_save(cr_);
+    cairo_scale(cr_, kPointsPerInch, kPointsPerInch);
+    draw_form(cr_, form);
+    cairo_restore(cr_);
+    cairo_show_page(cr_);
+    ++pages_;
+    return {};
+  }
 
-Status render_png(const std::vector<Form>& forms, const std::string& path,
-                  std::vector<std::string>* written) {
-  for (std::size_t i = 0; i < forms.size(); ++i) {
-    std::string name = png_page_name(path, i + 1);
+  Status finish() override {
+    if (surface_ == nullptr)
+      return {};
+    cairo_destroy(cr_);
+    cairo_surface_finish(surface_);
+    cairo_status_t status = cairo_surface_status(surface_);
+    cairo_surface_destroy(surface_);
+    surface_ = nullptr;
+    cr_ = nullptr;
+    return close_output(path_, &out_, status);
+  }
+
+  std::string drawn_to() const override { return path_; }
+
+ private:
+  std::string path_;
+  Output out_;
+  cairo_surface_t* surface_ = nullptr;
+  cairo_t* cr_ = nullptr;
+};
+
+class PngPages : public PageSink {
+ public:
+  PngPages(std::string path, std::function<Status(const std::string&)> check)
+      : path_(std::move(path)), check_(std::move(check)) {}
+
+  Status add(const Form& form) override {
+    std::string name = png_page_name(path_, pages_ + 1);
+    if (Status refused = check_(name); !refused.ok())
+      return refused;
     int width = static_cast<int>(kPaperWidthInches * kPngDotsPerInch);
-    int height = static_cast<int>(form_height(forms[i]) * kPngDotsPerInch + 0.5);
+    int height = static_cast<int>(form_height(form) * kPngDotsPerInch + 0.5);
     cairo_surface_t* surface =
         cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
     cairo_t* cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
     cairo_scale(cr, kPngDotsPerInch, kPngDotsPerInch);
-    draw_form(cr, forms[i]);
+    draw_form(cr, form);
     cairo_destroy(cr);
 
     Output out;
@@ -214,9 +240,39 @@ Status render_png(const std::vector<Form>& forms, const std::string& path,
     cairo_surface_destroy(surface);
     if (!status.ok())
       return status;
-    written->push_back(name);
+    if (pages_++ == 0)
+      first_ = name;
+    last_ = name;
+    return {};
   }
-  return {};
+
+  Status finish() override { return {}; }
+
+  std::string drawn_to() const override {
+    return pages_ > 1 ? first_ + " ... " + last_ : first_;
+  }
+
+ private:
+  std::string path_;
+  std::function<Status(const std::string&)> check_;
+  std::string first_, last_;
+};
+
+}  // namespace
+
+std::unique_ptr<PageSink> pdf_pages(const std::string& path) {
+  return std::make_unique<PdfPages>(path);
+}
+
+std::unique_ptr<PageSink> png_pages(
+    const std::string& path,
+    std::function<Status(const std::string& name)> check) {
+  return std::make_unique<PngPages>(path, std::move(check));
+}
+
+std::string png_page_name(const std::string& path, std::size_t page) {
+  std::string stem = path.substr(0, path.size() - 4);  // without ".png"
+  return stem + "-" + std::to_string(page) + ".png";
 }
 
 }  // namespace zep::preview

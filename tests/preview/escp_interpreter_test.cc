@@ -190,6 +190,23 @@ TEST(EscpInterpreter, CountsTheFormsFedThrough) {
   }
 }
 
+TEST(EscpInterpreter, HandsOverFinishedFormsAndForgetsThem) {
+  const std::string stream = "A\f\fB\x1b" "C\x02" "C\nD";  // ESC C: a new top
+  const std::vector<Form> all = interpret(stream);
+  EscpInterpreter interpreter;
+  std::vector<Form> taken;
+  for (char c : stream) {
+    interpreter.feed(std::string(1, c));
+    for (Form& form : interpreter.take_finished_forms())
+      taken.push_back(std::move(form));
+  }
+  EXPECT_TRUE(interpreter.take_finished_forms().empty());
+  for (Form& form : interpreter.forms())
+    taken.push_back(std::move(form));
+  EXPECT_EQ(taken, all);
+  EXPECT_GE(all.size(), 3u);
+}
+
 TEST(EscpInterpreter, CarriesStyles) {
   std::vector<Form> forms = interpret(
       "\x1bx\x01\x1bk\x01" "a\x1bx\x00\x1b\x45" "b\x1b\x46\x1b-1c\x1b-0"
