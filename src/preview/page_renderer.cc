@@ -2,11 +2,13 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <png.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace zep::preview {
 namespace {
@@ -211,11 +213,59 @@ class PdfPages : public PageSink {
   cairo_t* cr_ = nullptr;
 };
 
+// The ribbon's darkest gray: ink at full coverage.
+constexpr int kInkGray = 20;
+
+// Writes an A8 surface's coverage as an 8-bit gray PNG: paper white, ink
+// the ribbon's near-black.
+Status write_gray_png(const std::string& path, cairo_surface_t* coverage) {
+  const int width = cairo_image_surface_get_width(coverage);
+  const int height = cairo_image_surface_get_height(coverage);
+  const int stride = cairo_image_surface_get_stride(coverage);
+  const unsigned char* data = cairo_image_surface_get_data(coverage);
+  std::vector<png_byte> row(static_cast<std::size_t>(width));
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr)
+    return Status::from_errno(path, errno);
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  // libpng reports its failures by longjmp: nothing here needs unwinding.
+  if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    return Status::error(path + ": cannot write the PNG");
+  }
+  png_init_io(png, file);
+  png_set_compression_level(png, 1);
+  png_set_filter(png, 0, PNG_FILTER_NONE);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width),
+               static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_GRAY,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < height; ++y) {
+    const unsigned char* alpha = data + static_cast<std::ptrdiff_t>(y) * stride;
+    for (int x = 0; x < width; ++x)
+      row[static_cast<std::size_t>(x)] =
+          static_cast<png_byte>(255 - alpha[x] * (255 - kInkGray) / 255);
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  if (std::ferror(file) || std::fclose(file) != 0)
+    return Status::from_errno(path, errno ? errno : EIO);
+  return {};
+}
+
 class PngPages : public PageSink {
  public:
   PngPages(std::string path, std::function<Status(const std::string&)> check)
       : path_(std::move(path)), check_(std::move(check)) {}
 
+  // Ink is all a page holds: drawn as coverage on one byte a pixel, and
+  // written as gray with zlib's fastest level, the page costs a fraction of
+  // what cairo's own RGB writer at its default level takes.
   Status add(const Form& form) override {
     std::string name = png_page_name(path_, pages_ + 1);
     if (Status refused = check_(name); !refused.ok())
@@ -223,20 +273,13 @@ class PngPages : public PageSink {
     int width = static_cast<int>(kPaperWidthInches * kPngDotsPerInch);
     int height = static_cast<int>(form_height(form) * kPngDotsPerInch + 0.5);
     cairo_surface_t* surface =
-        cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+        cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
     cairo_t* cr = cairo_create(surface);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
     cairo_scale(cr, kPngDotsPerInch, kPngDotsPerInch);
     draw_form(cr, form);
     cairo_destroy(cr);
-
-    Output out;
-    Status status = open_output(name, &out);
-    if (status.ok())
-      status = close_output(
-          name, &out,
-          cairo_surface_write_to_png_stream(surface, write_out, &out));
+    cairo_surface_flush(surface);
+    Status status = write_gray_png(name, surface);
     cairo_surface_destroy(surface);
     if (!status.ok())
       return status;
