@@ -33,6 +33,42 @@ constexpr char16_t kGraphicsTable[128] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
+// ESC R's national sets: what each puts at the twelve code points it
+// changes (0x23 0x24 0x40 0x5B-0x5E 0x60 0x7B-0x7E); 0 keeps ASCII. Sets
+// 0 to 12, as the FX-850's contemporaries have them, and 64, Legal.
+constexpr unsigned char kNationalPoints[12] = {0x23, 0x24, 0x40, 0x5B, 0x5C,
+                                               0x5D, 0x5E, 0x60, 0x7B, 0x7C,
+                                               0x7D, 0x7E};
+constexpr char32_t kNationalSets[14][12] = {
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},                              // USA
+    {0, 0, 0xE0, 0xB0, 0xE7, 0xA7, 0, 0, 0xE9, 0xF9, 0xE8, 0xA8},      // France
+    {0, 0, 0xA7, 0xC4, 0xD6, 0xDC, 0, 0, 0xE4, 0xF6, 0xFC, 0xDF},      // Germany
+    {0xA3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},                           // UK
+    {0, 0, 0, 0xC6, 0xD8, 0xC5, 0, 0, 0xE6, 0xF8, 0xE5, 0},            // Denmark I
+    {0, 0xA4, 0xC9, 0xC4, 0xD6, 0xC5, 0xDC, 0xE9, 0xE4, 0xF6, 0xE5,
+     0xFC},                                                            // Sweden
+    {0, 0, 0, 0xB0, 0, 0xE9, 0, 0xF9, 0xE0, 0xF2, 0xE8, 0xEC},         // Italy
+    {0x20A7, 0, 0, 0xA1, 0xD1, 0xBF, 0, 0, 0xA8, 0xF1, 0, 0},          // Spain I
+    {0, 0, 0, 0, 0xA5, 0, 0, 0, 0, 0, 0, 0},                           // Japan
+    {0, 0xA4, 0xC9, 0xC6, 0xD8, 0xC5, 0xDC, 0xE9, 0xE6, 0xF8, 0xE5,
+     0xFC},                                                            // Norway
+    {0, 0, 0xC9, 0xC6, 0xD8, 0xC5, 0xDC, 0xE9, 0xE6, 0xF8, 0xE5,
+     0xFC},                                                            // Denmark II
+    {0, 0, 0xE1, 0xA1, 0xD1, 0xBF, 0xE9, 0, 0xED, 0xF1, 0xF3, 0xFA},   // Spain II
+    {0, 0, 0xE1, 0xA1, 0xD1, 0xBF, 0xE9, 0xFC, 0xED, 0xF1, 0xF3,
+     0xFA},                                                            // Latin America
+    {0, 0, 0xA7, 0xB0, 0x2019, 0x201D, 0xB6, 0, 0xA9, 0xAE, 0x2020,
+     0x2122},                                                          // Legal (64)
+};
+
+// The character an ASCII byte prints as in national set `set`.
+char32_t national(int set, unsigned char c) {
+  for (int i = 0; i < 12; ++i)
+    if (kNationalPoints[i] == c)
+      return kNationalSets[set][i] ? kNationalSets[set][i] : c;
+  return c;
+}
+
 // A parameter that may also come as the digit: 0 or '0', 1 or '1'.
 bool flag(unsigned char parameter) { return parameter & 1; }
 
@@ -97,7 +133,7 @@ void EscpInterpreter::byte(unsigned char c) {
       glyphs.pop_back();
     }
   } else if (c < 0x80) {
-    printable(c);
+    printable(national(national_set_, c));
   } else if (!italic_table_) {
     printable(graphics_table(c));
   } else if (c < 0xA0) {
@@ -105,7 +141,7 @@ void EscpInterpreter::byte(unsigned char c) {
   } else if (c < 0xFF) {
     bool italic = style_.italic;
     style_.italic = true;
-    printable(c & 0x7F);
+    printable(national(national_set_, c & 0x7F));
     style_.italic = italic;
   }
 }
@@ -267,6 +303,12 @@ void EscpInterpreter::command() {
     case 'x': style_.nlq = flag(p(2)); break;
     case 'k': style_.sans_serif = flag(p(2)); break;
     case 't': italic_table_ = (p(2) & 3) == 0; break;
+    case 'R':  // a set the printer does not have leaves the one in force
+      if (p(2) <= 12)
+        national_set_ = p(2);
+      else if (p(2) == 64)
+        national_set_ = 13;
+      break;
     case '!': {
       unsigned char m = p(2);
       style_.elite = m & 1;
@@ -399,6 +441,7 @@ void EscpInterpreter::reset() {
   style_ = GlyphStyle{};
   one_line_double_ = false;
   italic_table_ = false;
+  national_set_ = 0;
   line_spacing_ = kDefaultLineSpacing;
   skip_lines_ = 0;
   left_margin_ = 0;

@@ -97,6 +97,7 @@ class EscpInterpreter {
   GlyphStyle style_;
   bool one_line_double_ = false;  // SO: until the end of the line
   bool italic_table_ = false;
+  int national_set_ = 0;  // ESC R's set, as a row of its table
   int x_ = 0, y_ = 0;
   int line_spacing_ = kDefaultLineSpacing;
   int skip_lines_ = 0;  // ESC N

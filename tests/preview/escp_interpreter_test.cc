@@ -207,6 +207,29 @@ TEST(EscpInterpreter, HandsOverFinishedFormsAndForgetsThem) {
   EXPECT_GE(all.size(), 3u);
 }
 
+TEST(EscpInterpreter, NationalSetsReplaceTheirTwelveCharacters) {
+  struct Case {
+    std::string bytes;
+    std::u32string printed;
+  } const cases[] = {
+      {"Li[ @", U"Li[ @"},                                // USA
+      {"\x1bR\x02" "Gr[\\e {|}~", U"Gr\u00c4\u00d6e \u00e4\u00f6\u00fc\u00df"},
+      {"\x1bR\x01" "@ {}|", U"\u00e0 \u00e9\u00e8\u00f9"},
+      {"\x1bR\x03" "#1", U"\u00a31"},
+      {"\x1bR\x40" "~", U"\u2122"},                       // Legal
+      {"\x1bR\x02" "\x1bR\x14" "[", U"\u00c4"},         // no set 20: kept
+      {"\x1bR\x02" "\x1b@" "[", U"["},                    // ESC @: USA again
+      {"\x1bt0" "\x1bR\x02" "\xdb", U"\u00c4"},         // the italic twin too
+  };
+  for (const Case& c : cases) {
+    std::u32string printed;
+    for (const Form& form : interpret(c.bytes))
+      for (const PlacedGlyph& glyph : form.glyphs)
+        printed += glyph.ch;
+    EXPECT_EQ(printed, c.printed) << c.bytes;
+  }
+}
+
 TEST(EscpInterpreter, CarriesStyles) {
   std::vector<Form> forms = interpret(
       "\x1bx\x01\x1bk\x01" "a\x1bx\x00\x1b\x45" "b\x1b\x46\x1b-1c\x1b-0"
