@@ -10,6 +10,27 @@ constexpr unsigned char kEsc = 0x1B;
 // Dot columns of one graphics byte, in 1/240 inch, by ESC * density mode.
 constexpr int kGraphicsDensity[8] = {60, 120, 120, 240, 80, 72, 90, 144};
 
+// ESC * modes of the later 24-pin (32 and up) and 48-pin (64 and up)
+// printers: three or six bytes a column, at these densities; a stream made
+// for one of them must not scatter its dots as text on this printer.
+struct BitImageMode {
+  int dots_per_inch;
+  int bytes_per_column;
+};
+
+BitImageMode bit_image_mode(unsigned char m) {
+  if (m < 32)
+    return {kGraphicsDensity[m & 7], 1};
+  const int bytes = m < 64 ? 3 : 6;
+  switch (m & 31) {
+    case 0: return {60, bytes};
+    case 1: return {120, bytes};
+    case 6: return {90, bytes};
+    case 7: return {180, bytes};
+    default: return {360, bytes};
+  }
+}
+
 int graphics_width(std::size_t columns, int dots_per_inch) {
   return static_cast<int>(columns * kHorizontalUnits / dots_per_inch);
 }
@@ -203,12 +224,14 @@ std::size_t EscpInterpreter::command_length() const {
     case 'a': case 'i': case 0x19: case '%': case 'I': case 'r':
       return 3;
     case '$': case '\\': case '?': case 'e': case 'f':
+    case 'c':  // ESC/P 2 ESC c nL nH, horizontal motion index
       return 4;
     case 'C':
       return command_.size() < 3 ? 0 : command_[2] == 0 ? 4 : 3;
     case 'K': case 'L': case 'Y': case 'Z':
       return 4;
     case '*': case '^': case '&': case ':': case '(':
+    case 'X':  // ESC/P 2 ESC X m nL nH, a font by pitch and point
       return 5;
     default:  // one byte after ESC, known or not
       return 2;
@@ -327,11 +350,17 @@ void EscpInterpreter::command() {
       advance_graphics(graphics_width(count, density));
       break;
     }
-    case '*': case '^': {
+    case '*': {
       count = p(3) + 256u * p(4);
-      int density = kGraphicsDensity[p(2) & 7];
-      data_left_ = c[1] == '^' ? 2 * count : count;
-      advance_graphics(graphics_width(count, density));
+      BitImageMode mode = bit_image_mode(p(2));
+      data_left_ = count * static_cast<std::size_t>(mode.bytes_per_column);
+      advance_graphics(graphics_width(count, mode.dots_per_inch));
+      break;
+    }
+    case '^': {  // 9-pin graphics: two bytes a column
+      count = p(3) + 256u * p(4);
+      data_left_ = 2 * count;
+      advance_graphics(graphics_width(count, kGraphicsDensity[p(2) & 7]));
       break;
     }
     case '&':  // characters c1..c2, each an attribute byte and 11 columns

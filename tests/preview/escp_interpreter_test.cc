@@ -89,6 +89,14 @@ TEST(EscpInterpreter, PlacesGlyphs) {
        {0, 24 + 16, 0, 'B'}},
       {"graphics_star_240", "A\x1b*\x03\x06\x00\x0a\x0a\x0a\x0a\x0a\x0a" "B"_b,
        {0, 24 + 6, 0, 'B'}},
+      // 24- and 48-pin modes take 3 and 6 bytes a column: none of their
+      // data (here SI, SO, LF, FF, ESC @) acts as a command.
+      {"graphics_star_24_pin_three_bytes",
+       "A\x1b*\x21\x02\x00\x0f\x0e\x0a\x0c\x1b\x40" "B"_b, {0, 28, 0, 'B'}},
+      {"graphics_star_48_pin_six_bytes",
+       "A\x1b*\x47\x01\x00\x0f\x0e\x0a\x0c\x1b\x40" "B"_b, {0, 25, 0, 'B'}},
+      {"escp2_font_by_pitch_skipped", "A\x1bX\x00\x0a\x00" "B"_b, {0, 24, 0, 'B'}},
+      {"escp2_motion_index_skipped", "A\x1b" "c\x0a\x00" "B"_b, {0, 24, 0, 'B'}},
       {"graphics_nine_pin_two_bytes", "\x1b^\x00\x02\x00\x0a\x0a\x0a\x0a" "B"_b,
        {0, 8, 0, 'B'}},
       {"unknown_escape_dropped", "A\x1b\x7f" "B", {0, 24, 0, 'B'}},
