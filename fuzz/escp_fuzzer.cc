@@ -43,6 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   for (const Form& form : forms) {
     check(form.length > 0 && form.length <= 22 * kVerticalUnits,
           "form length out of range");
+    for (const DotColumn& d : form.dots) {
+      check(d.y >= 0 && d.y < form.length, "dots off their form");
+      check(d.x >= 0 && d.x < kLineWidth * (kDotUnits / kHorizontalUnits),
+            "dots past the right margin");
+      check(d.fired != 0 && d.pins > 0 && d.pins <= 48, "an empty column");
+    }
     for (const PlacedGlyph& g : form.glyphs) {
       check(g.y >= 0 && g.y < form.length, "glyph off its form");
       check(g.x >= 0 && g.x < kLineWidth, "glyph outside the line");

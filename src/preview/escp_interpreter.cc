@@ -111,7 +111,7 @@ void EscpInterpreter::feed(std::string_view bytes) {
 
 std::vector<Form> EscpInterpreter::forms() const {
   std::vector<Form> out = forms_;
-  if (!fed_ && out.back().glyphs.empty())
+  if (!fed_ && out.back().glyphs.empty() && out.back().dots.empty())
     out.pop_back();
   return out;
 }
@@ -119,6 +119,8 @@ std::vector<Form> EscpInterpreter::forms() const {
 void EscpInterpreter::byte(unsigned char c) {
   if (data_left_ > 0) {  // graphics or character data: taken whatever it is
     --data_left_;
+    if (image_)
+      graphics_byte(c);
     return;
   }
   if (!command_.empty()) {
@@ -246,6 +248,7 @@ void EscpInterpreter::command() {
     return i < c.size() ? static_cast<unsigned char>(c[i]) : 0;
   };
   std::size_t count = p(2) + 256u * p(3);
+  image_ = false;
   switch (c[1]) {
     case 'D': case 'B': case 'b':
       if (c.size() == 2) {  // gather the list first
@@ -347,6 +350,7 @@ void EscpInterpreter::command() {
     case 'K': case 'L': case 'Y': case 'Z': {
       int density = c[1] == 'K' ? 60 : c[1] == 'Z' ? 240 : 120;
       data_left_ = count;
+      start_image(density, 1, 15, false);
       advance_graphics(graphics_width(count, density));
       break;
     }
@@ -354,12 +358,18 @@ void EscpInterpreter::command() {
       count = p(3) + 256u * p(4);
       BitImageMode mode = bit_image_mode(p(2));
       data_left_ = count * static_cast<std::size_t>(mode.bytes_per_column);
+      start_image(mode.dots_per_inch, mode.bytes_per_column,
+                  mode.bytes_per_column == 1   ? 15
+                  : mode.bytes_per_column == 3 ? 6
+                                               : 3,
+                  false);
       advance_graphics(graphics_width(count, mode.dots_per_inch));
       break;
     }
     case '^': {  // 9-pin graphics: two bytes a column
       count = p(3) + 256u * p(4);
       data_left_ = 2 * count;
+      start_image(kGraphicsDensity[p(2) & 7], 2, 15, true);
       advance_graphics(graphics_width(count, kGraphicsDensity[p(2) & 7]));
       break;
     }
@@ -431,7 +441,7 @@ void EscpInterpreter::form_feed() {
 }
 
 void EscpInterpreter::new_form() {
-  forms_.push_back(Form{form_length_, {}});
+  forms_.push_back(Form{form_length_, {}, {}});
   line_start_ = 0;
   y_ = 0;
   fed_ = false;
@@ -451,13 +461,22 @@ void EscpInterpreter::top_of_form_here() {
       [&](const PlacedGlyph& glyph) { return glyph.y < y_; });
   std::vector<PlacedGlyph> line(on_line, glyphs.end());
   glyphs.erase(on_line, glyphs.end());
+  std::vector<DotColumn>& dots = forms_.back().dots;
+  auto dots_on_line = std::stable_partition(
+      dots.begin(), dots.end(),
+      [&](const DotColumn& dot) { return dot.y < y_; });
+  std::vector<DotColumn> line_dots(dots_on_line, dots.end());
+  dots.erase(dots_on_line, dots.end());
   forms_.back().length = y_;  // the form the printer counted ends here
   new_form();
   for (PlacedGlyph& glyph : line)
     glyph.y = 0;
+  for (DotColumn& dot : line_dots)
+    dot.y = 0;
   line_start_ = line.size() - unprinted;
   forms_.back().glyphs = std::move(line);
-  fed_ = !forms_.back().glyphs.empty();
+  forms_.back().dots = std::move(line_dots);
+  fed_ = !forms_.back().glyphs.empty() || !forms_.back().dots.empty();
 }
 
 void EscpInterpreter::discard_line() {
@@ -480,6 +499,42 @@ void EscpInterpreter::reset() {
   set_default_tabs();
   form_length_ = kDefaultFormLength;
   top_of_form_here();
+}
+
+// A bit image's bytes, a column at a time: a column with any pin fired is
+// kept where the head was, unless it falls past the right margin, where
+// the printer drops its dots.
+void EscpInterpreter::start_image(int dots_per_inch, int bytes_per_column,
+                                  int pin_pitch, bool nine_pin) {
+  image_ = data_left_ > 0;
+  image_x_ = x_ * (kDotUnits / kHorizontalUnits);
+  image_step_ = kDotUnits / dots_per_inch;
+  image_bytes_ = bytes_per_column;
+  image_pitch_ = pin_pitch;
+  nine_pin_ = nine_pin;
+  image_column_ = 0;
+  image_taken_ = 0;
+}
+
+void EscpInterpreter::graphics_byte(unsigned char c) {
+  if (nine_pin_ && image_taken_ == 1) {
+    image_column_ = (image_column_ << 1) | (c >> 7);
+  } else {
+    image_column_ = (image_column_ << 8) | c;
+  }
+  if (++image_taken_ < image_bytes_)
+    return;
+  int pins = nine_pin_ ? 9 : 8 * image_bytes_;
+  if (image_column_ != 0 && image_x_ < right_margin_ * (kDotUnits / kHorizontalUnits)) {
+    forms_.back().dots.push_back(
+        {image_x_, y_, image_pitch_, pins, image_column_});
+    fed_ = true;
+  }
+  image_x_ += image_step_;
+  image_column_ = 0;
+  image_taken_ = 0;
+  if (data_left_ == 0)
+    image_ = false;
 }
 
 // The printer drops the dots that fall past the right margin: the head

@@ -43,9 +43,26 @@ struct PlacedGlyph {
   bool operator==(const PlacedGlyph&) const = default;
 };
 
+// One column of a bit image: the pins it fires, top pin first. Across, in
+// 1/720 inch, the grid every graphics density falls on; down, the top of
+// the print line in 1/216 inch and the distance between pins in 1/1080
+// inch (1/72 inch on a 9-pin head, 1/180 and 1/360 on later ones).
+inline constexpr int kDotUnits = 720;
+inline constexpr int kPinUnits = 1080;
+
+struct DotColumn {
+  int x = 0;               // 1/720 inch from the left-most printable column
+  int y = 0;               // top pin, 1/216 inch from the top of the form
+  int pin_pitch = 15;      // 1/1080 inch between pins
+  int pins = 8;            // how many of `fired` count
+  std::uint64_t fired = 0; // bit pins-1 is the top pin
+  bool operator==(const DotColumn&) const = default;
+};
+
 struct Form {
   int length = kDefaultFormLength;
   std::vector<PlacedGlyph> glyphs;
+  std::vector<DotColumn> dots;
   bool operator==(const Form&) const = default;
 };
 
@@ -92,6 +109,18 @@ class EscpInterpreter {
   std::vector<Form> forms_;
   std::string command_;       // an ESC command being gathered
   std::size_t data_left_ = 0;  // graphics data bytes still to pass over
+  // The bit image being taken, while data_left_ counts its bytes down.
+  void start_image(int dots_per_inch, int bytes_per_column, int pin_pitch,
+                   bool nine_pin);
+  void graphics_byte(unsigned char c);
+  bool image_ = false;        // data_left_ is a bit image's, not other data
+  int image_x_ = 0;           // 1/720 inch, where its next column goes
+  int image_step_ = 0;        // 1/720 inch from one column to the next
+  int image_bytes_ = 1;       // bytes a column
+  int image_pitch_ = 15;      // 1/1080 inch between pins
+  bool nine_pin_ = false;     // ESC ^: the second byte's top bit is pin 9
+  std::uint64_t image_column_ = 0;
+  int image_taken_ = 0;       // bytes of the column so far
   bool terminated_list_ = false;  // command_ is an ESC D/B/b list
 
   GlyphStyle style_;

@@ -4,6 +4,7 @@
 #include <cairo.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -110,8 +111,30 @@ bool continues_run(const PlacedGlyph& previous, const PlacedGlyph& next) {
          next.x == previous.x + previous.width;
 }
 
+// The dots of the bit images, as the pins strike them: each a square as
+// wide as the distance between pins, so that adjacent pins touch, and no
+// smaller than a 24-pin head's dot (0.2 mm), which is wider than its pins
+// are apart.
+constexpr double kSmallestDotInches = 0.2 / 25.4;
+
+void draw_dots(cairo_t* cr, const std::vector<DotColumn>& dots) {
+  if (dots.empty())
+    return;
+  for (const DotColumn& column : dots) {
+    const double pitch = static_cast<double>(column.pin_pitch) / kPinUnits;
+    const double size = std::max(pitch, kSmallestDotInches);
+    const double x = kLineOffsetInches + static_cast<double>(column.x) / kDotUnits;
+    const double top = inches_y(column.y);
+    for (int pin = 0; pin < column.pins; ++pin)
+      if (column.fired >> (column.pins - 1 - pin) & 1)
+        cairo_rectangle(cr, x, top + pin * pitch, size, size);
+  }
+  cairo_fill(cr);
+}
+
 void draw_form(cairo_t* cr, const Form& form) {
   cairo_set_source_rgb(cr, 0.08, 0.08, 0.12);  // a worn black ribbon
+  draw_dots(cr, form.dots);
   const std::vector<PlacedGlyph>& glyphs = form.glyphs;
   std::size_t begin = 0;
   for (std::size_t i = 1; i <= glyphs.size(); ++i) {

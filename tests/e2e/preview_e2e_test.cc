@@ -52,6 +52,17 @@ class Picture {
       }
     return false;
   }
+  // Anything on the paper at all, however light: a dot narrower than a
+  // pixel is gray.
+  bool marked(int x0, int y0, int x1, int y1) const {
+    const unsigned char* data = cairo_image_surface_get_data(surface_);
+    int stride = cairo_image_surface_get_stride(surface_);
+    for (int y = y0; y < y1 && y < height(); ++y)
+      for (int x = x0; x < x1 && x < width(); ++x)
+        if (data[y * stride + 4 * x] < 240)
+          return true;
+    return false;
+  }
   std::string bytes() const {
     return std::string(
         reinterpret_cast<const char*>(cairo_image_surface_get_data(surface_)),
@@ -161,6 +172,36 @@ TEST_F(PreviewTest, DraftAndNlqLookDifferent) {
   Picture draft(path("draft-1.png")), nlq(path("nlq-1.png"));
   ASSERT_TRUE(draft.loaded() && nlq.loaded());
   EXPECT_NE(draft.bytes(), nlq.bytes());
+}
+
+// Bit images drawn where their pins strike: a bar of 8 dots 1/72 inch
+// apart, then a gap, then a 24-pin bar three times as fine, at 120 dots
+// per inch on the picture (column 1 at 0.25 inch: x 30).
+TEST_F(PreviewTest, BitImagesArePrintedAsDots) {
+  std::string stream("\x1bK\x02\x00\xff\x00", 6);      // a bar at 0 in
+  stream += std::string("\x1b*\x27\x0a\x00", 5) + std::string(30, '\0');
+  stream += std::string("\x1b*\x27\x01\x00\xff\xff\xff", 8);  // 24 pins
+  stream += "\n\f";
+  write_file(path("dots.prn"), stream);
+  int status = 0;
+  command_output("cd " + dir_.string() + " && " + ZEP_PREVIEW_BINARY +
+                     " -o dots.png dots.prn 2>/dev/null",
+                 &status);
+  ASSERT_EQ(status, 0);
+  Picture page(path("dots-1.png"));
+  ASSERT_TRUE(page.loaded());
+  // The 8-pin bar: 8/72 inch tall (13 px) at x 30.
+  EXPECT_TRUE(page.ink(30, 0, 32, 2));
+  EXPECT_TRUE(page.ink(30, 11, 32, 13));
+  EXPECT_FALSE(page.ink(30, 15, 32, 30));
+  // Nothing between the bars: 60-dpi column 2 (x 32) to the 24-pin one,
+  // at 2/60 + 10/180 inch (x 30 + 4 + 6.7).
+  EXPECT_FALSE(page.marked(33, 0, 40, 30));
+  // The 24-pin bar: 24/180 inch tall (16 px), its dots 0.2 mm wide.
+  EXPECT_TRUE(page.marked(40, 0, 42, 2));
+  EXPECT_TRUE(page.marked(40, 14, 42, 16));
+  EXPECT_FALSE(page.marked(40, 18, 42, 30));
+  EXPECT_FALSE(page.marked(43, 0, 60, 30));
 }
 
 struct UsageCase {

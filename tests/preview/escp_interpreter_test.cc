@@ -238,6 +238,56 @@ TEST(EscpInterpreter, NationalSetsReplaceTheirTwelveCharacters) {
   }
 }
 
+struct DotCase {
+  const char* name;
+  std::string bytes;
+  std::vector<DotColumn> dots;  // of the first form
+};
+
+TEST(EscpInterpreter, DrawsBitImagesAsDots) {
+  const DotCase cases[] = {
+      {"esc_k_60_dpi", "\x1bK\x02\x00\x80\x01"_b,
+       {{0, 0, 15, 8, 0x80}, {12, 0, 15, 8, 0x01}}},
+      {"empty_columns_kept_out", "\x1bK\x02\x00\x00\xff"_b,
+       {{12, 0, 15, 8, 0xff}}},
+      {"esc_l_120", "\x1bL\x02\x00\x01\x02"_b,
+       {{0, 0, 15, 8, 0x01}, {6, 0, 15, 8, 0x02}}},
+      {"esc_y_120", "\x1bY\x02\x00\x01\x02"_b,
+       {{0, 0, 15, 8, 0x01}, {6, 0, 15, 8, 0x02}}},
+      {"esc_z_240", "\x1bZ\x02\x00\x01\x02"_b,
+       {{0, 0, 15, 8, 0x01}, {3, 0, 15, 8, 0x02}}},
+      {"star_80", "\x1b*\x04\x02\x00\x01\x02"_b,
+       {{0, 0, 15, 8, 0x01}, {9, 0, 15, 8, 0x02}}},
+      {"star_72", "\x1b*\x05\x02\x00\x01\x02"_b,
+       {{0, 0, 15, 8, 0x01}, {10, 0, 15, 8, 0x02}}},
+      {"star_90", "\x1b*\x06\x02\x00\x01\x02"_b,
+       {{0, 0, 15, 8, 0x01}, {8, 0, 15, 8, 0x02}}},
+      {"star_144", "\x1b*\x07\x02\x00\x01\x02"_b,
+       {{0, 0, 15, 8, 0x01}, {5, 0, 15, 8, 0x02}}},
+      {"star_24_pin_180", "\x1b*\x27\x01\x00\x80\x00\x01"_b,
+       {{0, 0, 6, 24, 0x800001}}},
+      {"star_48_pin_180", "\x1b*\x47\x01\x00\x80\x00\x00\x00\x00\x01"_b,
+       {{0, 0, 3, 48, 0x800000000001ull}}},
+      {"nine_pins", "\x1b^\x00\x01\x00\x81\x80"_b,
+       {{0, 0, 15, 9, 0x103}}},
+      {"after_text_and_a_line", "\nAB\x1bK\x01\x00\x10"_b,
+       {{144, 36, 15, 8, 0x10}}},
+      // Right margin at 2 pica columns, 1/5 inch: columns past it drop.
+      {"past_the_margin", "\x1bQ\x02\x1bK\x14\x00"_b + std::string(20, '\xff'),
+       {{0, 0, 15, 8, 0xff},   {12, 0, 15, 8, 0xff},  {24, 0, 15, 8, 0xff},
+        {36, 0, 15, 8, 0xff},  {48, 0, 15, 8, 0xff},  {60, 0, 15, 8, 0xff},
+        {72, 0, 15, 8, 0xff},  {84, 0, 15, 8, 0xff},  {96, 0, 15, 8, 0xff},
+        {108, 0, 15, 8, 0xff}, {120, 0, 15, 8, 0xff}, {132, 0, 15, 8, 0xff}}},
+  };
+  for (const DotCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Form> forms = interpret(c.bytes);
+    ASSERT_FALSE(forms.empty());
+    EXPECT_EQ(forms[0].dots, c.dots);
+    EXPECT_TRUE(forms[0].glyphs.size() <= 2) << "no data printed as text";
+  }
+}
+
 TEST(EscpInterpreter, CarriesStyles) {
   std::vector<Form> forms = interpret(
       "\x1bx\x01\x1bk\x01" "a\x1bx\x00\x1b\x45" "b\x1b\x46\x1b-1c\x1b-0"
