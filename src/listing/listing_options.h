@@ -13,8 +13,9 @@ struct ListingOptions {
   bool no_final_eject = false;  // -l: no form feed after each file
   bool page_headers = false;    // -h: a two-line header on every page
   bool line_numbers = false;    // -n
-  // After the set-up sequence, select the PC437 table (ESC t 1) for text
-  // that has been made PC437; the command line never does.
+  // After the set-up sequence, select the PC437 table with its upper
+  // letters printable (ESC t 1, ESC 6) for text that has been made PC437;
+  // the command line never does.
   bool graphics_table = false;
   std::string file_name;        // the file being listed, as named
 };

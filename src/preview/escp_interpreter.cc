@@ -157,6 +157,8 @@ void EscpInterpreter::byte(unsigned char c) {
     }
   } else if (c < 0x80) {
     printable(national(national_set_, c));
+  } else if (!italic_table_ && upper_controls_ && (c < 0xA0 || c == 0xFF)) {
+    control(c & 0x7F);  // after ESC 7, the high-bit twins of the controls
   } else if (!italic_table_) {
     printable(graphics_table(c));
   } else if (c < 0xA0) {
@@ -329,6 +331,8 @@ void EscpInterpreter::command() {
     case 'x': style_.nlq = flag(p(2)); break;
     case 'k': style_.sans_serif = flag(p(2)); break;
     case 't': italic_table_ = (p(2) & 3) == 0; break;
+    case '6': upper_controls_ = false; break;
+    case '7': upper_controls_ = true; break;
     case 'R':  // a set the printer does not have leaves the one in force
       if (p(2) <= 12)
         national_set_ = p(2);
@@ -489,6 +493,7 @@ void EscpInterpreter::reset() {
   style_ = GlyphStyle{};
   one_line_double_ = false;
   italic_table_ = false;
+  upper_controls_ = false;
   national_set_ = 0;
   line_spacing_ = kDefaultLineSpacing;
   skip_lines_ = 0;

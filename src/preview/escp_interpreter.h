@@ -126,6 +126,9 @@ class EscpInterpreter {
   GlyphStyle style_;
   bool one_line_double_ = false;  // SO: until the end of the line
   bool italic_table_ = false;
+  // ESC 7: in the graphics table, 0x80-0x9F and 0xFF are control codes;
+  // ESC 6 (as the switches set the graphics table): printed.
+  bool upper_controls_ = false;
   int national_set_ = 0;  // ESC R's set, as a row of its table
   int x_ = 0, y_ = 0;
   int line_spacing_ = kDefaultLineSpacing;

@@ -21,8 +21,10 @@ inline constexpr std::string_view kSetupNlq{
 // Pica pitch, left margin 0, draft: what the printer had before the job.
 inline constexpr std::string_view kReset{"\x1bP\x1bl\x00\x1bx\x00", 8};
 // ESC t 1: bytes 0x80 to 0xFF from the Epson Extended Graphics table, which
-// is code page 437, whatever the printer's switches chose.
-inline constexpr std::string_view kGraphicsTable{"\x1bt\x01", 3};
+// is code page 437, whatever the printer's switches chose; then ESC 6, so
+// that 0x80 to 0x9F print as its letters (é is 0x82, è 0x8A) instead of
+// acting as the high-bit twins of the control codes (0x8A a line feed).
+inline constexpr std::string_view kGraphicsTable{"\x1bt\x01\x1b" "6", 5};
 
 }  // namespace escp
 

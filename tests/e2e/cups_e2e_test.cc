@@ -433,7 +433,8 @@ TEST_F(TextQueueTest, AnyTextJobPrintsAsZepsListing) {
        filter_listing({"a.txt", "-q", "-l"})},
       {"copies", "-n 2 a.txt", a + a},
       {"utf8_as_pc437", "u.txt",
-       kSetup + "\x1bt\x01" + "caf\x82 cr\x8ame - 5 EUR\n" + kReset + "\f"},
+       kSetup + "\x1bt\x01\x1b" "6" + "caf\x82 cr\x8ame - 5 EUR\n" + kReset +
+           "\f"},
   };
   for (const TextJobCase& c : cases) {
     SCOPED_TRACE(c.name);

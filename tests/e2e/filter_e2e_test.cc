@@ -11,7 +11,7 @@
 namespace zep::testing {
 namespace {
 
-const std::string kGraphicsTable = "\x1bt\x01";
+const std::string kGraphicsTable = "\x1bt\x01\x1b" "6";
 
 class FilterTest : public ZepTest {
  protected:

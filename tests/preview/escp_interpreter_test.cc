@@ -228,6 +228,10 @@ TEST(EscpInterpreter, NationalSetsReplaceTheirTwelveCharacters) {
       {"\x1bR\x02" "\x1bR\x14" "[", U"\u00c4"},         // no set 20: kept
       {"\x1bR\x02" "\x1b@" "[", U"["},                    // ESC @: USA again
       {"\x1bt0" "\x1bR\x02" "\xdb", U"\u00c4"},         // the italic twin too
+      // The graphics table's 0x80-0x9F: letters, or after ESC 7 the
+      // control codes' high-bit twins (0x8A a line feed), until ESC 6.
+      {"\x82\x8a", U"\u00e9\u00e8"},
+      {"\x1b" "7\x82\x8a" "x\x1b" "6\x82", U"x\u00e9"},
   };
   for (const Case& c : cases) {
     std::u32string printed;
