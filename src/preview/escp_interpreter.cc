@@ -326,6 +326,12 @@ void EscpInterpreter::command() {
     case '5': style_.italic = false; break;
     case '-': style_.underline = flag(p(2)); break;
     case 'W': style_.double_width = flag(p(2)); break;
+    case 'S':
+      style_.script =
+          flag(p(2)) ? GlyphStyle::Script::sub : GlyphStyle::Script::super;
+      break;
+    case 'T': style_.script = GlyphStyle::Script::none; break;
+    case 'w': style_.double_height = flag(p(2)); break;
     case 0x0E: one_line_double_ = true; break;
     case 0x0F: style_.condensed = true; break;
     case 'x': style_.nlq = flag(p(2)); break;

@@ -31,6 +31,12 @@ struct GlyphStyle {
   bool double_strike = false;
   bool italic = false;
   bool underline = false;
+  // ESC S 0 / ESC S 1 / ESC T: half height in the upper or lower half of
+  // the line; ESC w 1: twice as tall, growing up from the baseline, which
+  // overrides a script while it lasts.
+  enum class Script { none, super, sub };
+  Script script = Script::none;
+  bool double_height = false;
   bool operator==(const GlyphStyle&) const = default;
 };
 

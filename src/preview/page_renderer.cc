@@ -55,6 +55,13 @@ void append_utf8(std::string& out, char32_t c) {
 
 // Sets the face for `style`, scaled so that one character advances exactly
 // `width` units and capitals stand 7 dots high.
+// How tall a glyph is against a normal one.
+double height_factor(const GlyphStyle& style) {
+  if (style.double_height)
+    return 2;
+  return style.script == GlyphStyle::Script::none ? 1 : 0.5;
+}
+
 void set_font(cairo_t* cr, const GlyphStyle& style, int width) {
   const Face& face = face_of(style);
   cairo_select_font_face(
@@ -70,8 +77,17 @@ void set_font(cairo_t* cr, const GlyphStyle& style, int width) {
   cairo_matrix_t matrix;
   cairo_matrix_init_scale(&matrix,
                           static_cast<double>(width) / kHorizontalUnits / advance,
-                          kBaselineInches / cap);
+                          kBaselineInches / cap * height_factor(style));
   cairo_set_font_matrix(cr, &matrix);
+}
+
+// Below the top of the print line, where a glyph in `style` stands: a
+// superscript's bottom is at half the normal height, a subscript's and a
+// double-height glyph's at the normal baseline.
+double baseline_of(const GlyphStyle& style) {
+  if (!style.double_height && style.script == GlyphStyle::Script::super)
+    return kBaselineInches / 2;
+  return kBaselineInches;
 }
 
 // Glyphs side by side on one line in one style: drawn as one string.
@@ -83,7 +99,7 @@ void draw_run(cairo_t* cr, const std::vector<PlacedGlyph>& glyphs,
     append_utf8(text, glyphs[i].ch);
   set_font(cr, first.style, first.width);
   double x = inches_x(first.x);
-  double baseline = inches_y(first.y) + kBaselineInches;
+  double baseline = inches_y(first.y) + baseline_of(first.style);
   cairo_move_to(cr, x, baseline);
   cairo_show_text(cr, text.c_str());
   // Second strikes are ink, not text, so that the text reads once.

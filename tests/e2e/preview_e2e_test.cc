@@ -204,6 +204,26 @@ TEST_F(PreviewTest, BitImagesArePrintedAsDots) {
   EXPECT_FALSE(page.marked(43, 0, 60, 30));
 }
 
+// Super- and subscripts at half height, in the upper and the lower half of
+// the line: a capital is 7/72 inch (12 px) tall, a line 1/6 inch (20 px).
+TEST_F(PreviewTest, ScriptsTakeHalfTheLine) {
+  write_file(path("scripts.prn"), "\x1bS0HHH\n\x1bS1HHH\n\x1bTHHH\n\f");
+  int status = 0;
+  command_output("cd " + dir_.string() + " && " + ZEP_PREVIEW_BINARY +
+                     " -o scripts.png scripts.prn 2>/dev/null",
+                 &status);
+  ASSERT_EQ(status, 0);
+  Picture page(path("scripts-1.png"));
+  ASSERT_TRUE(page.loaded());
+  const int left = 30, right = 60;  // three pica columns from column 1
+  EXPECT_TRUE(page.ink(left, 0, right, 6));         // superscript: top half
+  EXPECT_FALSE(page.marked(left, 8, right, 20));
+  EXPECT_FALSE(page.marked(left, 20, right, 25));   // subscript: lower half
+  EXPECT_TRUE(page.ink(left, 27, right, 32));
+  EXPECT_TRUE(page.ink(left, 41, right, 44));       // full height again
+  EXPECT_TRUE(page.ink(left, 49, right, 52));
+}
+
 struct UsageCase {
   const char* name;
   std::string args;

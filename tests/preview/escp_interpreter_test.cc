@@ -292,6 +292,23 @@ TEST(EscpInterpreter, DrawsBitImagesAsDots) {
   }
 }
 
+TEST(EscpInterpreter, CarriesScriptsAndDoubleHeight) {
+  using Script = GlyphStyle::Script;
+  std::vector<Form> forms =
+      interpret("\x1bS0a\x1bS1b\x1bTc\x1bw1d\x1bw0e\x1bS\x01" "f\n\x1b@g"_b);
+  std::vector<PlacedGlyph>& g = forms[0].glyphs;
+  ASSERT_EQ(g.size(), 6u);
+  EXPECT_EQ(g[0].style.script, Script::super);
+  EXPECT_EQ(g[1].style.script, Script::sub);
+  EXPECT_EQ(g[2].style.script, Script::none);
+  EXPECT_TRUE(g[3].style.double_height);
+  EXPECT_FALSE(g[4].style.double_height);
+  EXPECT_EQ(g[5].style.script, Script::sub);
+  // ESC @ starts a form at its line, in plain style.
+  EXPECT_EQ(forms.back().glyphs.back().style.script, Script::none);
+  EXPECT_EQ(g[1].width, g[2].width) << "scripts keep the pitch";
+}
+
 TEST(EscpInterpreter, CarriesStyles) {
   std::vector<Form> forms = interpret(
       "\x1bx\x01\x1bk\x01" "a\x1bx\x00\x1b\x45" "b\x1b\x46\x1b-1c\x1b-0"
