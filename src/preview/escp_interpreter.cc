@@ -187,8 +187,8 @@ void EscpInterpreter::control(unsigned char c) {
       break;
     }
     case 0x0A:  // LF
-    case 0x0B:  // VT: no vertical tabs, so a line feed
-      line_feed();
+    case 0x0B:
+      vertical_tab();
       break;
     case 0x0C:
       form_feed();
@@ -263,6 +263,11 @@ void EscpInterpreter::command() {
         int width = cell_width();
         for (std::size_t i = 2; i + 1 < c.size(); ++i)  // the last ends it
           tabs_.push_back(p(i) * width);
+      } else if (c[1] == 'B') {  // lines of the spacing in force, from the top
+        vertical_tabs_.clear();
+        vertical_tabs_set_ = true;
+        for (std::size_t i = 2; i + 1 < c.size(); ++i)
+          vertical_tabs_.push_back(p(i) * line_spacing_);
       }
       break;
     case '@': reset(); break;
@@ -411,6 +416,28 @@ void EscpInterpreter::printable(char32_t ch) {
   x_ += width + extra_space_;
 }
 
+// VT: to the next vertical tab stop of the form. With none set since the
+// reset it is a line feed; with all of them cleared, a carriage return;
+// past the last one, a form feed.
+void EscpInterpreter::vertical_tab() {
+  if (!vertical_tabs_set_) {
+    line_feed();
+    return;
+  }
+  line_start_ = forms_.back().glyphs.size();
+  one_line_double_ = false;
+  x_ = left_margin_;
+  if (vertical_tabs_.empty())
+    return;
+  for (int stop : vertical_tabs_) {
+    if (stop > y_) {
+      feed_paper(stop - y_);
+      return;
+    }
+  }
+  form_feed();
+}
+
 void EscpInterpreter::line_feed() {
   line_start_ = forms_.back().glyphs.size();
   one_line_double_ = false;
@@ -501,6 +528,8 @@ void EscpInterpreter::reset() {
   italic_table_ = false;
   upper_controls_ = false;
   national_set_ = 0;
+  vertical_tabs_.clear();
+  vertical_tabs_set_ = false;
   line_spacing_ = kDefaultLineSpacing;
   skip_lines_ = 0;
   left_margin_ = 0;

@@ -100,6 +100,7 @@ class EscpInterpreter {
   std::size_t command_length() const;
 
   void line_feed();
+  void vertical_tab();
   void feed_paper(int units);
   void form_feed();
   void new_form();
@@ -142,6 +143,8 @@ class EscpInterpreter {
   int left_margin_ = 0, right_margin_ = kLineWidth;
   int extra_space_ = 0;  // ESC SP
   std::vector<int> tabs_;  // from the left margin
+  std::vector<int> vertical_tabs_;  // 1/216 inch from the top of the form
+  bool vertical_tabs_set_ = false;  // ESC B came since the last reset
   int form_length_ = kDefaultFormLength;
   std::size_t line_start_ = 0;  // first glyph of the unprinted line
   bool fed_ = false;  // the current form has moved or been printed on
