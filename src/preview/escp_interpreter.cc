@@ -174,7 +174,7 @@ void EscpInterpreter::byte(unsigned char c) {
 void EscpInterpreter::control(unsigned char c) {
   switch (c) {
     case 0x08:  // BS
-      x_ = std::max(left_margin_, x_ - cell_width());
+      x_ = std::max(left_margin_, x_ - cell_width() - extra_space_);
       break;
     case 0x09: {  // HT: to the next stop short of the right margin
       for (int tab : tabs_) {
