@@ -255,6 +255,17 @@ class PdfPages : public PageSink {
 // The ribbon's darkest gray: ink at full coverage.
 constexpr int kInkGray = 20;
 
+// libpng's reason for a failure, kept for the message before it jumps back.
+struct PngError {
+  char message[256] = "";
+};
+
+[[noreturn]] void keep_png_error(png_structp png, png_const_charp message) {
+  PngError* error = static_cast<PngError*>(png_get_error_ptr(png));
+  std::snprintf(error->message, sizeof error->message, "%s", message);
+  png_longjmp(png, 1);
+}
+
 // Writes an A8 surface's coverage as an 8-bit gray PNG: paper white, ink
 // the ribbon's near-black.
 Status write_gray_png(const std::string& path, cairo_surface_t* coverage) {
@@ -266,14 +277,20 @@ Status write_gray_png(const std::string& path, cairo_surface_t* coverage) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr)
     return Status::from_errno(path, errno);
-  png_structp png =
-      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  PngError error;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error,
+                                            keep_png_error, nullptr);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
   // libpng reports its failures by longjmp: nothing here needs unwinding.
   if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
+    const int error_number = errno;
+    const bool not_written = std::ferror(file);
     png_destroy_write_struct(&png, &info);
     std::fclose(file);
-    return Status::error(path + ": cannot write the PNG");
+    if (not_written)  // a full disk, say: errno's reason beats libpng's
+      return Status::from_errno(path, error_number ? error_number : EIO);
+    return Status::error(path + ": " +
+                         (error.message[0] ? error.message : "out of memory"));
   }
   png_init_io(png, file);
   png_set_compression_level(png, 1);

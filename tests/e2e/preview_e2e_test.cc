@@ -233,6 +233,8 @@ struct UsageCase {
 
 TEST_F(PreviewTest, CommandLine) {
   write_file(path("stream.prn"), "text\n\f");
+  fs::create_symlink("/dev/full", path("full-1.png"));
+  fs::create_symlink("/dev/full", path("full.pdf"));
   const UsageCase cases[] = {
       {"help", "--help", 0, ""},
       {"version", "--version", 0, ""},
@@ -250,6 +252,10 @@ TEST_F(PreviewTest, CommandLine) {
       {"unknown_option", "-x", 1, "zep-preview: unknown option -x\n"},
       {"empty_stream", "-o out.pdf /dev/null", 1,
        "zep-preview: nothing to draw"},
+      {"disk_full_png", "-o full.png stream.prn", 1,
+       "zep-preview: full-1.png: No space left on device\n"},
+      {"disk_full_pdf", "-o full.pdf stream.prn", 1,
+       "zep-preview: full.pdf: No space left on device\n"},
       {"glued_output", "-oout.pdf stream.prn", 0,
        "zep-preview: 1 page to out.pdf\n"},
   };
