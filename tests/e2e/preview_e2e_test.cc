@@ -5,6 +5,8 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -92,6 +94,17 @@ class PreviewTest : public ZepTest {
                     const std::string& out) {
     env_["ZEP_PRINTER"] = std::string("|") + ZEP_PREVIEW_BINARY + " -o " + out;
     return zep(args);
+  }
+  // `stream` drawn by zep-preview to NAME.png; its first page.
+  std::unique_ptr<Picture> drawn(const std::string& stream,
+                                 const std::string& name) {
+    write_file(path(name + ".prn"), stream);
+    int status = 0;
+    command_output("cd " + dir_.string() + " && " + ZEP_PREVIEW_BINARY +
+                       " -o " + name + ".png " + name + ".prn 2>/dev/null",
+                   &status);
+    EXPECT_EQ(status, 0);
+    return std::make_unique<Picture>(path(name + "-1.png"));
   }
   int pages(const std::string& pdf) {
     int status = 0;
@@ -182,13 +195,8 @@ TEST_F(PreviewTest, BitImagesArePrintedAsDots) {
   stream += std::string("\x1b*\x27\x0a\x00", 5) + std::string(30, '\0');
   stream += std::string("\x1b*\x27\x01\x00\xff\xff\xff", 8);  // 24 pins
   stream += "\n\f";
-  write_file(path("dots.prn"), stream);
-  int status = 0;
-  command_output("cd " + dir_.string() + " && " + ZEP_PREVIEW_BINARY +
-                     " -o dots.png dots.prn 2>/dev/null",
-                 &status);
-  ASSERT_EQ(status, 0);
-  Picture page(path("dots-1.png"));
+  std::unique_ptr<Picture> picture = drawn(stream, "dots");
+  const Picture& page = *picture;
   ASSERT_TRUE(page.loaded());
   // The 8-pin bar: 8/72 inch tall (13 px) at x 30.
   EXPECT_TRUE(page.ink(30, 0, 32, 2));
@@ -207,13 +215,9 @@ TEST_F(PreviewTest, BitImagesArePrintedAsDots) {
 // Super- and subscripts at half height, in the upper and the lower half of
 // the line: a capital is 7/72 inch (12 px) tall, a line 1/6 inch (20 px).
 TEST_F(PreviewTest, ScriptsTakeHalfTheLine) {
-  write_file(path("scripts.prn"), "\x1bS0HHH\n\x1bS1HHH\n\x1bTHHH\n\f");
-  int status = 0;
-  command_output("cd " + dir_.string() + " && " + ZEP_PREVIEW_BINARY +
-                     " -o scripts.png scripts.prn 2>/dev/null",
-                 &status);
-  ASSERT_EQ(status, 0);
-  Picture page(path("scripts-1.png"));
+  std::unique_ptr<Picture> picture =
+      drawn("\x1bS0HHH\n\x1bS1HHH\n\x1bTHHH\n\f", "scripts");
+  const Picture& page = *picture;
   ASSERT_TRUE(page.loaded());
   const int left = 30, right = 60;  // three pica columns from column 1
   EXPECT_TRUE(page.ink(left, 0, right, 6));         // superscript: top half
