@@ -39,9 +39,6 @@ inline const char* copy_plain_scalar(const char* p, const char* stop,
 
 #if defined(__SSE2__)
 
-// True when `vector` is more than another name for `scalar` here.
-inline bool vector_scan_available() { return true; }
-
 // copy_plain_scalar, 16 bytes at a time: it may read bytes up to `end` (at
 // or after `stop`) and writes up to kCopySlack bytes past the ones it
 // copies. Each turn stores 16 bytes whatever they hold and then looks for
@@ -71,8 +68,6 @@ inline const char* copy_plain_vector(const char* p, const char* stop,
 }
 
 #else
-
-inline bool vector_scan_available() { return false; }
 
 inline const char* copy_plain_vector(const char* p, const char* stop,
                                      const char*, char* out) {

@@ -13,8 +13,7 @@
 namespace zep {
 
 struct ChildStreams {
-  int stdin_fd = -1;   // -1: inherited
-  int stdout_fd = -1;  // -1: inherited
+  int stdin_fd = -1;  // -1: inherited
 };
 
 // Starts argv[0], a path (never looked up on PATH), in a process group of

@@ -28,7 +28,7 @@ class ProcessDestination : public PrinterDestination {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
       return Status::from_errno(name_, errno);
-    int error_number = spawn_child(argv_, {fds[0], -1}, nullptr, &pid_);
+    int error_number = spawn_child(argv_, {fds[0]}, nullptr, &pid_);
     ::close(fds[0]);
     if (error_number != 0) {
       pid_ = -1;
