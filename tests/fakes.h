@@ -188,6 +188,7 @@ class FakePlatform : public Platform {
                                               f.chunk, f.fail_at_end);
     return {};
   }
+  std::string_view directory_separators() const override { return "/"; }
   bool path_exists(const std::string& path) override {
     return files.count(path) > 0;
   }

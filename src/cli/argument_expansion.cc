@@ -10,7 +10,7 @@ namespace {
 // Appends the matches of `pattern`; false when there are none.
 bool expand_pattern(const std::string& pattern, Platform& platform,
                     std::vector<std::string>& out) {
-  std::size_t slash = pattern.rfind('/');
+  std::size_t slash = pattern.find_last_of(platform.directory_separators());
   std::size_t name_start = slash == std::string::npos ? 0 : slash + 1;
   std::string directory_part = pattern.substr(0, name_start);
   std::string_view name_pattern = std::string_view(pattern).substr(name_start);
@@ -33,16 +33,22 @@ bool expand_pattern(const std::string& pattern, Platform& platform,
 
 }  // namespace
 
-std::vector<std::string> expand_arguments(
-    const std::vector<std::string>& args, Platform& platform) {
+std::vector<std::string> expand_arguments(const std::vector<Argument>& args,
+                                          Platform& platform) {
   std::vector<std::string> out;
   out.reserve(args.size());
-  for (const std::string& arg : args) {
-    if (!has_wildcard(arg) || platform.path_exists(arg) ||
-        !expand_pattern(arg, platform, out))
-      out.push_back(arg);
+  for (const Argument& arg : args) {
+    if (!arg.may_be_pattern || !has_wildcard(arg.text) ||
+        platform.path_exists(arg.text) ||
+        !expand_pattern(arg.text, platform, out))
+      out.push_back(arg.text);
   }
   return out;
+}
+
+std::vector<std::string> expand_arguments(const std::vector<std::string>& args,
+                                          Platform& platform) {
+  return expand_arguments(shell_arguments(args), platform);
 }
 
 }  // namespace zep

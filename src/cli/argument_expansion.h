@@ -4,17 +4,23 @@
 #include <string>
 #include <vector>
 
+#include "cli/dos_command_line.h"
 #include "platform/platform.h"
 
 namespace zep {
 
-// Replaces each argument that holds '*' or '?' and names no existing file
-// by the regular, non-hidden files it matches as a DOS pattern, in
-// directory order: the directory part as typed (up to the last '/') and the
-// name as the file system has it. A pattern that matches nothing, or whose
-// directory can't be read, stays as typed.
-std::vector<std::string> expand_arguments(
-    const std::vector<std::string>& args, Platform& platform);
+// Replaces each argument that may be a pattern, holds '*' or '?' and names
+// no existing file by the regular, non-hidden files it matches as a DOS
+// pattern, in directory order: the directory part as typed (up to the last
+// of the platform's directory separators) and the name as the file system
+// has it. A pattern that matches nothing, or whose directory can't be read,
+// stays as typed.
+std::vector<std::string> expand_arguments(const std::vector<Argument>& args,
+                                          Platform& platform);
+
+// The same for words a shell has split, each of which may be a pattern.
+std::vector<std::string> expand_arguments(const std::vector<std::string>& args,
+                                          Platform& platform);
 
 }  // namespace zep
 

@@ -5,6 +5,7 @@
 
 #include "cli/argument_expansion.h"
 #include "cli/command_line.h"
+#include "cli/dos_command_line.h"
 #include "cli/environment.h"
 #include "cli/run.h"
 #include "platform/platform.h"
@@ -46,8 +47,11 @@ int main(int argc, char** argv) {
 
   CommandLine line;
   try {
+    RawArguments raw = raw_arguments(argc, argv);
     line = parse_command_line(expand_arguments(
-        std::vector<std::string>(argv + 1, argv + argc), *platform));
+        raw.line ? split_dos_command_line(*raw.line)
+                 : shell_arguments(raw.words),
+        *platform));
   } catch (const std::bad_alloc&) {
     console.error("Abnormal program termination\n");
     return kOutOfMemory;

@@ -21,6 +21,9 @@ class FilterPlatform : public Platform {
   Clock& clock() override { return system_->clock(); }
   Status open_input_file(const std::string& name,
                          std::unique_ptr<InputFile>* file) override;
+  std::string_view directory_separators() const override {
+    return system_->directory_separators();
+  }
   bool path_exists(const std::string& path) override {
     return system_->path_exists(path);
   }

@@ -19,6 +19,7 @@ class PosixPlatform : public Platform {
                          std::unique_ptr<InputFile>* file) override {
     return posix::open_input_file(path, stop_, file);
   }
+  std::string_view directory_separators() const override { return "/"; }
   bool path_exists(const std::string& path) override {
     return posix::path_exists(path);
   }

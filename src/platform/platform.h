@@ -33,6 +33,9 @@ class Platform {
   virtual Status open_input_file(const std::string& path,
                                  std::unique_ptr<InputFile>* file) = 0;
 
+  // The characters that end the directory part of a path.
+  virtual std::string_view directory_separators() const = 0;
+
   // True when something, of whatever kind, stands at `path`.
   virtual bool path_exists(const std::string& path) = 0;
   // Appends to `found` the names in `directory` that `wanted` accepts and
@@ -61,6 +64,15 @@ struct PlatformOptions {
 // status once `stop` is pending.
 std::unique_ptr<Platform> make_platform(const PlatformOptions& options,
                                         StopRequest& stop);
+
+// The arguments as the system hands them over: the words a shell has split
+// (POSIX), or the command line after the program's name, still to be split
+// (Windows), in UTF-8.
+struct RawArguments {
+  std::vector<std::string> words;
+  std::optional<std::string> line;
+};
+RawArguments raw_arguments(int argc, char** argv);
 
 // Process-wide set-up, once, before anything else: from then on SIGINT and
 // SIGTERM set `stop` and make a blocked read or write return, and a reader

@@ -60,6 +60,10 @@ bool standard_stream_was_closed(int fd) {
 
 }  // namespace posix
 
+RawArguments raw_arguments(int argc, char** argv) {
+  return RawArguments{std::vector<std::string>(argv + 1, argv + argc), {}};
+}
+
 void prepare_process(StopRequest& stop) {
   fill_closed_standard_streams();
   stop_target = &stop;

@@ -83,5 +83,11 @@ TEST_F(ArgumentExpansionTest, ExpandsInPlaceWithDuplicates) {
                                            path("a.txt"), "-n"}));
 }
 
+TEST_F(ArgumentExpansionTest, AQuotedWordIsNeverAPattern) {
+  std::vector<Argument> args = {{path("*.txt"), false}, {path("a*.txt"), true}};
+  EXPECT_EQ(expand_arguments(args, *platform_),
+            (std::vector<std::string>{path("*.txt"), path("a.txt")}));
+}
+
 }  // namespace
 }  // namespace zep
