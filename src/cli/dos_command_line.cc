@@ -6,7 +6,7 @@ namespace {
 bool is_separator(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 class Splitter {
- public:
+public:
   explicit Splitter(std::string_view line) : line_(line) {}
 
   std::vector<Argument> split() {
@@ -22,7 +22,7 @@ class Splitter {
     }
   }
 
- private:
+private:
   bool escaped_quote() const {
     return line_[at_] == '\\' && at_ + 1 < line_.size() &&
            line_[at_ + 1] == '"';
@@ -38,7 +38,7 @@ class Splitter {
       word.text += line_[at_++];
     }
     if (at_ < line_.size())
-      ++at_;  // the closing quote; what follows at once is a new word
+      ++at_; // the closing quote; what follows at once is a new word
     words_.push_back(std::move(word));
   }
 
@@ -69,18 +69,18 @@ class Splitter {
   std::vector<Argument> words_;
 };
 
-}  // namespace
+} // namespace
 
 std::vector<Argument> split_dos_command_line(std::string_view line) {
   return Splitter(line).split();
 }
 
-std::vector<Argument> shell_arguments(const std::vector<std::string>& words) {
+std::vector<Argument> shell_arguments(const std::vector<std::string> &words) {
   std::vector<Argument> out;
   out.reserve(words.size());
-  for (const std::string& word : words)
+  for (const std::string &word : words)
     out.push_back(Argument{word, true});
   return out;
 }
 
-}  // namespace zep
+} // namespace zep

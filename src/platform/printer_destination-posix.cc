@@ -1,30 +1,11 @@
 #include <errno.h>
 #include <unistd.h>
 
+#include "platform/no_command_destination.h"
 #include "platform/platform-posix.h"
 #include "util/printable.h"
 
 namespace zep::posix {
-namespace {
-
-// ZEP_PRINTER="|" names no command: a shell given nothing to run would take
-// the listing and succeed, or not, by a race.
-class NoCommandDestination : public PrinterDestination {
- public:
-  Status open() override {
-    return Status::error("|: ZEP_PRINTER names no command after the '|'");
-  }
-  Status write(const char*, std::size_t) override { return {}; }
-  Status close() override { return {}; }
-  bool finishes_on_interrupt() const override { return false; }
-  Status deliver_after_interrupt(const char*, std::size_t,
-                                 const std::function<void()>&) override {
-    return {};
-  }
-  void cancel(int) override {}
-};
-
-}  // namespace
 
 Status write_all(int fd, const char* data, std::size_t size,
                  const StopRequest& stop, int* error_number,
@@ -67,7 +48,7 @@ std::unique_ptr<PrinterDestination> make_destination(
     case Kind::standard_output:
       return make_standard_output_destination(files, stop);
     case Kind::command:
-      if (setting.target.find_first_not_of(" \t\n") == std::string::npos)
+      if (NoCommandDestination::names_no_command(setting.target))
         return std::make_unique<NoCommandDestination>();
       return make_command_destination(setting.target, stop);
     case Kind::path:

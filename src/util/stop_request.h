@@ -1,13 +1,14 @@
 #ifndef ZEP_UTIL_STOP_REQUEST_H_
 #define ZEP_UTIL_STOP_REQUEST_H_
 
-#include <csignal>
+#include <atomic>
 
 namespace zep {
 
-// A request to stop the run, set by a signal handler (or a test) and read
-// once per line by the listing and after every interrupted system call by
-// the platform. Reading it costs one load.
+// A request to stop the run, set by a signal handler, a console event
+// thread (Windows) or a test, and read once per line by the listing and
+// after every interrupted system call by the platform. Reading it costs one
+// load; lock-free atomics are safe in a signal handler and across threads.
 class StopRequest {
  public:
   bool pending() const { return signal_ != 0; }
@@ -17,14 +18,15 @@ class StopRequest {
   // the first still lets finish.
   int count() const { return count_; }
   void request(int signal) {
-    if (signal_ == 0)
-      signal_ = signal;
-    count_ = count_ + 1;
+    int none = 0;
+    signal_.compare_exchange_strong(none, signal);
+    count_.fetch_add(1);
   }
 
  private:
-  volatile std::sig_atomic_t signal_ = 0;
-  volatile std::sig_atomic_t count_ = 0;
+  std::atomic<int> signal_{0};
+  std::atomic<int> count_{0};
+  static_assert(std::atomic<int>::is_always_lock_free);
 };
 
 }  // namespace zep
