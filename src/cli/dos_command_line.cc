@@ -6,15 +6,13 @@ namespace {
 bool is_separator(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 class Splitter {
-public:
+ public:
   explicit Splitter(std::string_view line) : line_(line) {}
 
   std::vector<Argument> split() {
     for (;;) {
-      while (at_ < line_.size() && is_separator(line_[at_]))
-        ++at_;
-      if (at_ == line_.size())
-        return std::move(words_);
+      while (at_ < line_.size() && is_separator(line_[at_])) ++at_;
+      if (at_ == line_.size()) return std::move(words_);
       if (line_[at_] == '"')
         quoted_word();
       else
@@ -22,7 +20,7 @@ public:
     }
   }
 
-private:
+ private:
   bool escaped_quote() const {
     return line_[at_] == '\\' && at_ + 1 < line_.size() &&
            line_[at_ + 1] == '"';
@@ -33,12 +31,11 @@ private:
     ++at_;
     Argument word{"", false};
     while (at_ < line_.size() && line_[at_] != '"') {
-      if (escaped_quote())
-        ++at_;
+      if (escaped_quote()) ++at_;
       word.text += line_[at_++];
     }
     if (at_ < line_.size())
-      ++at_; // the closing quote; what follows at once is a new word
+      ++at_;  // the closing quote; what follows at once is a new word
     words_.push_back(std::move(word));
   }
 
@@ -49,8 +46,7 @@ private:
     while (at_ < line_.size() && !is_separator(line_[at_])) {
       if (line_[at_] == '"') {
         ++at_;
-        if (!word.text.empty())
-          words_.push_back(std::move(word));
+        if (!word.text.empty()) words_.push_back(std::move(word));
         word = Argument{};
         continue;
       }
@@ -60,8 +56,7 @@ private:
       }
       word.text += line_[at_++];
     }
-    if (!word.text.empty())
-      words_.push_back(std::move(word));
+    if (!word.text.empty()) words_.push_back(std::move(word));
   }
 
   std::string_view line_;
@@ -69,7 +64,7 @@ private:
   std::vector<Argument> words_;
 };
 
-} // namespace
+}  // namespace
 
 std::vector<Argument> split_dos_command_line(std::string_view line) {
   return Splitter(line).split();
@@ -78,9 +73,8 @@ std::vector<Argument> split_dos_command_line(std::string_view line) {
 std::vector<Argument> shell_arguments(const std::vector<std::string> &words) {
   std::vector<Argument> out;
   out.reserve(words.size());
-  for (const std::string &word : words)
-    out.push_back(Argument{word, true});
+  for (const std::string &word : words) out.push_back(Argument{word, true});
   return out;
 }
 
-} // namespace zep
+}  // namespace zep

@@ -31,6 +31,6 @@ std::vector<Argument> split_dos_command_line(std::string_view line);
 // Words a shell has already split: each may be a pattern.
 std::vector<Argument> shell_arguments(const std::vector<std::string> &words);
 
-} // namespace zep
+}  // namespace zep
 
-#endif // ZEP_CLI_DOS_COMMAND_LINE_H_
+#endif  // ZEP_CLI_DOS_COMMAND_LINE_H_

@@ -12,7 +12,7 @@ LocalDateTime from_system_time(const SYSTEMTIME &t) {
 // A time in seconds since 1970 as local time, by the zone's rules for that
 // date (summer time included).
 LocalDateTime local_time_at(std::int64_t seconds) {
-  constexpr std::int64_t kEpochIn100ns = 116444736000000000LL; // 1601 to 1970
+  constexpr std::int64_t kEpochIn100ns = 116444736000000000LL;  // 1601 to 1970
   std::int64_t ticks = kEpochIn100ns + seconds * 10000000LL;
   FILETIME utc{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
   SYSTEMTIME utc_time{}, local{};
@@ -23,25 +23,24 @@ LocalDateTime local_time_at(std::int64_t seconds) {
 }
 
 class WindowsClock : public Clock {
-public:
+ public:
   explicit WindowsClock(std::optional<std::int64_t> fixed) : fixed_(fixed) {}
 
   LocalDateTime now() override {
-    if (fixed_)
-      return local_time_at(*fixed_);
+    if (fixed_) return local_time_at(*fixed_);
     SYSTEMTIME local{};
     ::GetLocalTime(&local);
     return from_system_time(local);
   }
 
-private:
+ private:
   std::optional<std::int64_t> fixed_;
 };
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<Clock> make_clock(std::optional<std::int64_t> fixed_time) {
   return std::make_unique<WindowsClock>(fixed_time);
 }
 
-} // namespace zep::win32
+}  // namespace zep::win32

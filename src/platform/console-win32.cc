@@ -12,7 +12,7 @@ namespace {
 // anything else (a file, a pipe) gets the bytes, in blocks of 512 when
 // `buffered`.
 class ConsoleStream {
-public:
+ public:
   ConsoleStream(DWORD which, bool buffered) : handle_(::GetStdHandle(which)) {
     DWORD mode = 0;
     window_ = ::GetConsoleMode(handle_, &mode) != 0;
@@ -23,14 +23,11 @@ public:
 
   void put(std::string_view text) {
     for (char c : text) {
-      if (c == '\n')
-        pending_ += '\r';
+      if (c == '\n') pending_ += '\r';
       pending_ += c;
-      if (buffered_ && pending_.size() >= kBlock)
-        flush_block();
+      if (buffered_ && pending_.size() >= kBlock) flush_block();
     }
-    if (!buffered_)
-      flush();
+    if (!buffered_) flush();
   }
 
   // Writes what is held; false when the stream could not take it.
@@ -44,7 +41,7 @@ public:
 
   DWORD failure() const { return failure_; }
 
-private:
+ private:
   static constexpr std::size_t kBlock = 512;
 
   void flush_block() {
@@ -76,13 +73,14 @@ private:
   bool failed_ = false;
   DWORD failure_ = 0;
   std::string pending_;
-  StopRequest never_; // console text is never cut short by a stop
+  StopRequest never_;  // console text is never cut short by a stop
 };
 
 class WindowsConsole : public Console {
-public:
+ public:
   explicit WindowsConsole(bool messages_to_stderr)
-      : messages_to_stderr_(messages_to_stderr), out_(STD_OUTPUT_HANDLE, true),
+      : messages_to_stderr_(messages_to_stderr),
+        out_(STD_OUTPUT_HANDLE, true),
         err_(STD_ERROR_HANDLE, false) {}
 
   void message(std::string_view text) override {
@@ -98,16 +96,16 @@ public:
     return {};
   }
 
-private:
+ private:
   bool messages_to_stderr_;
   ConsoleStream out_;
   ConsoleStream err_;
 };
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<Console> make_console(bool messages_to_stderr) {
   return std::make_unique<WindowsConsole>(messages_to_stderr);
 }
 
-} // namespace zep::win32
+}  // namespace zep::win32

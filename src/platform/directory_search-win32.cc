@@ -15,7 +15,7 @@ bool listable(DWORD attributes) {
 
 bool ends_directory(wchar_t c) { return c == L'\\' || c == L'/' || c == L':'; }
 
-} // namespace
+}  // namespace
 
 bool path_exists(const std::string &path) {
   return ::GetFileAttributesW(to_wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -28,23 +28,19 @@ bool search_directory(const std::string &directory,
                       const std::function<bool(std::string_view)> &wanted,
                       std::vector<std::string> &found) {
   std::wstring pattern = to_wide(directory);
-  if (!pattern.empty() && !ends_directory(pattern.back()))
-    pattern += L'\\';
+  if (!pattern.empty() && !ends_directory(pattern.back())) pattern += L'\\';
   pattern += L'*';
   WIN32_FIND_DATAW entry;
   HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry,
                                      FindExSearchNameMatch, nullptr, 0);
-  if (search == INVALID_HANDLE_VALUE)
-    return false;
+  if (search == INVALID_HANDLE_VALUE) return false;
   do {
-    if (!listable(entry.dwFileAttributes))
-      continue;
+    if (!listable(entry.dwFileAttributes)) continue;
     std::string name = to_utf8(entry.cFileName);
-    if (wanted(name))
-      found.push_back(std::move(name));
+    if (wanted(name)) found.push_back(std::move(name));
   } while (::FindNextFileW(search, &entry));
   ::FindClose(search);
   return true;
 }
 
-} // namespace zep::win32
+}  // namespace zep::win32

@@ -31,15 +31,13 @@ bool same_file(HANDLE a, HANDLE b) {
 Status refuse_if_listed(HANDLE destination,
                         const std::vector<std::string> &files,
                         const std::string &name) {
-  if (::GetFileType(destination) != FILE_TYPE_DISK)
-    return {};
+  if (::GetFileType(destination) != FILE_TYPE_DISK) return {};
   for (const std::string &file : files) {
     HANDLE other =
         ::CreateFileW(to_wide(file).c_str(), FILE_READ_ATTRIBUTES,
                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                       nullptr, OPEN_EXISTING, 0, nullptr);
-    if (other == INVALID_HANDLE_VALUE)
-      continue;
+    if (other == INVALID_HANDLE_VALUE) continue;
     bool same = same_file(destination, other);
     ::CloseHandle(other);
     if (same)
@@ -51,7 +49,7 @@ Status refuse_if_listed(HANDLE destination,
 // Cuts the main thread's blocked write short when the printer has taken
 // nothing for the patience, and says once, after a second, that it waits.
 class DeliveryWatch {
-public:
+ public:
   explicit DeliveryWatch(const std::function<void()> &waiting)
       : waiting_(waiting), thread_([this] { watch(); }) {}
   ~DeliveryWatch() {
@@ -71,7 +69,7 @@ public:
     return gave_up_;
   }
 
-private:
+ private:
   using Clock = std::chrono::steady_clock;
 
   void watch() {
@@ -104,7 +102,7 @@ private:
 };
 
 class HandleDestination : public PrinterDestination {
-public:
+ public:
   HandleDestination(std::vector<std::string> files, const StopRequest &stop)
       : files_(std::move(files)), stop_(stop) {}
 
@@ -118,11 +116,10 @@ public:
 
   bool finishes_on_interrupt() const override { return true; }
 
-  Status
-  deliver_after_interrupt(const char *data, std::size_t size,
-                          const std::function<void()> &waiting) override {
-    if (handle_ == nullptr)
-      return {};
+  Status deliver_after_interrupt(
+      const char *data, std::size_t size,
+      const std::function<void()> &waiting) override {
+    if (handle_ == nullptr) return {};
     undelivered_.append(data, size);
     Status status = deliver(undelivered_, waiting);
     undelivered_.clear();
@@ -132,7 +129,7 @@ public:
     return status;
   }
 
-protected:
+ protected:
   // In small pieces, so that progress is seen and a second Ctrl-C or the
   // patience running out cuts the delivery at once.
   Status deliver(std::string_view data, const std::function<void()> &waiting) {
@@ -149,8 +146,7 @@ protected:
         return Status::error("the printer took nothing for " +
                              std::to_string(kDeliveryPatienceSeconds) +
                              " seconds");
-      if (!status.ok())
-        return status;
+      if (!status.ok()) return status;
       watch.progress();
       data.remove_prefix(piece);
     }
@@ -160,24 +156,22 @@ protected:
   std::vector<std::string> files_;
   const StopRequest &stop_;
   HANDLE handle_ = nullptr;
-  std::string undelivered_; // what an interrupted write left
+  std::string undelivered_;  // what an interrupted write left
 };
 
 // The DOS device names, with or without a colon: never files to create.
 bool names_device(std::string name) {
-  if (name.ends_with(':'))
-    name.pop_back();
+  if (name.ends_with(':')) name.pop_back();
   std::transform(name.begin(), name.end(), name.begin(),
                  [](unsigned char c) { return std::toupper(c); });
-  if (name == "PRN" || name == "AUX" || name == "NUL")
-    return true;
+  if (name == "PRN" || name == "AUX" || name == "NUL") return true;
   return name.size() == 4 &&
          (name.starts_with("LPT") || name.starts_with("COM")) &&
          name[3] >= '1' && name[3] <= '9';
 }
 
 class PathDestination : public HandleDestination {
-public:
+ public:
   PathDestination(std::string path, std::vector<std::string> files,
                   const StopRequest &stop)
       : HandleDestination(std::move(files), stop), path_(std::move(path)) {}
@@ -212,8 +206,7 @@ public:
       ::CloseHandle(handle);
       return refused;
     }
-    if (::GetFileType(handle) == FILE_TYPE_DISK)
-      ::SetEndOfFile(handle);
+    if (::GetFileType(handle) == FILE_TYPE_DISK) ::SetEndOfFile(handle);
     handle_ = handle;
     return {};
   }
@@ -228,12 +221,12 @@ public:
 
   void cancel(int) override { close(); }
 
-private:
+ private:
   std::string path_;
 };
 
 class StandardOutputDestination : public HandleDestination {
-public:
+ public:
   using HandleDestination::HandleDestination;
 
   Status open() override {
@@ -250,19 +243,17 @@ public:
   void cancel(int) override {}
 };
 
-} // namespace
+}  // namespace
 
-std::unique_ptr<PrinterDestination>
-make_path_destination(const std::string &path,
-                      const std::vector<std::string> &files,
-                      const StopRequest &stop) {
+std::unique_ptr<PrinterDestination> make_path_destination(
+    const std::string &path, const std::vector<std::string> &files,
+    const StopRequest &stop) {
   return std::make_unique<PathDestination>(path, files, stop);
 }
 
-std::unique_ptr<PrinterDestination>
-make_standard_output_destination(const std::vector<std::string> &files,
-                                 const StopRequest &stop) {
+std::unique_ptr<PrinterDestination> make_standard_output_destination(
+    const std::vector<std::string> &files, const StopRequest &stop) {
   return std::make_unique<StandardOutputDestination>(files, stop);
 }
 
-} // namespace zep::win32
+}  // namespace zep::win32

@@ -6,7 +6,7 @@ namespace zep::win32 {
 namespace {
 
 class WindowsInputFile : public InputFile {
-public:
+ public:
   WindowsInputFile(HANDLE handle, const StopRequest &stop)
       : handle_(handle), stop_(stop) {}
   ~WindowsInputFile() override { ::CloseHandle(handle_); }
@@ -24,24 +24,22 @@ public:
     }
     if (!ok) {
       DWORD error = ::GetLastError();
-      if (stop_.pending())
-        return Status::interrupted(stop_.signal());
+      if (stop_.pending()) return Status::interrupted(stop_.signal());
       // The writer of a pipe closing is the end of its input.
-      if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF)
-        return {};
+      if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return {};
       return from_error_code("", error);
     }
     *count = got;
     return {};
   }
 
-private:
+ private:
   static constexpr DWORD kMaxRead = 1u << 30;
   HANDLE handle_;
   const StopRequest &stop_;
 };
 
-} // namespace
+}  // namespace
 
 Status open_input_file(const std::string &path, const StopRequest &stop,
                        std::unique_ptr<InputFile> *file) {
@@ -60,4 +58,4 @@ Status open_input_file(const std::string &path, const StopRequest &stop,
   return {};
 }
 
-} // namespace zep::win32
+}  // namespace zep::win32

@@ -8,7 +8,7 @@ namespace zep {
 // ZEP_PRINTER="|" names no command: a shell given nothing to run would take
 // the listing and succeed, or not, by a race.
 class NoCommandDestination : public PrinterDestination {
-public:
+ public:
   Status open() override {
     return Status::error("|: ZEP_PRINTER names no command after the '|'");
   }
@@ -26,6 +26,6 @@ public:
   }
 };
 
-} // namespace zep
+}  // namespace zep
 
-#endif // ZEP_PLATFORM_NO_COMMAND_DESTINATION_H_
+#endif  // ZEP_PLATFORM_NO_COMMAND_DESTINATION_H_

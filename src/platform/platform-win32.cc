@@ -1,15 +1,16 @@
-#include "platform/platform.h"
-
 #include "platform/platform-win32.h"
+
+#include "platform/platform.h"
 
 namespace zep {
 namespace {
 
 class WindowsPlatform : public Platform {
-public:
+ public:
   WindowsPlatform(const PlatformOptions &options, StopRequest &stop)
       : console_(win32::make_console(options.messages_to_stderr)),
-        clock_(win32::make_clock(options.fixed_time)), stop_(stop) {}
+        clock_(win32::make_clock(options.fixed_time)),
+        stop_(stop) {}
 
   Console &console() override { return *console_; }
   Clock &clock() override { return *clock_; }
@@ -29,23 +30,23 @@ public:
                         std::vector<std::string> &found) override {
     return win32::search_directory(directory, wanted, found);
   }
-  std::unique_ptr<PrinterDestination>
-  make_destination(const PrinterSetting &setting,
-                   const std::vector<std::string> &files) override {
+  std::unique_ptr<PrinterDestination> make_destination(
+      const PrinterSetting &setting,
+      const std::vector<std::string> &files) override {
     return win32::make_destination(setting, files, stop_);
   }
 
-private:
+ private:
   std::unique_ptr<Console> console_;
   std::unique_ptr<Clock> clock_;
   StopRequest &stop_;
 };
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<Platform> make_platform(const PlatformOptions &options,
                                         StopRequest &stop) {
   return std::make_unique<WindowsPlatform>(options, stop);
 }
 
-} // namespace zep
+}  // namespace zep

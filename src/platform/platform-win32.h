@@ -42,23 +42,19 @@ bool search_directory(const std::string &directory,
                       const std::function<bool(std::string_view)> &wanted,
                       std::vector<std::string> &found);
 
-std::unique_ptr<PrinterDestination>
-make_destination(const PrinterSetting &setting,
-                 const std::vector<std::string> &files,
-                 const StopRequest &stop);
+std::unique_ptr<PrinterDestination> make_destination(
+    const PrinterSetting &setting, const std::vector<std::string> &files,
+    const StopRequest &stop);
 
-std::unique_ptr<PrinterDestination>
-make_path_destination(const std::string &path,
-                      const std::vector<std::string> &files,
-                      const StopRequest &stop);
-std::unique_ptr<PrinterDestination>
-make_standard_output_destination(const std::vector<std::string> &files,
-                                 const StopRequest &stop);
-std::unique_ptr<PrinterDestination>
-make_command_destination(const std::string &command, const StopRequest &stop);
-std::unique_ptr<PrinterDestination>
-make_spooler_destination(const std::vector<std::string> &files,
-                         const StopRequest &stop);
+std::unique_ptr<PrinterDestination> make_path_destination(
+    const std::string &path, const std::vector<std::string> &files,
+    const StopRequest &stop);
+std::unique_ptr<PrinterDestination> make_standard_output_destination(
+    const std::vector<std::string> &files, const StopRequest &stop);
+std::unique_ptr<PrinterDestination> make_command_destination(
+    const std::string &command, const StopRequest &stop);
+std::unique_ptr<PrinterDestination> make_spooler_destination(
+    const std::vector<std::string> &files, const StopRequest &stop);
 
 // WriteFile until every byte is out. A write that a stop request cut short
 // gives an interrupted status, and *written says how far it got.
@@ -69,7 +65,7 @@ Status write_all(void *handle, const char *data, std::size_t size,
 // of this thread return (CancelSynchronousIo), as a signal makes a POSIX
 // system call return with EINTR.
 class InterruptibleCall {
-public:
+ public:
   InterruptibleCall();
   ~InterruptibleCall();
   InterruptibleCall(const InterruptibleCall &) = delete;
@@ -80,6 +76,6 @@ public:
 // asked for.
 void cancel_main_thread_call();
 
-} // namespace zep::win32
+}  // namespace zep::win32
 
-#endif // ZEP_PLATFORM_PLATFORM_WIN32_H_
+#endif  // ZEP_PLATFORM_PLATFORM_WIN32_H_

@@ -28,29 +28,27 @@ Status write_all(void *handle, const char *data, std::size_t size,
       break;
     }
   }
-  if (written)
-    *written = done;
+  if (written) *written = done;
   return status;
 }
 
-std::unique_ptr<PrinterDestination>
-make_destination(const PrinterSetting &setting,
-                 const std::vector<std::string> &files,
-                 const StopRequest &stop) {
+std::unique_ptr<PrinterDestination> make_destination(
+    const PrinterSetting &setting, const std::vector<std::string> &files,
+    const StopRequest &stop) {
   using Kind = PrinterSetting::Kind;
   switch (setting.kind) {
-  case Kind::standard_output:
-    return make_standard_output_destination(files, stop);
-  case Kind::command:
-    if (NoCommandDestination::names_no_command(setting.target))
-      return std::make_unique<NoCommandDestination>();
-    return make_command_destination(setting.target, stop);
-  case Kind::path:
-    return make_path_destination(setting.target, files, stop);
-  case Kind::spooler:
-    break;
+    case Kind::standard_output:
+      return make_standard_output_destination(files, stop);
+    case Kind::command:
+      if (NoCommandDestination::names_no_command(setting.target))
+        return std::make_unique<NoCommandDestination>();
+      return make_command_destination(setting.target, stop);
+    case Kind::path:
+      return make_path_destination(setting.target, files, stop);
+    case Kind::spooler:
+      break;
   }
   return make_spooler_destination(files, stop);
 }
 
-} // namespace zep::win32
+}  // namespace zep::win32

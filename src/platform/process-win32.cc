@@ -10,8 +10,8 @@ namespace zep {
 namespace {
 
 // The console's stop events, as the signal numbers the run knows.
-constexpr int kInterrupt = SIGINT;  // Ctrl-C, Ctrl-Break
-constexpr int kTerminate = SIGTERM; // the console closed, logoff, shutdown
+constexpr int kInterrupt = SIGINT;   // Ctrl-C, Ctrl-Break
+constexpr int kTerminate = SIGTERM;  // the console closed, logoff, shutdown
 
 StopRequest *stop_target = nullptr;
 HANDLE main_thread = nullptr;
@@ -21,8 +21,7 @@ std::atomic<int> calls_in_progress{0};
 std::atomic<unsigned> call_generation{0};
 
 void cancel_blocked_call() {
-  if (calls_in_progress.load() == 0 || main_thread == nullptr)
-    return;
+  if (calls_in_progress.load() == 0 || main_thread == nullptr) return;
   unsigned generation = call_generation.load();
   ::CancelSynchronousIo(main_thread);
   // The call may have been a moment short of blocking when we cancelled.
@@ -35,25 +34,23 @@ void cancel_blocked_call() {
 BOOL WINAPI on_console_event(DWORD event) {
   int signal = 0;
   switch (event) {
-  case CTRL_C_EVENT:
-  case CTRL_BREAK_EVENT:
-    signal = kInterrupt;
-    break;
-  case CTRL_CLOSE_EVENT:
-  case CTRL_LOGOFF_EVENT:
-  case CTRL_SHUTDOWN_EVENT:
-    signal = kTerminate;
-    break;
-  default:
-    return FALSE;
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+      signal = kInterrupt;
+      break;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      signal = kTerminate;
+      break;
+    default:
+      return FALSE;
   }
-  if (stop_target)
-    stop_target->request(signal);
+  if (stop_target) stop_target->request(signal);
   cancel_blocked_call();
   // After a close event the system ends the process as soon as we return:
   // give the run the few seconds it has to cancel its job and exit itself.
-  if (signal == kTerminate)
-    ::WaitForSingleObject(main_thread, 4500);
+  if (signal == kTerminate) ::WaitForSingleObject(main_thread, 4500);
   return TRUE;
 }
 
@@ -72,7 +69,7 @@ std::wstring_view after_program_name(std::wstring_view line) {
   return line.substr(end);
 }
 
-} // namespace
+}  // namespace
 
 namespace win32 {
 
@@ -84,11 +81,10 @@ InterruptibleCall::InterruptibleCall() {
 InterruptibleCall::~InterruptibleCall() { calls_in_progress.fetch_sub(1); }
 
 void cancel_main_thread_call() {
-  if (main_thread != nullptr)
-    ::CancelSynchronousIo(main_thread);
+  if (main_thread != nullptr) ::CancelSynchronousIo(main_thread);
 }
 
-} // namespace win32
+}  // namespace win32
 
 RawArguments raw_arguments(int, char **) {
   const wchar_t *line = ::GetCommandLineW();
@@ -111,4 +107,4 @@ void end_by_signal(int signal) {
   ::ExitProcess(static_cast<UINT>(128 + signal));
 }
 
-} // namespace zep
+}  // namespace zep

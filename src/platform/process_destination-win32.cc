@@ -16,20 +16,18 @@ namespace {
 std::wstring command_interpreter() {
   wchar_t path[MAX_PATH];
   DWORD n = ::GetEnvironmentVariableW(L"ComSpec", path, MAX_PATH);
-  if (n > 0 && n < MAX_PATH)
-    return path;
+  if (n > 0 && n < MAX_PATH) return path;
   n = ::GetSystemDirectoryW(path, MAX_PATH);
   return std::wstring(path, n < MAX_PATH ? n : 0) + L"\\cmd.exe";
 }
 
 class ProcessDestination : public PrinterDestination {
-public:
+ public:
   ProcessDestination(std::string command, const StopRequest &stop)
       : command_(std::move(command)), name_(printable(command_)), stop_(stop) {}
   ~ProcessDestination() override {
     cancel(SIGTERM);
-    if (job_ != nullptr)
-      ::CloseHandle(job_);
+    if (job_ != nullptr) ::CloseHandle(job_);
   }
   ProcessDestination(const ProcessDestination &) = delete;
   ProcessDestination &operator=(const ProcessDestination &) = delete;
@@ -51,8 +49,7 @@ public:
 
   Status write(const char *data, std::size_t size) override {
     Status status = write_all(pipe_, data, size, stop_);
-    if (status.ok() || status.is_interrupted())
-      return status;
+    if (status.ok() || status.is_interrupted()) return status;
     // The reader is gone; if it failed, that is the better reason.
     ::CloseHandle(pipe_);
     pipe_ = nullptr;
@@ -90,7 +87,7 @@ public:
     }
   }
 
-private:
+ private:
   Status start(HANDLE input) {
     job_ = ::CreateJobObjectW(nullptr, nullptr);
     if (job_ != nullptr) {
@@ -114,8 +111,7 @@ private:
                           TRUE, CREATE_SUSPENDED, nullptr, nullptr, &startup,
                           &started))
       return from_error_code(name_, ::GetLastError());
-    if (job_ != nullptr)
-      ::AssignProcessToJobObject(job_, started.hProcess);
+    if (job_ != nullptr) ::AssignProcessToJobObject(job_, started.hProcess);
     ::ResumeThread(started.hThread);
     ::CloseHandle(started.hThread);
     process_ = started.hProcess;
@@ -124,14 +120,11 @@ private:
 
   // Waits for the command; a Ctrl-C meanwhile leaves the wait.
   Status wait() {
-    if (process_ == nullptr)
-      return {};
+    if (process_ == nullptr) return {};
     DWORD exit_code = 0;
     for (;;) {
-      if (stop_.pending())
-        return Status::interrupted(stop_.signal());
-      if (::WaitForSingleObject(process_, 100) == WAIT_OBJECT_0)
-        break;
+      if (stop_.pending()) return Status::interrupted(stop_.signal());
+      if (::WaitForSingleObject(process_, 100) == WAIT_OBJECT_0) break;
     }
     ::GetExitCodeProcess(process_, &exit_code);
     ::CloseHandle(process_);
@@ -150,11 +143,11 @@ private:
   HANDLE job_ = nullptr;
 };
 
-} // namespace
+}  // namespace
 
-std::unique_ptr<PrinterDestination>
-make_command_destination(const std::string &command, const StopRequest &stop) {
+std::unique_ptr<PrinterDestination> make_command_destination(
+    const std::string &command, const StopRequest &stop) {
   return std::make_unique<ProcessDestination>(command, stop);
 }
 
-} // namespace zep::win32
+}  // namespace zep::win32

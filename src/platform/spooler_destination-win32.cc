@@ -22,22 +22,19 @@ std::wstring chosen_queue() {
   for (const wchar_t *name : {L"LPDEST", L"PRINTER"}) {
     wchar_t value[512];
     DWORD n = ::GetEnvironmentVariableW(name, value, 512);
-    if (n > 0 && n < 512)
-      return value;
+    if (n > 0 && n < 512) return value;
   }
   DWORD size = 0;
   ::GetDefaultPrinterW(nullptr, &size);
-  if (size == 0)
-    return L"";
+  if (size == 0) return L"";
   std::wstring queue(size, L'\0');
-  if (!::GetDefaultPrinterW(queue.data(), &size))
-    return L"";
+  if (!::GetDefaultPrinterW(queue.data(), &size)) return L"";
   queue.resize(size > 0 ? size - 1 : 0);
   return queue;
 }
 
 class SpoolerDestination : public PrinterDestination {
-public:
+ public:
   explicit SpoolerDestination(std::string title) : title_(std::move(title)) {}
   ~SpoolerDestination() override { cancel(0); }
   SpoolerDestination(const SpoolerDestination &) = delete;
@@ -84,8 +81,7 @@ public:
   }
 
   Status close() override {
-    if (printer_ == nullptr)
-      return {};
+    if (printer_ == nullptr) return {};
     ::EndPagePrinter(printer_);
     if (!::EndDocPrinter(printer_)) {
       Status status = failure();
@@ -109,16 +105,14 @@ public:
 
   // The job is deleted whole: nothing of it prints.
   void cancel(int) override {
-    if (printer_ == nullptr)
-      return;
-    if (job_ != 0)
-      ::SetJobW(printer_, job_, 0, nullptr, JOB_CONTROL_DELETE);
+    if (printer_ == nullptr) return;
+    if (job_ != 0) ::SetJobW(printer_, job_, 0, nullptr, JOB_CONTROL_DELETE);
     ::AbortPrinter(printer_);
     ::ClosePrinter(printer_);
     printer_ = nullptr;
   }
 
-private:
+ private:
   Status failure() {
     return from_error_code("printer " + queue_, ::GetLastError())
         .with_suffix(std::string("; check it in the printer settings, or ") +
@@ -132,12 +126,11 @@ private:
   std::string done_;
 };
 
-} // namespace
+}  // namespace
 
-std::unique_ptr<PrinterDestination>
-make_spooler_destination(const std::vector<std::string> &files,
-                         const StopRequest &) {
+std::unique_ptr<PrinterDestination> make_spooler_destination(
+    const std::vector<std::string> &files, const StopRequest &) {
   return std::make_unique<SpoolerDestination>(spooler_job_title(files));
 }
 
-} // namespace zep::win32
+}  // namespace zep::win32

@@ -63,10 +63,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ShellArgumentsTest, EveryWordMayBeAPattern) {
   std::vector<Argument> got = shell_arguments({"*.txt", "\"x\"", ""});
   ASSERT_EQ(got.size(), 3u);
-  for (const Argument &a : got)
-    EXPECT_TRUE(a.may_be_pattern);
+  for (const Argument &a : got) EXPECT_TRUE(a.may_be_pattern);
   EXPECT_EQ(got[1].text, "\"x\"");
 }
 
-} // namespace
-} // namespace zep
+}  // namespace
+}  // namespace zep
