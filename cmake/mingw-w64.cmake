@@ -20,4 +20,4 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
 # Tests run under Wine, from ctest and from gtest_discover_tests.
 find_program(ZEP_WINE wine REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${ZEP_WINE})
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run)
