@@ -11,8 +11,10 @@ class Splitter {
 
   std::vector<Argument> split() {
     for (;;) {
-      while (at_ < line_.size() && is_separator(line_[at_])) ++at_;
-      if (at_ == line_.size()) return std::move(words_);
+      while (at_ < line_.size() && is_separator(line_[at_]))
+        ++at_;
+      if (at_ == line_.size())
+        return std::move(words_);
       if (line_[at_] == '"')
         quoted_word();
       else
@@ -31,7 +33,8 @@ class Splitter {
     ++at_;
     Argument word{"", false};
     while (at_ < line_.size() && line_[at_] != '"') {
-      if (escaped_quote()) ++at_;
+      if (escaped_quote())
+        ++at_;
       word.text += line_[at_++];
     }
     if (at_ < line_.size())
@@ -46,7 +49,8 @@ class Splitter {
     while (at_ < line_.size() && !is_separator(line_[at_])) {
       if (line_[at_] == '"') {
         ++at_;
-        if (!word.text.empty()) words_.push_back(std::move(word));
+        if (!word.text.empty())
+          words_.push_back(std::move(word));
         word = Argument{};
         continue;
       }
@@ -56,7 +60,8 @@ class Splitter {
       }
       word.text += line_[at_++];
     }
-    if (!word.text.empty()) words_.push_back(std::move(word));
+    if (!word.text.empty())
+      words_.push_back(std::move(word));
   }
 
   std::string_view line_;
@@ -70,10 +75,11 @@ std::vector<Argument> split_dos_command_line(std::string_view line) {
   return Splitter(line).split();
 }
 
-std::vector<Argument> shell_arguments(const std::vector<std::string> &words) {
+std::vector<Argument> shell_arguments(const std::vector<std::string>& words) {
   std::vector<Argument> out;
   out.reserve(words.size());
-  for (const std::string &word : words) out.push_back(Argument{word, true});
+  for (const std::string& word : words)
+    out.push_back(Argument{word, true});
   return out;
 }
 

@@ -29,7 +29,7 @@ struct Argument {
 std::vector<Argument> split_dos_command_line(std::string_view line);
 
 // Words a shell has already split: each may be a pattern.
-std::vector<Argument> shell_arguments(const std::vector<std::string> &words);
+std::vector<Argument> shell_arguments(const std::vector<std::string>& words);
 
 }  // namespace zep
 

@@ -5,7 +5,7 @@
 namespace zep::win32 {
 namespace {
 
-LocalDateTime from_system_time(const SYSTEMTIME &t) {
+LocalDateTime from_system_time(const SYSTEMTIME& t) {
   return LocalDateTime{t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute};
 }
 
@@ -27,7 +27,8 @@ class WindowsClock : public Clock {
   explicit WindowsClock(std::optional<std::int64_t> fixed) : fixed_(fixed) {}
 
   LocalDateTime now() override {
-    if (fixed_) return local_time_at(*fixed_);
+    if (fixed_)
+      return local_time_at(*fixed_);
     SYSTEMTIME local{};
     ::GetLocalTime(&local);
     return from_system_time(local);

@@ -23,11 +23,14 @@ class ConsoleStream {
 
   void put(std::string_view text) {
     for (char c : text) {
-      if (c == '\n') pending_ += '\r';
+      if (c == '\n')
+        pending_ += '\r';
       pending_ += c;
-      if (buffered_ && pending_.size() >= kBlock) flush_block();
+      if (buffered_ && pending_.size() >= kBlock)
+        flush_block();
     }
-    if (!buffered_) flush();
+    if (!buffered_)
+      flush();
   }
 
   // Writes what is held; false when the stream could not take it.

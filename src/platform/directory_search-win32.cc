@@ -17,27 +17,31 @@ bool ends_directory(wchar_t c) { return c == L'\\' || c == L'/' || c == L':'; }
 
 }  // namespace
 
-bool path_exists(const std::string &path) {
+bool path_exists(const std::string& path) {
   return ::GetFileAttributesW(to_wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 // Every name is read and matched here, not by the system: its own matching
 // would also try each file's short 8.3 name, so that "*.txt" found
 // "notes.txtold" by its alias NOTES~1.TXT.
-bool search_directory(const std::string &directory,
-                      const std::function<bool(std::string_view)> &wanted,
-                      std::vector<std::string> &found) {
+bool search_directory(const std::string& directory,
+                      const std::function<bool(std::string_view)>& wanted,
+                      std::vector<std::string>& found) {
   std::wstring pattern = to_wide(directory);
-  if (!pattern.empty() && !ends_directory(pattern.back())) pattern += L'\\';
+  if (!pattern.empty() && !ends_directory(pattern.back()))
+    pattern += L'\\';
   pattern += L'*';
   WIN32_FIND_DATAW entry;
   HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry,
                                      FindExSearchNameMatch, nullptr, 0);
-  if (search == INVALID_HANDLE_VALUE) return false;
+  if (search == INVALID_HANDLE_VALUE)
+    return false;
   do {
-    if (!listable(entry.dwFileAttributes)) continue;
+    if (!listable(entry.dwFileAttributes))
+      continue;
     std::string name = to_utf8(entry.cFileName);
-    if (wanted(name)) found.push_back(std::move(name));
+    if (wanted(name))
+      found.push_back(std::move(name));
   } while (::FindNextFileW(search, &entry));
   ::FindClose(search);
   return true;

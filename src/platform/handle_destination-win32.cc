@@ -29,15 +29,17 @@ bool same_file(HANDLE a, HANDLE b) {
 // Listing a file into itself would destroy it: a destination that is one
 // of the files to print is refused before anything is written.
 Status refuse_if_listed(HANDLE destination,
-                        const std::vector<std::string> &files,
-                        const std::string &name) {
-  if (::GetFileType(destination) != FILE_TYPE_DISK) return {};
-  for (const std::string &file : files) {
+                        const std::vector<std::string>& files,
+                        const std::string& name) {
+  if (::GetFileType(destination) != FILE_TYPE_DISK)
+    return {};
+  for (const std::string& file : files) {
     HANDLE other =
         ::CreateFileW(to_wide(file).c_str(), FILE_READ_ATTRIBUTES,
                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                       nullptr, OPEN_EXISTING, 0, nullptr);
-    if (other == INVALID_HANDLE_VALUE) continue;
+    if (other == INVALID_HANDLE_VALUE)
+      continue;
     bool same = same_file(destination, other);
     ::CloseHandle(other);
     if (same)
@@ -50,7 +52,7 @@ Status refuse_if_listed(HANDLE destination,
 // nothing for the patience, and says once, after a second, that it waits.
 class DeliveryWatch {
  public:
-  explicit DeliveryWatch(const std::function<void()> &waiting)
+  explicit DeliveryWatch(const std::function<void()>& waiting)
       : waiting_(waiting), thread_([this] { watch(); }) {}
   ~DeliveryWatch() {
     {
@@ -91,7 +93,7 @@ class DeliveryWatch {
     }
   }
 
-  const std::function<void()> &waiting_;
+  const std::function<void()>& waiting_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   Clock::time_point last_progress_ = Clock::now();
@@ -103,10 +105,10 @@ class DeliveryWatch {
 
 class HandleDestination : public PrinterDestination {
  public:
-  HandleDestination(std::vector<std::string> files, const StopRequest &stop)
+  HandleDestination(std::vector<std::string> files, const StopRequest& stop)
       : files_(std::move(files)), stop_(stop) {}
 
-  Status write(const char *data, std::size_t size) override {
+  Status write(const char* data, std::size_t size) override {
     std::size_t written = 0;
     Status status = write_all(handle_, data, size, stop_, &written);
     if (status.is_interrupted())
@@ -117,9 +119,10 @@ class HandleDestination : public PrinterDestination {
   bool finishes_on_interrupt() const override { return true; }
 
   Status deliver_after_interrupt(
-      const char *data, std::size_t size,
-      const std::function<void()> &waiting) override {
-    if (handle_ == nullptr) return {};
+      const char* data, std::size_t size,
+      const std::function<void()>& waiting) override {
+    if (handle_ == nullptr)
+      return {};
     undelivered_.append(data, size);
     Status status = deliver(undelivered_, waiting);
     undelivered_.clear();
@@ -132,7 +135,7 @@ class HandleDestination : public PrinterDestination {
  protected:
   // In small pieces, so that progress is seen and a second Ctrl-C or the
   // patience running out cuts the delivery at once.
-  Status deliver(std::string_view data, const std::function<void()> &waiting) {
+  Status deliver(std::string_view data, const std::function<void()>& waiting) {
     constexpr std::size_t kPiece = 4096;
     const int stops_before = stop_.count();
     DeliveryWatch watch(waiting);
@@ -146,7 +149,8 @@ class HandleDestination : public PrinterDestination {
         return Status::error("the printer took nothing for " +
                              std::to_string(kDeliveryPatienceSeconds) +
                              " seconds");
-      if (!status.ok()) return status;
+      if (!status.ok())
+        return status;
       watch.progress();
       data.remove_prefix(piece);
     }
@@ -154,17 +158,19 @@ class HandleDestination : public PrinterDestination {
   }
 
   std::vector<std::string> files_;
-  const StopRequest &stop_;
+  const StopRequest& stop_;
   HANDLE handle_ = nullptr;
   std::string undelivered_;  // what an interrupted write left
 };
 
 // The DOS device names, with or without a colon: never files to create.
 bool names_device(std::string name) {
-  if (name.ends_with(':')) name.pop_back();
+  if (name.ends_with(':'))
+    name.pop_back();
   std::transform(name.begin(), name.end(), name.begin(),
                  [](unsigned char c) { return std::toupper(c); });
-  if (name == "PRN" || name == "AUX" || name == "NUL") return true;
+  if (name == "PRN" || name == "AUX" || name == "NUL")
+    return true;
   return name.size() == 4 &&
          (name.starts_with("LPT") || name.starts_with("COM")) &&
          name[3] >= '1' && name[3] <= '9';
@@ -173,7 +179,7 @@ bool names_device(std::string name) {
 class PathDestination : public HandleDestination {
  public:
   PathDestination(std::string path, std::vector<std::string> files,
-                  const StopRequest &stop)
+                  const StopRequest& stop)
       : HandleDestination(std::move(files), stop), path_(std::move(path)) {}
   ~PathDestination() override { close(); }
 
@@ -206,7 +212,8 @@ class PathDestination : public HandleDestination {
       ::CloseHandle(handle);
       return refused;
     }
-    if (::GetFileType(handle) == FILE_TYPE_DISK) ::SetEndOfFile(handle);
+    if (::GetFileType(handle) == FILE_TYPE_DISK)
+      ::SetEndOfFile(handle);
     handle_ = handle;
     return {};
   }
@@ -246,13 +253,13 @@ class StandardOutputDestination : public HandleDestination {
 }  // namespace
 
 std::unique_ptr<PrinterDestination> make_path_destination(
-    const std::string &path, const std::vector<std::string> &files,
-    const StopRequest &stop) {
+    const std::string& path, const std::vector<std::string>& files,
+    const StopRequest& stop) {
   return std::make_unique<PathDestination>(path, files, stop);
 }
 
 std::unique_ptr<PrinterDestination> make_standard_output_destination(
-    const std::vector<std::string> &files, const StopRequest &stop) {
+    const std::vector<std::string>& files, const StopRequest& stop) {
   return std::make_unique<StandardOutputDestination>(files, stop);
 }
 

@@ -7,13 +7,13 @@ namespace {
 
 class WindowsInputFile : public InputFile {
  public:
-  WindowsInputFile(HANDLE handle, const StopRequest &stop)
+  WindowsInputFile(HANDLE handle, const StopRequest& stop)
       : handle_(handle), stop_(stop) {}
   ~WindowsInputFile() override { ::CloseHandle(handle_); }
-  WindowsInputFile(const WindowsInputFile &) = delete;
-  WindowsInputFile &operator=(const WindowsInputFile &) = delete;
+  WindowsInputFile(const WindowsInputFile&) = delete;
+  WindowsInputFile& operator=(const WindowsInputFile&) = delete;
 
-  Status read(char *buffer, std::size_t size, std::size_t *count) override {
+  Status read(char* buffer, std::size_t size, std::size_t* count) override {
     *count = 0;
     DWORD got = 0;
     DWORD wanted = size > kMaxRead ? kMaxRead : static_cast<DWORD>(size);
@@ -24,9 +24,11 @@ class WindowsInputFile : public InputFile {
     }
     if (!ok) {
       DWORD error = ::GetLastError();
-      if (stop_.pending()) return Status::interrupted(stop_.signal());
+      if (stop_.pending())
+        return Status::interrupted(stop_.signal());
       // The writer of a pipe closing is the end of its input.
-      if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return {};
+      if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF)
+        return {};
       return from_error_code("", error);
     }
     *count = got;
@@ -36,13 +38,13 @@ class WindowsInputFile : public InputFile {
  private:
   static constexpr DWORD kMaxRead = 1u << 30;
   HANDLE handle_;
-  const StopRequest &stop_;
+  const StopRequest& stop_;
 };
 
 }  // namespace
 
-Status open_input_file(const std::string &path, const StopRequest &stop,
-                       std::unique_ptr<InputFile> *file) {
+Status open_input_file(const std::string& path, const StopRequest& stop,
+                       std::unique_ptr<InputFile>* file) {
   std::wstring wide = to_wide(path);
   DWORD attributes = ::GetFileAttributesW(wide.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES &&

@@ -12,16 +12,16 @@ class NoCommandDestination : public PrinterDestination {
   Status open() override {
     return Status::error("|: ZEP_PRINTER names no command after the '|'");
   }
-  Status write(const char *, std::size_t) override { return {}; }
+  Status write(const char*, std::size_t) override { return {}; }
   Status close() override { return {}; }
   bool finishes_on_interrupt() const override { return false; }
-  Status deliver_after_interrupt(const char *, std::size_t,
-                                 const std::function<void()> &) override {
+  Status deliver_after_interrupt(const char*, std::size_t,
+                                 const std::function<void()>&) override {
     return {};
   }
   void cancel(int) override {}
 
-  static bool names_no_command(const std::string &command) {
+  static bool names_no_command(const std::string& command) {
     return command.find_first_not_of(" \t\n") == std::string::npos;
   }
 };

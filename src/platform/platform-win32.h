@@ -34,32 +34,32 @@ std::unique_ptr<Console> make_console(bool messages_to_stderr);
 
 std::unique_ptr<Clock> make_clock(std::optional<std::int64_t> fixed_time);
 
-Status open_input_file(const std::string &path, const StopRequest &stop,
-                       std::unique_ptr<InputFile> *file);
+Status open_input_file(const std::string& path, const StopRequest& stop,
+                       std::unique_ptr<InputFile>* file);
 
-bool path_exists(const std::string &path);
-bool search_directory(const std::string &directory,
-                      const std::function<bool(std::string_view)> &wanted,
-                      std::vector<std::string> &found);
+bool path_exists(const std::string& path);
+bool search_directory(const std::string& directory,
+                      const std::function<bool(std::string_view)>& wanted,
+                      std::vector<std::string>& found);
 
 std::unique_ptr<PrinterDestination> make_destination(
-    const PrinterSetting &setting, const std::vector<std::string> &files,
-    const StopRequest &stop);
+    const PrinterSetting& setting, const std::vector<std::string>& files,
+    const StopRequest& stop);
 
 std::unique_ptr<PrinterDestination> make_path_destination(
-    const std::string &path, const std::vector<std::string> &files,
-    const StopRequest &stop);
+    const std::string& path, const std::vector<std::string>& files,
+    const StopRequest& stop);
 std::unique_ptr<PrinterDestination> make_standard_output_destination(
-    const std::vector<std::string> &files, const StopRequest &stop);
+    const std::vector<std::string>& files, const StopRequest& stop);
 std::unique_ptr<PrinterDestination> make_command_destination(
-    const std::string &command, const StopRequest &stop);
+    const std::string& command, const StopRequest& stop);
 std::unique_ptr<PrinterDestination> make_spooler_destination(
-    const std::vector<std::string> &files, const StopRequest &stop);
+    const std::vector<std::string>& files, const StopRequest& stop);
 
 // WriteFile until every byte is out. A write that a stop request cut short
 // gives an interrupted status, and *written says how far it got.
-Status write_all(void *handle, const char *data, std::size_t size,
-                 const StopRequest &stop, std::size_t *written = nullptr);
+Status write_all(void* handle, const char* data, std::size_t size,
+                 const StopRequest& stop, std::size_t* written = nullptr);
 
 // While a scope holds one, a Ctrl-C or Ctrl-Break makes the blocking call
 // of this thread return (CancelSynchronousIo), as a signal makes a POSIX
@@ -68,8 +68,8 @@ class InterruptibleCall {
  public:
   InterruptibleCall();
   ~InterruptibleCall();
-  InterruptibleCall(const InterruptibleCall &) = delete;
-  InterruptibleCall &operator=(const InterruptibleCall &) = delete;
+  InterruptibleCall(const InterruptibleCall&) = delete;
+  InterruptibleCall& operator=(const InterruptibleCall&) = delete;
 };
 
 // Makes the main thread's blocking call return, whether or not a stop was

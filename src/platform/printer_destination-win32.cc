@@ -5,8 +5,8 @@
 
 namespace zep::win32 {
 
-Status write_all(void *handle, const char *data, std::size_t size,
-                 const StopRequest &stop, std::size_t *written) {
+Status write_all(void* handle, const char* data, std::size_t size,
+                 const StopRequest& stop, std::size_t* written) {
   constexpr std::size_t kMaxWrite = 1u << 30;
   std::size_t done = 0;
   Status status;
@@ -28,13 +28,14 @@ Status write_all(void *handle, const char *data, std::size_t size,
       break;
     }
   }
-  if (written) *written = done;
+  if (written)
+    *written = done;
   return status;
 }
 
 std::unique_ptr<PrinterDestination> make_destination(
-    const PrinterSetting &setting, const std::vector<std::string> &files,
-    const StopRequest &stop) {
+    const PrinterSetting& setting, const std::vector<std::string>& files,
+    const StopRequest& stop) {
   using Kind = PrinterSetting::Kind;
   switch (setting.kind) {
     case Kind::standard_output:

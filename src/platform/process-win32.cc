@@ -13,7 +13,7 @@ namespace {
 constexpr int kInterrupt = SIGINT;   // Ctrl-C, Ctrl-Break
 constexpr int kTerminate = SIGTERM;  // the console closed, logoff, shutdown
 
-StopRequest *stop_target = nullptr;
+StopRequest* stop_target = nullptr;
 HANDLE main_thread = nullptr;
 // How many interruptible calls the main thread is in (0 or 1), and which
 // one: the handler cancels only a call it saw begin.
@@ -21,7 +21,8 @@ std::atomic<int> calls_in_progress{0};
 std::atomic<unsigned> call_generation{0};
 
 void cancel_blocked_call() {
-  if (calls_in_progress.load() == 0 || main_thread == nullptr) return;
+  if (calls_in_progress.load() == 0 || main_thread == nullptr)
+    return;
   unsigned generation = call_generation.load();
   ::CancelSynchronousIo(main_thread);
   // The call may have been a moment short of blocking when we cancelled.
@@ -46,11 +47,13 @@ BOOL WINAPI on_console_event(DWORD event) {
     default:
       return FALSE;
   }
-  if (stop_target) stop_target->request(signal);
+  if (stop_target)
+    stop_target->request(signal);
   cancel_blocked_call();
   // After a close event the system ends the process as soon as we return:
   // give the run the few seconds it has to cancel its job and exit itself.
-  if (signal == kTerminate) ::WaitForSingleObject(main_thread, 4500);
+  if (signal == kTerminate)
+    ::WaitForSingleObject(main_thread, 4500);
   return TRUE;
 }
 
@@ -81,18 +84,19 @@ InterruptibleCall::InterruptibleCall() {
 InterruptibleCall::~InterruptibleCall() { calls_in_progress.fetch_sub(1); }
 
 void cancel_main_thread_call() {
-  if (main_thread != nullptr) ::CancelSynchronousIo(main_thread);
+  if (main_thread != nullptr)
+    ::CancelSynchronousIo(main_thread);
 }
 
 }  // namespace win32
 
-RawArguments raw_arguments(int, char **) {
-  const wchar_t *line = ::GetCommandLineW();
+RawArguments raw_arguments(int, char**) {
+  const wchar_t* line = ::GetCommandLineW();
   return RawArguments{{},
                       win32::to_utf8(after_program_name(line ? line : L""))};
 }
 
-void prepare_process(StopRequest &stop) {
+void prepare_process(StopRequest& stop) {
   // A drive with no disk in it is a failed open, not a dialog box.
   ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   ::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(),

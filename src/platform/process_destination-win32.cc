@@ -16,21 +16,23 @@ namespace {
 std::wstring command_interpreter() {
   wchar_t path[MAX_PATH];
   DWORD n = ::GetEnvironmentVariableW(L"ComSpec", path, MAX_PATH);
-  if (n > 0 && n < MAX_PATH) return path;
+  if (n > 0 && n < MAX_PATH)
+    return path;
   n = ::GetSystemDirectoryW(path, MAX_PATH);
   return std::wstring(path, n < MAX_PATH ? n : 0) + L"\\cmd.exe";
 }
 
 class ProcessDestination : public PrinterDestination {
  public:
-  ProcessDestination(std::string command, const StopRequest &stop)
+  ProcessDestination(std::string command, const StopRequest& stop)
       : command_(std::move(command)), name_(printable(command_)), stop_(stop) {}
   ~ProcessDestination() override {
     cancel(SIGTERM);
-    if (job_ != nullptr) ::CloseHandle(job_);
+    if (job_ != nullptr)
+      ::CloseHandle(job_);
   }
-  ProcessDestination(const ProcessDestination &) = delete;
-  ProcessDestination &operator=(const ProcessDestination &) = delete;
+  ProcessDestination(const ProcessDestination&) = delete;
+  ProcessDestination& operator=(const ProcessDestination&) = delete;
 
   Status open() override {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
@@ -47,9 +49,10 @@ class ProcessDestination : public PrinterDestination {
     return status;
   }
 
-  Status write(const char *data, std::size_t size) override {
+  Status write(const char* data, std::size_t size) override {
     Status status = write_all(pipe_, data, size, stop_);
-    if (status.ok() || status.is_interrupted()) return status;
+    if (status.ok() || status.is_interrupted())
+      return status;
     // The reader is gone; if it failed, that is the better reason.
     ::CloseHandle(pipe_);
     pipe_ = nullptr;
@@ -66,8 +69,8 @@ class ProcessDestination : public PrinterDestination {
   }
 
   bool finishes_on_interrupt() const override { return false; }
-  Status deliver_after_interrupt(const char *, std::size_t,
-                                 const std::function<void()> &) override {
+  Status deliver_after_interrupt(const char*, std::size_t,
+                                 const std::function<void()>&) override {
     return {};
   }
 
@@ -111,7 +114,8 @@ class ProcessDestination : public PrinterDestination {
                           TRUE, CREATE_SUSPENDED, nullptr, nullptr, &startup,
                           &started))
       return from_error_code(name_, ::GetLastError());
-    if (job_ != nullptr) ::AssignProcessToJobObject(job_, started.hProcess);
+    if (job_ != nullptr)
+      ::AssignProcessToJobObject(job_, started.hProcess);
     ::ResumeThread(started.hThread);
     ::CloseHandle(started.hThread);
     process_ = started.hProcess;
@@ -120,11 +124,14 @@ class ProcessDestination : public PrinterDestination {
 
   // Waits for the command; a Ctrl-C meanwhile leaves the wait.
   Status wait() {
-    if (process_ == nullptr) return {};
+    if (process_ == nullptr)
+      return {};
     DWORD exit_code = 0;
     for (;;) {
-      if (stop_.pending()) return Status::interrupted(stop_.signal());
-      if (::WaitForSingleObject(process_, 100) == WAIT_OBJECT_0) break;
+      if (stop_.pending())
+        return Status::interrupted(stop_.signal());
+      if (::WaitForSingleObject(process_, 100) == WAIT_OBJECT_0)
+        break;
     }
     ::GetExitCodeProcess(process_, &exit_code);
     ::CloseHandle(process_);
@@ -137,7 +144,7 @@ class ProcessDestination : public PrinterDestination {
 
   std::string command_;
   std::string name_;
-  const StopRequest &stop_;
+  const StopRequest& stop_;
   HANDLE pipe_ = nullptr;
   HANDLE process_ = nullptr;
   HANDLE job_ = nullptr;
@@ -146,7 +153,7 @@ class ProcessDestination : public PrinterDestination {
 }  // namespace
 
 std::unique_ptr<PrinterDestination> make_command_destination(
-    const std::string &command, const StopRequest &stop) {
+    const std::string& command, const StopRequest& stop) {
   return std::make_unique<ProcessDestination>(command, stop);
 }
 

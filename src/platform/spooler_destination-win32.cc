@@ -19,16 +19,19 @@ const char kOtherwise[] = "set ZEP_PRINTER to a port, a file or |COMMAND";
 // The queue as on Linux: LPDEST, then PRINTER, then the user's default
 // printer.
 std::wstring chosen_queue() {
-  for (const wchar_t *name : {L"LPDEST", L"PRINTER"}) {
+  for (const wchar_t* name : {L"LPDEST", L"PRINTER"}) {
     wchar_t value[512];
     DWORD n = ::GetEnvironmentVariableW(name, value, 512);
-    if (n > 0 && n < 512) return value;
+    if (n > 0 && n < 512)
+      return value;
   }
   DWORD size = 0;
   ::GetDefaultPrinterW(nullptr, &size);
-  if (size == 0) return L"";
+  if (size == 0)
+    return L"";
   std::wstring queue(size, L'\0');
-  if (!::GetDefaultPrinterW(queue.data(), &size)) return L"";
+  if (!::GetDefaultPrinterW(queue.data(), &size))
+    return L"";
   queue.resize(size > 0 ? size - 1 : 0);
   return queue;
 }
@@ -37,8 +40,8 @@ class SpoolerDestination : public PrinterDestination {
  public:
   explicit SpoolerDestination(std::string title) : title_(std::move(title)) {}
   ~SpoolerDestination() override { cancel(0); }
-  SpoolerDestination(const SpoolerDestination &) = delete;
-  SpoolerDestination &operator=(const SpoolerDestination &) = delete;
+  SpoolerDestination(const SpoolerDestination&) = delete;
+  SpoolerDestination& operator=(const SpoolerDestination&) = delete;
 
   Status open() override {
     std::wstring queue = chosen_queue();
@@ -55,7 +58,7 @@ class SpoolerDestination : public PrinterDestination {
     std::wstring title = to_wide(title_);
     wchar_t raw[] = L"RAW";
     DOC_INFO_1W document{title.empty() ? nullptr : title.data(), nullptr, raw};
-    job_ = ::StartDocPrinterW(printer_, 1, reinterpret_cast<BYTE *>(&document));
+    job_ = ::StartDocPrinterW(printer_, 1, reinterpret_cast<BYTE*>(&document));
     if (job_ == 0) {
       Status status = failure();
       ::ClosePrinter(printer_);
@@ -66,12 +69,11 @@ class SpoolerDestination : public PrinterDestination {
     return {};
   }
 
-  Status write(const char *data, std::size_t size) override {
+  Status write(const char* data, std::size_t size) override {
     while (size > 0) {
       DWORD piece = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
       DWORD written = 0;
-      if (!::WritePrinter(printer_, const_cast<char *>(data), piece,
-                          &written) ||
+      if (!::WritePrinter(printer_, const_cast<char*>(data), piece, &written) ||
           written == 0)
         return failure();
       data += written;
@@ -81,7 +83,8 @@ class SpoolerDestination : public PrinterDestination {
   }
 
   Status close() override {
-    if (printer_ == nullptr) return {};
+    if (printer_ == nullptr)
+      return {};
     ::EndPagePrinter(printer_);
     if (!::EndDocPrinter(printer_)) {
       Status status = failure();
@@ -98,15 +101,17 @@ class SpoolerDestination : public PrinterDestination {
   std::string completion_note() const override { return done_; }
 
   bool finishes_on_interrupt() const override { return false; }
-  Status deliver_after_interrupt(const char *, std::size_t,
-                                 const std::function<void()> &) override {
+  Status deliver_after_interrupt(const char*, std::size_t,
+                                 const std::function<void()>&) override {
     return {};
   }
 
   // The job is deleted whole: nothing of it prints.
   void cancel(int) override {
-    if (printer_ == nullptr) return;
-    if (job_ != 0) ::SetJobW(printer_, job_, 0, nullptr, JOB_CONTROL_DELETE);
+    if (printer_ == nullptr)
+      return;
+    if (job_ != 0)
+      ::SetJobW(printer_, job_, 0, nullptr, JOB_CONTROL_DELETE);
     ::AbortPrinter(printer_);
     ::ClosePrinter(printer_);
     printer_ = nullptr;
@@ -129,7 +134,7 @@ class SpoolerDestination : public PrinterDestination {
 }  // namespace
 
 std::unique_ptr<PrinterDestination> make_spooler_destination(
-    const std::vector<std::string> &files, const StopRequest &) {
+    const std::vector<std::string>& files, const StopRequest&) {
   return std::make_unique<SpoolerDestination>(spooler_job_title(files));
 }
 

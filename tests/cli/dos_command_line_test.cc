@@ -6,20 +6,20 @@ namespace zep {
 namespace {
 
 struct SplitCase {
-  const char *line;
+  const char* line;
   std::vector<std::string> words;
   // One letter per word: 'p' may be a pattern, 'l' is taken literally.
-  const char *kinds;
+  const char* kinds;
 };
 
 class DosCommandLineTest : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(DosCommandLineTest, SplitsAsTheDosStartUpCode) {
-  const SplitCase &c = GetParam();
+  const SplitCase& c = GetParam();
   std::vector<Argument> got = split_dos_command_line(c.line);
   std::vector<std::string> texts;
   std::string kinds;
-  for (const Argument &a : got) {
+  for (const Argument& a : got) {
     texts.push_back(a.text);
     kinds += a.may_be_pattern ? 'p' : 'l';
   }
@@ -63,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ShellArgumentsTest, EveryWordMayBeAPattern) {
   std::vector<Argument> got = shell_arguments({"*.txt", "\"x\"", ""});
   ASSERT_EQ(got.size(), 3u);
-  for (const Argument &a : got) EXPECT_TRUE(a.may_be_pattern);
+  for (const Argument& a : got)
+    EXPECT_TRUE(a.may_be_pattern);
   EXPECT_EQ(got[1].text, "\"x\"");
 }
 

@@ -59,7 +59,8 @@ class JobListener {
   }
   ~JobListener() {
     shutdown(fd_, SHUT_RDWR);
-    if (thread_.joinable()) thread_.join();
+    if (thread_.joinable())
+      thread_.join();
     close(fd_);
   }
   int port() const { return port_; }
@@ -76,7 +77,8 @@ class JobListener {
   void accept_jobs() {
     for (;;) {
       int connection = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (connection < 0) return;
+      if (connection < 0)
+        return;
       std::string job;
       char buffer[65536];
       ssize_t n;
@@ -122,7 +124,8 @@ class PrivateCupsd {
     if (pid_ == 0) {
       std::string conf = (root_ / "conf/cupsd.conf").string();
       std::string files = (root_ / "conf/cups-files.conf").string();
-      if (!freopen((root_ / "log/stderr").c_str(), "w", stderr)) _exit(126);
+      if (!freopen((root_ / "log/stderr").c_str(), "w", stderr))
+        _exit(126);
       execl(kCupsd, kCupsd, "-f", "-c", conf.c_str(), "-s", files.c_str(),
             static_cast<char*>(nullptr));
       _exit(127);
@@ -156,7 +159,8 @@ class PrivateCupsd {
     for (int i = 0; i < 300; ++i) {
       int status = 0;
       client("lpadmin -p " + name + " -E " + model + " -v " + uri, &status);
-      if (status == 0) return true;
+      if (status == 0)
+        return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return false;
@@ -185,14 +189,12 @@ class PrivateCupsd {
   }
   std::string cups_files_conf() const {
     std::string r = root_.string();
-    return "ServerRoot " + r + "/conf\nRequestRoot " + r + "/spool\nTempDir " +
-           r + "/spool/tmp\nCacheDir " + r + "/cache\nStateDir " + r +
-           "/state\nErrorLog " + r + "/log/error_log\nAccessLog " + r +
-           "/log/access_log\nPageLog " + r + "/log/page_log\nServerBin " +
-           server_bin_ +
-           "\n"
-           "DataDir /usr/share/cups\nFileDevice No\n" +
-           extra_files_conf_;
+    return "ServerRoot " + r + "/conf\nRequestRoot " + r +
+           "/spool\nTempDir " + r + "/spool/tmp\nCacheDir " + r +
+           "/cache\nStateDir " + r + "/state\nErrorLog " + r +
+           "/log/error_log\nAccessLog " + r + "/log/access_log\nPageLog " +
+           r + "/log/page_log\nServerBin " + server_bin_ + "\n"
+           "DataDir /usr/share/cups\nFileDevice No\n" + extra_files_conf_;
   }
 
   fs::path root_;
@@ -205,7 +207,8 @@ class PrivateCupsd {
 class CupsTest : public ZepTest {
  protected:
   static void SetUpTestSuite() {
-    if (!fs::exists(kCupsd) || !fs::exists(kSocketBackend)) return;
+    if (!fs::exists(kCupsd) || !fs::exists(kSocketBackend))
+      return;
     listener_ = new JobListener;
     cupsd_ = new PrivateCupsd(fs::temp_directory_path() /
                               ("zep_cupsd_" + std::to_string(getpid())));
@@ -222,8 +225,8 @@ class CupsTest : public ZepTest {
     if (!cupsd_)
       GTEST_SKIP() << "needs cupsd and the socket backend (apt-get install "
                       "cups-daemon cups cups-client)";
-    ASSERT_TRUE(queue_ready_)
-        << read_file((cupsd_->root() / "log/error_log").string());
+    ASSERT_TRUE(queue_ready_) << read_file(
+        (cupsd_->root() / "log/error_log").string());
     env_.erase("ZEP_PRINTER");
     env_["CUPS_SERVER"] = cupsd_->server();
     env_["HOME"] = path("");
@@ -249,7 +252,7 @@ struct SpoolerCase {
   std::map<std::string, std::string> env;  // on top of the fixture's
   int status;
   std::string err;
-  bool delivered;          // one job, byte for byte as the file gets it
+  bool delivered;           // one job, byte for byte as the file gets it
   std::string title = "";  // the job's name, when delivered
 };
 
@@ -259,39 +262,18 @@ TEST_F(CupsTest, ListingsThroughTheSpooler) {
       "; check it with lpstat -p, or set ZEP_PRINTER to a device, a file or "
       "|COMMAND\n";
   const SpoolerCase cases[] = {
-      {"headers_and_numbers",
-       {"130.txt", "-h", "-n"},
-       {{"PRINTER", "zepraw"}},
-       0,
-       "",
-       true,
-       "130.txt"},
-      {"two_files_one_job",
-       {"a.txt", "b.txt"},
-       {{"PRINTER", "zepraw"}},
-       0,
-       "",
-       true,
-       "a.txt, ..."},
-      {"lpdest_before_printer",
-       {"a.txt", "-q"},
-       {{"LPDEST", "zepraw"}, {"PRINTER", "nosuch"}},
-       0,
-       "",
-       true,
-       "a.txt"},
-      {"unknown_queue",
-       {"a.txt"},
-       {{"PRINTER", "nosuch"}},
-       1,
+      {"headers_and_numbers", {"130.txt", "-h", "-n"}, {{"PRINTER", "zepraw"}},
+       0, "", true, "130.txt"},
+      {"two_files_one_job", {"a.txt", "b.txt"}, {{"PRINTER", "zepraw"}}, 0, "",
+       true, "a.txt, ..."},
+      {"lpdest_before_printer", {"a.txt", "-q"},
+       {{"LPDEST", "zepraw"}, {"PRINTER", "nosuch"}}, 0, "", true, "a.txt"},
+      {"unknown_queue", {"a.txt"}, {{"PRINTER", "nosuch"}}, 1,
        "Cannot open printer: queue nosuch: PRINTER environment variable names "
-       "default destination that does not exist" +
-           advice,
+       "default destination that does not exist" + advice,
        false},
-      {"no_scheduler",
-       {"a.txt"},
-       {{"PRINTER", "zepraw"}, {"CUPS_SERVER", unreachable}},
-       1,
+      {"no_scheduler", {"a.txt"},
+       {{"PRINTER", "zepraw"}, {"CUPS_SERVER", unreachable}}, 1,
        "Cannot open printer: the print service at " + unreachable +
            " cannot be reached; start CUPS or check CUPS_SERVER, or set "
            "ZEP_PRINTER to a device, a file or |COMMAND\n",
@@ -301,7 +283,8 @@ TEST_F(CupsTest, ListingsThroughTheSpooler) {
   for (const SpoolerCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::map<std::string, std::string> env = env_;
-    for (const auto& [key, value] : c.env) env[key] = value;
+    for (const auto& [key, value] : c.env)
+      env[key] = value;
     std::string reference = c.delivered ? by_file(c.args) : "";
     RunResult r = run_zep(c.args, env, dir_.string());
     EXPECT_EQ(r.status, c.status);
@@ -320,13 +303,13 @@ TEST_F(CupsTest, ListingsThroughTheSpooler) {
       EXPECT_EQ(jobs.back(), reference);
       // The job's name, as IPP encodes it (name, value length, value) in
       // the job's control file, which cupsd saves in its own time.
-      std::string title = std::string("job-name") + char(c.title.size() >> 8) +
-                          char(c.title.size()) + c.title;
+      std::string title = std::string("job-name") +
+                          char(c.title.size() >> 8) + char(c.title.size()) +
+                          c.title;
       bool titled = false;
       for (int i = 0; i < 100 && !titled; ++i) {
-        titled =
-            cupsd_->control_file(static_cast<int>(expected_jobs)).find(title) !=
-            std::string::npos;
+        titled = cupsd_->control_file(static_cast<int>(expected_jobs))
+                     .find(title) != std::string::npos;
         if (!titled)
           std::this_thread::sleep_for(std::chrono::milliseconds(100));
       }
@@ -388,7 +371,8 @@ TEST_F(CupsTest, AnInterruptedJobLeavesNothingInTheQueue) {
   std::string left;
   for (int i = 0; i < 100; ++i) {
     left = cupsd_->client("lpstat -W not-completed -o zepraw", &status);
-    if (left.empty()) break;
+    if (left.empty())
+      break;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   EXPECT_EQ(left, "") << "a job is left in the queue";
@@ -411,8 +395,8 @@ class TextQueueTest : public ZepTest {
     server_bin_ = fs::temp_directory_path() / ("zep_serverbin_" + id);
     fs::remove_all(server_bin_);
     fs::create_directories(server_bin_ / "filter");
-    for (const char* sub :
-         {"backend", "daemon", "cgi-bin", "monitor", "notifier"})
+    for (const char* sub : {"backend", "daemon", "cgi-bin", "monitor",
+                            "notifier"})
       fs::create_directory_symlink(fs::path("/usr/lib/cups") / sub,
                                    server_bin_ / sub);
     fs::copy_file(ZEP_FILTER_BINARY, server_bin_ / "filter/zep-filter");
@@ -436,17 +420,19 @@ class TextQueueTest : public ZepTest {
   }
   void SetUp() override {
     ZepTest::SetUp();
-    if (!cupsd_) GTEST_SKIP() << "needs root, cupsd and the socket backend";
+    if (!cupsd_)
+      GTEST_SKIP() << "needs root, cupsd and the socket backend";
     ASSERT_TRUE(ready_) << read_file(
         (cupsd_->root() / "log/error_log").string());
   }
 
   // lp run in the scratch directory against the private scheduler.
   std::string lp(const std::string& arguments, int* status) {
-    return cupsd_->client(
-        "sh -c 'cd " + dir_.string() + " && lp -d zeptext " + arguments + "'",
-        status);
+    return cupsd_->client("sh -c 'cd " + dir_.string() + " && lp -d zeptext " +
+                              arguments + "'",
+                          status);
   }
+
 
   static inline fs::path server_bin_;
   static inline JobListener* listener_ = nullptr;
@@ -462,22 +448,18 @@ struct TextJobCase {
 };
 
 TEST_F(TextQueueTest, AnyTextJobPrintsAsZepsListing) {
-  write_file(path("u.txt"),
-             "caf\xc3\xa9 cr\xc3\xa8me \xe2\x80\x93 5 \xe2\x82\xac\r\n");
+  write_file(path("u.txt"), "caf\xc3\xa9 cr\xc3\xa8me \xe2\x80\x93 5 \xe2\x82\xac\r\n");
   const std::string a = filter_listing({"a.txt"});
   const TextJobCase cases[] = {
       {"defaults", "130.txt", filter_listing({"130.txt"})},
       {"headers_and_numbers", "-o PageHeaders=True -o LineNumbers=True 130.txt",
        filter_listing({"130.txt", "-h", "-n"})},
-      {"nlq_last_page_left_in",
-       "-o PrintQuality=NLQ -o LeaveLastPage=True a.txt",
+      {"nlq_last_page_left_in", "-o PrintQuality=NLQ -o LeaveLastPage=True a.txt",
        filter_listing({"a.txt", "-q", "-l"})},
       {"copies", "-n 2 a.txt", a + a},
       {"utf8_as_pc437", "u.txt",
-       kSetup +
-           "\x1bt\x01\x1b"
-           "6" +
-           "caf\x82 cr\x8ame - 5 EUR\n" + kReset + "\f"},
+       kSetup + "\x1bt\x01\x1b" "6" + "caf\x82 cr\x8ame - 5 EUR\n" + kReset +
+           "\f"},
   };
   for (const TextJobCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -493,8 +475,7 @@ TEST_F(TextQueueTest, AnyTextJobPrintsAsZepsListing) {
 }
 
 TEST_F(TextQueueTest, AJobThatIsNotTextIsRefused) {
-  write_file(path("doc.pdf"),
-             "%PDF-1.4\n1 0 obj\n<<>>\nendobj\ntrailer\n<<>>\n%%EOF\n");
+  write_file(path("doc.pdf"), "%PDF-1.4\n1 0 obj\n<<>>\nendobj\ntrailer\n<<>>\n%%EOF\n");
   int status = 0;
   std::string said = lp("doc.pdf", &status);
   EXPECT_NE(status, 0);

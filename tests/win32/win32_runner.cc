@@ -13,7 +13,8 @@ const wchar_t* const kZepVariables[] = {L"ZEP_PRINTER", L"SOURCE_DATE_EPOCH",
                                         L"LPDEST", L"PRINTER"};
 
 std::wstring upper(std::wstring s) {
-  for (wchar_t& c : s) c = static_cast<wchar_t>(::towupper(c));
+  for (wchar_t& c : s)
+    c = static_cast<wchar_t>(::towupper(c));
   return s;
 }
 
@@ -25,13 +26,15 @@ std::vector<wchar_t> environment_block(
   for (const wchar_t* p = strings; *p; p += std::wcslen(p) + 1) {
     std::wstring entry = p;
     std::size_t eq = entry.find(L'=', 1);
-    if (eq == std::wstring::npos) continue;
+    if (eq == std::wstring::npos)
+      continue;
     std::wstring name = entry.substr(0, eq);
     all[upper(name)] = entry.substr(eq + 1);
     names[upper(name)] = name;
   }
   ::FreeEnvironmentStringsW(strings);
-  for (const wchar_t* name : kZepVariables) all.erase(name);
+  for (const wchar_t* name : kZepVariables)
+    all.erase(name);
   for (const auto& [name, value] : env) {
     all[upper(name)] = value;
     names[upper(name)] = name;
@@ -106,14 +109,16 @@ RunResult run_program(const std::wstring& program, const std::wstring& line,
 
 std::wstring windows_path(const std::string& unix_path) {
   std::wstring path = L"Z:";
-  for (char c : unix_path) path += c == '/' ? L'\\' : static_cast<wchar_t>(c);
+  for (char c : unix_path)
+    path += c == '/' ? L'\\' : static_cast<wchar_t>(c);
   return path;
 }
 
 std::string crlf(const std::string& text) {
   std::string out;
   for (char c : text) {
-    if (c == '\n') out += '\r';
+    if (c == '\n')
+      out += '\r';
     out += c;
   }
   return out;

@@ -54,7 +54,8 @@ class ZepExeTest : public ::testing::Test {
     return run_program(windows_path(ZEP_EXE), line, env_, dir_.wstring());
   }
   std::optional<std::string> printed(const char* name = "out.prn") const {
-    if (!fs::exists(dir_ / name)) return std::nullopt;
+    if (!fs::exists(dir_ / name))
+      return std::nullopt;
     return read_bytes(dir_ / name);
   }
 
