@@ -1,5 +1,7 @@
 // A printer command for the tests: copies its standard input to the file
 // it is given, byte for byte, then exits with the status it is given.
+// Given "--hold", it reads nothing and waits to be ended: a printer that
+// has stopped taking data.
 
 #include <windows.h>
 
@@ -9,6 +11,10 @@
 int wmain(int argc, wchar_t** argv) {
   if (argc < 2)
     return 2;
+  if (std::wcscmp(argv[1], L"--hold") == 0) {
+    ::Sleep(INFINITE);
+    return 0;
+  }
   HANDLE out = ::CreateFileW(argv[1], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
   if (out == INVALID_HANDLE_VALUE)
