@@ -111,6 +111,15 @@ TEST_F(ZepExeTest, CommandLinesAsTyped) {
        "", open_failures({"pat\\*.txt\""}), 1},
       {"option_before_file_is_a_file", L"-h a.txt", a, progress("a.txt"),
        open_failures({"-h"}), 1},
+      {"unknown_option_ignored", L"a.txt -x -n",
+       kSetup + "    1:  alpha\n    2:  beta\n" + kReset + "\f",
+       progress("a.txt"), "", 0},
+      {"options_apply_to_every_file", L"a.txt b.txt -q",
+       kSetupNlq + "alpha\nbeta\n" + kReset + "\f" + kSetupNlq + "one\ntwo" +
+           kReset + "\f",
+       progress("a.txt") + progress("b.txt"), "", 0},
+      {"missing_last", L"a.txt missing.txt", a, progress("a.txt"),
+       open_failures({"missing.txt"}), 1},
       {"missing_first_still_fails", L"missing.txt a.txt", a, progress("a.txt"),
        open_failures({"missing.txt"}), 1},
       {"pattern_directory_as_typed", L"PAT\\*.TXT -l", kSetup + "r\n" + kReset,
@@ -172,6 +181,29 @@ TEST_F(ZepExeTest, PatternsMatchOnlyOrdinaryReadOnlyAndArchiveFiles) {
   for (const auto& [name, attributes] : files)
     ::SetFileAttributesW((dir_ / "attr" / name).wstring().c_str(),
                          FILE_ATTRIBUTE_NORMAL);
+}
+
+// zep *.TXT -n with three matches: each listed once, numbered, named as
+// the file system has it.
+TEST_F(ZepExeTest, APatternListsEveryMatch) {
+  fs::create_directory(dir_ / "three");
+  for (const char* name : {"ONE.TXT", "two.txt", "Three.Txt"})
+    write_bytes(dir_ / "three" / name, "x\r\n");
+  write_bytes(dir_ / "three" / "four.doc", "x\r\n");
+  RunResult r = zep(L"zep three\\*.TXT -n");
+  EXPECT_EQ(r.status, 0u);
+  std::vector<std::string> listed;
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);)
+    if (line.starts_with("Printing file: "))
+      listed.push_back(line);
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<std::string>{
+                        "Printing file: three\\ONE.TXT . . . Done.\r",
+                        "Printing file: three\\Three.Txt . . . Done.\r",
+                        "Printing file: three\\two.txt . . . Done.\r"}));
+  std::string one = kSetup + "    1:  x\n" + kReset + "\f";
+  EXPECT_EQ(printed(), one + one + one);
 }
 
 TEST_F(ZepExeTest, HeaderTakesTheFixedTimeAndPrinterGetsBareLineFeeds) {
