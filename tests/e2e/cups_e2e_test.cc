@@ -338,8 +338,17 @@ TEST_F(CupsTest, RawJobFromZepExeUnderWine) {
       " PRINTER=zepraw TZ=UTC "
       "SOURCE_DATE_EPOCH=" +
       kEpoch + " " + ZEP_WINE_RUN + " '" + exe + "' 130.txt -h -n 2>&1";
+  // Wine reads the scheduler's queues when a program loads its spooler,
+  // and has been seen to miss a queue made a moment before on a loaded
+  // machine: a few tries, a second apart, before the job must go through.
   int status = -1;
-  std::string out = command_output(line, &status);
+  std::string out;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    out = command_output(line, &status);
+    if (out.find("Invalid printer name") == std::string::npos)
+      break;
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
   EXPECT_EQ(status, 0) << out;
   EXPECT_TRUE(out.ends_with(" Done.\r\nrequest id is zepraw-1 (1 file(s))\r\n"))
       << out;
