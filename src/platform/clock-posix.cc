@@ -2,7 +2,7 @@
 
 #include "platform/platform-posix.h"
 
-namespace zep::posix {
+namespace zep::os {
 namespace {
 
 class PosixClock : public Clock {
@@ -29,4 +29,4 @@ std::unique_ptr<Clock> make_clock(std::optional<std::int64_t> fixed_time) {
   return std::make_unique<PosixClock>(fixed_time);
 }
 
-}  // namespace zep::posix
+}  // namespace zep::os

@@ -2,7 +2,7 @@
 
 #include "platform/platform-win32.h"
 
-namespace zep::win32 {
+namespace zep::os {
 namespace {
 
 LocalDateTime from_system_time(const SYSTEMTIME& t) {
@@ -44,4 +44,4 @@ std::unique_ptr<Clock> make_clock(std::optional<std::int64_t> fixed_time) {
   return std::make_unique<WindowsClock>(fixed_time);
 }
 
-}  // namespace zep::win32
+}  // namespace zep::os

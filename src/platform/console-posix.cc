@@ -4,7 +4,7 @@
 
 #include "platform/platform-posix.h"
 
-namespace zep::posix {
+namespace zep::os {
 namespace {
 
 char stdout_block[512];
@@ -49,4 +49,4 @@ std::unique_ptr<Console> make_console(bool messages_to_stderr) {
   return std::make_unique<PosixConsole>(messages_to_stderr);
 }
 
-}  // namespace zep::posix
+}  // namespace zep::os

@@ -4,7 +4,7 @@
 
 #include "platform/platform-win32.h"
 
-namespace zep::win32 {
+namespace zep::os {
 namespace {
 
 // One console stream in DOS text mode: each line feed goes out as CR LF.
@@ -111,4 +111,4 @@ std::unique_ptr<Console> make_console(bool messages_to_stderr) {
   return std::make_unique<WindowsConsole>(messages_to_stderr);
 }
 
-}  // namespace zep::win32
+}  // namespace zep::os

@@ -4,7 +4,9 @@
 
 #include "platform/platform-posix.h"
 
-namespace zep::posix {
+namespace zep::os {
+
+const std::string_view kDirectorySeparators = "/";
 
 bool path_exists(const std::string& path) {
   struct stat st;
@@ -36,4 +38,4 @@ bool search_directory(const std::string& directory,
   return true;
 }
 
-}  // namespace zep::posix
+}  // namespace zep::os

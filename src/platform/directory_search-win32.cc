@@ -2,7 +2,7 @@
 
 #include "platform/platform-win32.h"
 
-namespace zep::win32 {
+namespace zep::os {
 namespace {
 
 // What a DOS pattern may match: ordinary, read-only and archive files.
@@ -16,6 +16,10 @@ bool listable(DWORD attributes) {
 bool ends_directory(wchar_t c) { return c == L'\\' || c == L'/' || c == L':'; }
 
 }  // namespace
+
+// '/' ends a directory too: Windows takes it in paths, and "sub/*.txt"
+// should find the files in sub, not bare names that open nothing.
+const std::string_view kDirectorySeparators = "\\/:";
 
 bool path_exists(const std::string& path) {
   return ::GetFileAttributesW(to_wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -47,4 +51,4 @@ bool search_directory(const std::string& directory,
   return true;
 }
 
-}  // namespace zep::win32
+}  // namespace zep::os

@@ -16,7 +16,7 @@
 #include "platform/platform-posix.h"
 #include "util/printable.h"
 
-namespace zep::posix {
+namespace zep::os {
 namespace {
 
 // Listing a file into itself would destroy it, and read back what was just
@@ -224,4 +224,4 @@ std::unique_ptr<PrinterDestination> make_standard_output_destination(
   return std::make_unique<StandardOutputDestination>(files, stop);
 }
 
-}  // namespace zep::posix
+}  // namespace zep::os

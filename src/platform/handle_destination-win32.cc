@@ -14,7 +14,7 @@
 #include "platform/platform-win32.h"
 #include "util/printable.h"
 
-namespace zep::win32 {
+namespace zep::os {
 namespace {
 
 bool same_file(HANDLE a, HANDLE b) {
@@ -263,4 +263,4 @@ std::unique_ptr<PrinterDestination> make_standard_output_destination(
   return std::make_unique<StandardOutputDestination>(files, stop);
 }
 
-}  // namespace zep::win32
+}  // namespace zep::os

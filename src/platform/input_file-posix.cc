@@ -5,7 +5,7 @@
 
 #include "platform/platform-posix.h"
 
-namespace zep::posix {
+namespace zep::os {
 namespace {
 
 // A regular file's size, known from fstat, tells when it has all been
@@ -78,4 +78,4 @@ Status open_input_file(const std::string& path, const StopRequest& stop,
   return {};
 }
 
-}  // namespace zep::posix
+}  // namespace zep::os

@@ -2,7 +2,7 @@
 
 #include "platform/platform-win32.h"
 
-namespace zep::win32 {
+namespace zep::os {
 namespace {
 
 class WindowsInputFile : public InputFile {
@@ -60,4 +60,4 @@ Status open_input_file(const std::string& path, const StopRequest& stop,
   return {};
 }
 
-}  // namespace zep::win32
+}  // namespace zep::os

@@ -52,13 +52,13 @@ void catch_stop_signals() {
 
 }  // namespace
 
-namespace posix {
+namespace os {
 
 bool standard_stream_was_closed(int fd) {
   return fd >= 0 && fd <= 2 && stream_was_closed[fd];
 }
 
-}  // namespace posix
+}  // namespace os
 
 RawArguments raw_arguments(int argc, char** argv) {
   return RawArguments{std::vector<std::string>(argv + 1, argv + argc), {}};

@@ -74,7 +74,7 @@ std::wstring_view after_program_name(std::wstring_view line) {
 
 }  // namespace
 
-namespace win32 {
+namespace os {
 
 InterruptibleCall::InterruptibleCall() {
   call_generation.fetch_add(1);
@@ -88,12 +88,11 @@ void cancel_main_thread_call() {
     ::CancelSynchronousIo(main_thread);
 }
 
-}  // namespace win32
+}  // namespace os
 
 RawArguments raw_arguments(int, char**) {
   const wchar_t* line = ::GetCommandLineW();
-  return RawArguments{{},
-                      win32::to_utf8(after_program_name(line ? line : L""))};
+  return RawArguments{{}, os::to_utf8(after_program_name(line ? line : L""))};
 }
 
 void prepare_process(StopRequest& stop) {

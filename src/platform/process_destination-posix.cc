@@ -12,7 +12,7 @@
 #include "platform/platform-posix.h"
 #include "util/printable.h"
 
-namespace zep::posix {
+namespace zep::os {
 namespace {
 
 // A process that reads the stream on its standard input: a shell command.
@@ -114,4 +114,4 @@ std::unique_ptr<PrinterDestination> make_command_destination(
       command, std::vector<std::string>{"/bin/sh", "-c", command}, stop);
 }
 
-}  // namespace zep::posix
+}  // namespace zep::os

@@ -10,7 +10,7 @@
 #include "platform/platform-win32.h"
 #include "util/printable.h"
 
-namespace zep::win32 {
+namespace zep::os {
 namespace {
 
 std::wstring command_interpreter() {
@@ -157,4 +157,4 @@ std::unique_ptr<PrinterDestination> make_command_destination(
   return std::make_unique<ProcessDestination>(command, stop);
 }
 
-}  // namespace zep::win32
+}  // namespace zep::os

@@ -12,7 +12,7 @@
 #include "platform/spooler_job_title.h"
 #include "util/printable.h"
 
-namespace zep::posix {
+namespace zep::os {
 namespace {
 
 const char kOtherwise[] = "set ZEP_PRINTER to a device, a file or |COMMAND";
@@ -150,4 +150,4 @@ std::unique_ptr<PrinterDestination> make_spooler_destination(
   return std::make_unique<SpoolerDestination>(spooler_job_title(files));
 }
 
-}  // namespace zep::posix
+}  // namespace zep::os

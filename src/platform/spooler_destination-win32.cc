@@ -11,7 +11,7 @@
 #include "platform/spooler_job_title.h"
 #include "util/printable.h"
 
-namespace zep::win32 {
+namespace zep::os {
 namespace {
 
 const char kOtherwise[] = "set ZEP_PRINTER to a port, a file or |COMMAND";
@@ -138,4 +138,4 @@ std::unique_ptr<PrinterDestination> make_spooler_destination(
   return std::make_unique<SpoolerDestination>(spooler_job_title(files));
 }
 
-}  // namespace zep::win32
+}  // namespace zep::os

@@ -2,7 +2,7 @@
 
 #include "platform/platform-win32.h"
 
-namespace zep::win32 {
+namespace zep::os {
 
 std::wstring to_wide(std::string_view utf8) {
   if (utf8.empty())
@@ -49,4 +49,4 @@ Status from_error_code(std::string_view context, unsigned long code) {
   return Status::error(std::string(context) + ": " + reason);
 }
 
-}  // namespace zep::win32
+}  // namespace zep::os

@@ -1,9 +1,8 @@
 #include <windows.h>
 
-#include "platform/no_command_destination.h"
 #include "platform/platform-win32.h"
 
-namespace zep::win32 {
+namespace zep::os {
 
 Status write_all(void* handle, const char* data, std::size_t size,
                  const StopRequest& stop, std::size_t* written) {
@@ -33,23 +32,4 @@ Status write_all(void* handle, const char* data, std::size_t size,
   return status;
 }
 
-std::unique_ptr<PrinterDestination> make_destination(
-    const PrinterSetting& setting, const std::vector<std::string>& files,
-    const StopRequest& stop) {
-  using Kind = PrinterSetting::Kind;
-  switch (setting.kind) {
-    case Kind::standard_output:
-      return make_standard_output_destination(files, stop);
-    case Kind::command:
-      if (NoCommandDestination::names_no_command(setting.target))
-        return std::make_unique<NoCommandDestination>();
-      return make_command_destination(setting.target, stop);
-    case Kind::path:
-      return make_path_destination(setting.target, files, stop);
-    case Kind::spooler:
-      break;
-  }
-  return make_spooler_destination(files, stop);
-}
-
-}  // namespace zep::win32
+}  // namespace zep::os

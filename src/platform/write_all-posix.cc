@@ -1,11 +1,10 @@
 #include <errno.h>
 #include <unistd.h>
 
-#include "platform/no_command_destination.h"
 #include "platform/platform-posix.h"
 #include "util/printable.h"
 
-namespace zep::posix {
+namespace zep::os {
 
 Status write_all(int fd, const char* data, std::size_t size,
                  const StopRequest& stop, int* error_number,
@@ -40,23 +39,4 @@ Status write_all(int fd, const char* data, std::size_t size,
   return status;
 }
 
-std::unique_ptr<PrinterDestination> make_destination(
-    const PrinterSetting& setting, const std::vector<std::string>& files,
-    const StopRequest& stop) {
-  using Kind = PrinterSetting::Kind;
-  switch (setting.kind) {
-    case Kind::standard_output:
-      return make_standard_output_destination(files, stop);
-    case Kind::command:
-      if (NoCommandDestination::names_no_command(setting.target))
-        return std::make_unique<NoCommandDestination>();
-      return make_command_destination(setting.target, stop);
-    case Kind::path:
-      return make_path_destination(setting.target, files, stop);
-    case Kind::spooler:
-      break;
-  }
-  return make_spooler_destination(files, stop);
-}
-
-}  // namespace zep::posix
+}  // namespace zep::os
