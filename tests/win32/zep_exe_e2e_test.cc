@@ -72,6 +72,18 @@ struct Case {
   unsigned long status;
 };
 
+// The names of the files a run listed, from its progress messages, sorted:
+// the directory search decides their order.
+std::vector<std::string> listed_names(const std::string& out) {
+  std::vector<std::string> names;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);)
+    if (line.starts_with("Printing file: ") && line.ends_with(" . . . Done.\r"))
+      names.push_back(line.substr(15, line.size() - 15 - 13));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 std::string open_failures(std::initializer_list<const char*> names) {
   std::string text;
   for (const char* name : names)
@@ -170,14 +182,9 @@ TEST_F(ZepExeTest, PatternsMatchOnlyOrdinaryReadOnlyAndArchiveFiles) {
   }
   RunResult r = zep(L"zep attr\\*.TXT -l");
   EXPECT_EQ(r.status, 0u);
-  std::vector<std::string> listed;
-  std::istringstream lines(r.out);
-  for (std::string line; std::getline(lines, line);)
-    if (line.starts_with("Printing file: "))
-      listed.push_back(line.substr(15, line.find(" . . .") - 15));
-  std::sort(listed.begin(), listed.end());
-  EXPECT_EQ(listed, (std::vector<std::string>{"attr\\ar.txt", "attr\\plain.txt",
-                                              "attr\\ro.txt"}));
+  EXPECT_EQ(listed_names(r.out),
+            (std::vector<std::string>{"attr\\ar.txt", "attr\\plain.txt",
+                                      "attr\\ro.txt"}));
   for (const auto& [name, attributes] : files)
     ::SetFileAttributesW((dir_ / "attr" / name).wstring().c_str(),
                          FILE_ATTRIBUTE_NORMAL);
@@ -192,16 +199,9 @@ TEST_F(ZepExeTest, APatternListsEveryMatch) {
   write_bytes(dir_ / "three" / "four.doc", "x\r\n");
   RunResult r = zep(L"zep three\\*.TXT -n");
   EXPECT_EQ(r.status, 0u);
-  std::vector<std::string> listed;
-  std::istringstream lines(r.out);
-  for (std::string line; std::getline(lines, line);)
-    if (line.starts_with("Printing file: "))
-      listed.push_back(line);
-  std::sort(listed.begin(), listed.end());
-  EXPECT_EQ(listed, (std::vector<std::string>{
-                        "Printing file: three\\ONE.TXT . . . Done.\r",
-                        "Printing file: three\\Three.Txt . . . Done.\r",
-                        "Printing file: three\\two.txt . . . Done.\r"}));
+  EXPECT_EQ(listed_names(r.out),
+            (std::vector<std::string>{"three\\ONE.TXT", "three\\Three.Txt",
+                                      "three\\two.txt"}));
   std::string one = kSetup + "    1:  x\n" + kReset + "\f";
   EXPECT_EQ(printed(), one + one + one);
 }
