@@ -362,25 +362,17 @@ void EscpInterpreter::command() {
       break;
     }
     // Graphics pass under the head: their data is skipped, their width not.
-    case 'K': case 'L': case 'Y': case 'Z': {
-      int density = c[1] == 'K' ? 60 : c[1] == 'Z' ? 240 : 120;
-      data_left_ = count;
-      start_image(density, 1, 15, false);
-      advance_graphics(graphics_width(count, density));
+    case 'K': case 'L': case 'Y': case 'Z':
+      bit_image(shorthand_modes_[shorthand_index(c[1])], count);
       break;
-    }
-    case '*': {
-      count = p(3) + 256u * p(4);
-      BitImageMode mode = bit_image_mode(p(2));
-      data_left_ = count * static_cast<std::size_t>(mode.bytes_per_column);
-      start_image(mode.dots_per_inch, mode.bytes_per_column,
-                  mode.bytes_per_column == 1   ? 15
-                  : mode.bytes_per_column == 3 ? 6
-                                               : 3,
-                  false);
-      advance_graphics(graphics_width(count, mode.dots_per_inch));
+    case '*':
+      bit_image(p(2), p(3) + 256u * p(4));
       break;
-    }
+    case '?':  // ESC ? s n: ESC s now means ESC * n
+      if (std::string_view("KLYZ").find(static_cast<char>(p(2))) !=
+          std::string_view::npos)
+        shorthand_modes_[shorthand_index(static_cast<char>(p(2)))] = p(3);
+      break;
     case '^': {  // 9-pin graphics: two bytes a column
       count = p(3) + 256u * p(4);
       data_left_ = 2 * count;
@@ -401,6 +393,24 @@ void EscpInterpreter::command() {
     default:
       break;
   }
+}
+
+int EscpInterpreter::shorthand_index(char letter) {
+  return letter == 'K' ? 0 : letter == 'L' ? 1 : letter == 'Y' ? 2 : 3;
+}
+
+// Graphics pass under the head: their columns are drawn and their width
+// moves it, whatever falls past the margin.
+void EscpInterpreter::bit_image(unsigned char mode_number,
+                                std::size_t columns) {
+  BitImageMode mode = bit_image_mode(mode_number);
+  data_left_ = columns * static_cast<std::size_t>(mode.bytes_per_column);
+  start_image(mode.dots_per_inch, mode.bytes_per_column,
+              mode.bytes_per_column == 1   ? 15
+              : mode.bytes_per_column == 3 ? 6
+                                           : 3,
+              false);
+  advance_graphics(graphics_width(columns, mode.dots_per_inch));
 }
 
 void EscpInterpreter::printable(char32_t ch) {
@@ -528,6 +538,7 @@ void EscpInterpreter::reset() {
   italic_table_ = false;
   upper_controls_ = false;
   national_set_ = 0;
+  std::copy_n("\0\1\2\3", 4, shorthand_modes_);
   vertical_tabs_.clear();
   vertical_tabs_set_ = false;
   line_spacing_ = kDefaultLineSpacing;

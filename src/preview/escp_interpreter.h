@@ -117,6 +117,8 @@ class EscpInterpreter {
   std::string command_;       // an ESC command being gathered
   std::size_t data_left_ = 0;  // graphics data bytes still to pass over
   // The bit image being taken, while data_left_ counts its bytes down.
+  static int shorthand_index(char letter);  // K, L, Y, Z: 0-3
+  void bit_image(unsigned char mode_number, std::size_t columns);
   void start_image(int dots_per_inch, int bytes_per_column, int pin_pitch,
                    bool nine_pin);
   void graphics_byte(unsigned char c);
@@ -137,6 +139,8 @@ class EscpInterpreter {
   // ESC 6 (as the switches set the graphics table): printed.
   bool upper_controls_ = false;
   int national_set_ = 0;  // ESC R's set, as a row of its table
+  // The ESC * modes that ESC K, L, Y and Z stand for, as ESC ? sets them.
+  unsigned char shorthand_modes_[4] = {0, 1, 2, 3};
   int x_ = 0, y_ = 0;
   int line_spacing_ = kDefaultLineSpacing;
   int skip_lines_ = 0;  // ESC N

@@ -282,6 +282,17 @@ TEST(EscpInterpreter, DrawsBitImagesAsDots) {
        {{0, 0, 6, 24, 0x800001}}},
       {"star_48_pin_180", "\x1b*\x47\x01\x00\x80\x00\x00\x00\x00\x01"_b,
        {{0, 0, 3, 48, 0x800000000001ull}}},
+      // ESC ? makes ESC K stand for another density, bytes a column
+      // and all; ESC @ gives it back.
+      {"k_reassigned_to_240", "\x1b?K\x03\x1bK\x02\x00\x01\x02"_b,
+       {{0, 0, 15, 8, 0x01}, {3, 0, 15, 8, 0x02}}},
+      {"z_reassigned_to_24_pin", "\x1b?Z\x27\x1bZ\x01\x00\x80\x00\x01"_b,
+       {{0, 0, 6, 24, 0x800001}}},
+      {"reassignment_of_other_letter_ignored",
+       "\x1b?A\x03\x1bK\x02\x00\x01\x02"_b,
+       {{0, 0, 15, 8, 0x01}, {12, 0, 15, 8, 0x02}}},
+      {"reset_restores_k", "\x1b?K\x03\x1b@\x1bK\x02\x00\x01\x02"_b,
+       {{0, 0, 15, 8, 0x01}, {12, 0, 15, 8, 0x02}}},
       {"nine_pins", "\x1b^\x00\x01\x00\x81\x80"_b,
        {{0, 0, 15, 9, 0x103}}},
       {"after_text_and_a_line", "\nAB\x1bK\x01\x00\x10"_b,
