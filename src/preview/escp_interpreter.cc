@@ -95,6 +95,23 @@ bool flag(unsigned char parameter) { return parameter & 1; }
 
 }  // namespace
 
+// What code page 437 draws for the control codes, which ESC I 1 prints.
+constexpr char32_t kControlGlyphs[32] = {
+    U' ',      U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663',
+    U'\u2660', U'\u2022', U'\u25D8', U'\u25CB', U'\u25D9', U'\u2642',
+    U'\u2640', U'\u266A', U'\u266B', U'\u263C', U'\u25BA', U'\u25C4',
+    U'\u2195', U'\u203C', U'\u00B6', U'\u00A7', U'\u25AC', U'\u21A8',
+    U'\u2191', U'\u2193', U'\u2192', U'\u2190', U'\u221F', U'\u2194',
+    U'\u25B2', U'\u25BC'};
+
+// The control codes that do nothing on the printer and so, after ESC I 1,
+// print as characters: BEL, BS, HT and the rest keep their work.
+bool printable_control(unsigned char c) {
+  c &= 0x7F;
+  return c <= 6 || c == 16 || c == 17 || (c >= 21 && c <= 23) || c == 25 ||
+         c == 26 || c >= 28;
+}
+
 char32_t graphics_table(unsigned char c) {
   return c < 0x80 ? c : kGraphicsTable[c - 0x80];
 }
@@ -147,7 +164,11 @@ void EscpInterpreter::byte(unsigned char c) {
     command_.push_back(static_cast<char>(c));
     return;
   }
-  if (c < 0x20) {
+  if (controls_printed_ && (c < 0x20 || (c >= 0x80 && c < 0xA0)) &&
+      printable_control(c)) {
+    printable(c < 0x80 || italic_table_ ? kControlGlyphs[c & 0x1F]
+                                        : graphics_table(c));
+  } else if (c < 0x20) {
     control(c);
   } else if (c == 0x7F) {
     std::vector<PlacedGlyph>& glyphs = forms_.back().glyphs;
@@ -342,6 +363,7 @@ void EscpInterpreter::command() {
     case 'x': style_.nlq = flag(p(2)); break;
     case 'k': style_.sans_serif = flag(p(2)); break;
     case 't': italic_table_ = (p(2) & 3) == 0; break;
+    case 'I': controls_printed_ = flag(p(2)); break;
     case '6': upper_controls_ = false; break;
     case '7': upper_controls_ = true; break;
     case 'R':  // a set the printer does not have leaves the one in force
@@ -537,6 +559,7 @@ void EscpInterpreter::reset() {
   one_line_double_ = false;
   italic_table_ = false;
   upper_controls_ = false;
+  controls_printed_ = false;
   national_set_ = 0;
   std::copy_n("\0\1\2\3", 4, shorthand_modes_);
   vertical_tabs_.clear();

@@ -138,6 +138,9 @@ class EscpInterpreter {
   // ESC 7: in the graphics table, 0x80-0x9F and 0xFF are control codes;
   // ESC 6 (as the switches set the graphics table): printed.
   bool upper_controls_ = false;
+  // ESC I 1: the control codes that do nothing print as characters (as on
+  // Epson's later 9-pin printers; the FX-850's own manual is silent).
+  bool controls_printed_ = false;
   int national_set_ = 0;  // ESC R's set, as a row of its table
   // The ESC * modes that ESC K, L, Y and Z stand for, as ESC ? sets them.
   unsigned char shorthand_modes_[4] = {0, 1, 2, 3};

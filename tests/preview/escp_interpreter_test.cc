@@ -242,6 +242,12 @@ TEST(EscpInterpreter, NationalSetsReplaceTheirTwelveCharacters) {
       // control codes' high-bit twins (0x8A a line feed), until ESC 6.
       {"\x82\x8a", U"\u00e9\u00e8"},
       {"\x1b" "7\x82\x8a" "x\x1b" "6\x82", U"x\u00e9"},
+      // ESC I 1: the idle control codes print as code page 437 draws
+      // them; BEL and the working codes keep their work; ESC I 0 ends it.
+      {"\x1bI\x01\x01\x07\x1a\x1e" "\x1bI\x00\x01" "x"_b,
+       U"\u263a\u2192\u25b2x"},
+      {"\x1b" "7\x1bI\x01\x81", U"\u00fc"},
+      {"\x1bI\x01\x1b@\x03" "x", U"x"},
   };
   for (const Case& c : cases) {
     std::u32string printed;
