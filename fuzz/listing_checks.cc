@@ -28,9 +28,11 @@ void check(bool condition, const char* what) {
 void dos_text(std::string_view file, std::string& text) {
   file = file.substr(0, file.find('\x1a'));
   text.clear();
-  for (char c : file)
-    if (c != '\r')
-      text.push_back(c);
+  for (std::size_t cr; (cr = file.find('\r')) != std::string_view::npos;) {
+    text.append(file.substr(0, cr));
+    file.remove_prefix(cr + 1);
+  }
+  text.append(file);
 }
 
 // Line pieces: up to and including a line feed, at most 124 bytes. Views
@@ -54,10 +56,10 @@ void append_number(std::string& out, std::size_t n) {
     digits[used++] = static_cast<char>('0' + n % 10);
     n /= 10;
   } while (n > 0);
-  for (std::size_t pad = used; pad < 5; ++pad)
-    out.push_back(' ');
-  while (used > 0)
-    out.push_back(digits[--used]);
+  if (used < 5)
+    out.append(5 - used, ' ');
+  std::reverse(digits, digits + used);
+  out.append(digits, used);
   out.append(":  ");
 }
 
