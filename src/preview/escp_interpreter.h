@@ -41,10 +41,10 @@ struct GlyphStyle {
 };
 
 struct PlacedGlyph {
-  int x = 0;           // left edge, from the left-most printable column
-  int y = 0;           // top of the print line, from the top of the form
-  char32_t ch = 0;     // Unicode
-  int width = 0;       // the character's advance
+  int x = 0;        // left edge, from the left-most printable column
+  int y = 0;        // top of the print line, from the top of the form
+  char32_t ch = 0;  // Unicode
+  int width = 0;    // the character's advance
   GlyphStyle style;
   bool operator==(const PlacedGlyph&) const = default;
 };
@@ -57,11 +57,11 @@ inline constexpr int kDotUnits = 720;
 inline constexpr int kPinUnits = 1080;
 
 struct DotColumn {
-  int x = 0;               // 1/720 inch from the left-most printable column
-  int y = 0;               // top pin, 1/216 inch from the top of the form
-  int pin_pitch = 15;      // 1/1080 inch between pins
-  int pins = 8;            // how many of `fired` count
-  std::uint64_t fired = 0; // bit pins-1 is the top pin
+  int x = 0;                // 1/720 inch from the left-most printable column
+  int y = 0;                // top pin, 1/216 inch from the top of the form
+  int pin_pitch = 15;       // 1/1080 inch between pins
+  int pins = 8;             // how many of `fired` count
+  std::uint64_t fired = 0;  // bit pins-1 is the top pin
   bool operator==(const DotColumn&) const = default;
 };
 
@@ -93,11 +93,48 @@ class EscpInterpreter {
  private:
   void byte(unsigned char c);
   void control(unsigned char c);
-  void command();  // the complete command in command_
   void printable(char32_t ch);
+
+  // An ESC command's bytes, ESC and its letter first; past the end, 0.
+  class Arguments {
+   public:
+    explicit Arguments(std::string bytes) : bytes_(std::move(bytes)) {}
+    unsigned char operator[](std::size_t k) const {
+      return k < bytes_.size() ? static_cast<unsigned char>(bytes_[k]) : 0;
+    }
+    std::size_t size() const { return bytes_.size(); }
+    // nL + 256 nH after the letter.
+    std::size_t count() const { return (*this)[2] + 256u * (*this)[3]; }
+
+   private:
+    std::string bytes_;
+  };
+  // How a command's bytes end: at a fixed length; at 3 or 4 by its first
+  // parameter (ESC C); or at a terminator (ESC D, B, b).
+  enum class Extent { fixed, form_length, list };
+  struct CommandRow {
+    unsigned char letter;
+    std::uint8_t length;  // in all, ESC included, for Extent::fixed
+    Extent extent;
+    void (*action)(EscpInterpreter&, const Arguments&);  // null: skipped
+  };
+  static const CommandRow* find_command(unsigned char letter);
+  enum class Mode { text, escape, parameters, list, data };
+
+  void command();  // the complete command in command_
   // How many bytes the command in command_ takes in all, or 0 when more
   // must come to tell.
   std::size_t command_length() const;
+  bool list_complete() const;
+  void set_form_length(const Arguments& a);
+  void set_tabs(const Arguments& a);
+  void set_vertical_tabs(const Arguments& a);
+  void set_left_margin(unsigned char columns);
+  void set_right_margin(unsigned char columns);
+  void master_select(unsigned char m);
+  void select_national_set(unsigned char set);
+  void shorthand_image(const Arguments& a);
+  void nine_pin_image(const Arguments& a);
 
   void line_feed();
   void vertical_tab();
@@ -114,7 +151,8 @@ class EscpInterpreter {
   void top_of_form_here();
 
   std::vector<Form> forms_;
-  std::string command_;       // an ESC command being gathered
+  Mode mode_ = Mode::text;
+  std::string command_;        // an ESC command being gathered
   std::size_t data_left_ = 0;  // graphics data bytes still to pass over
   // The bit image being taken, while data_left_ counts its bytes down.
   static int shorthand_index(char letter);  // K, L, Y, Z: 0-3
@@ -122,15 +160,14 @@ class EscpInterpreter {
   void start_image(int dots_per_inch, int bytes_per_column, int pin_pitch,
                    bool nine_pin);
   void graphics_byte(unsigned char c);
-  bool image_ = false;        // data_left_ is a bit image's, not other data
-  int image_x_ = 0;           // 1/720 inch, where its next column goes
-  int image_step_ = 0;        // 1/720 inch from one column to the next
-  int image_bytes_ = 1;       // bytes a column
-  int image_pitch_ = 15;      // 1/1080 inch between pins
-  bool nine_pin_ = false;     // ESC ^: the second byte's top bit is pin 9
+  bool image_ = false;     // data_left_ is a bit image's, not other data
+  int image_x_ = 0;        // 1/720 inch, where its next column goes
+  int image_step_ = 0;     // 1/720 inch from one column to the next
+  int image_bytes_ = 1;    // bytes a column
+  int image_pitch_ = 15;   // 1/1080 inch between pins
+  bool nine_pin_ = false;  // ESC ^: the second byte's top bit is pin 9
   std::uint64_t image_column_ = 0;
-  int image_taken_ = 0;       // bytes of the column so far
-  bool terminated_list_ = false;  // command_ is an ESC D/B/b list
+  int image_taken_ = 0;  // bytes of the column so far
 
   GlyphStyle style_;
   bool one_line_double_ = false;  // SO: until the end of the line
@@ -148,13 +185,13 @@ class EscpInterpreter {
   int line_spacing_ = kDefaultLineSpacing;
   int skip_lines_ = 0;  // ESC N
   int left_margin_ = 0, right_margin_ = kLineWidth;
-  int extra_space_ = 0;  // ESC SP
-  std::vector<int> tabs_;  // from the left margin
+  int extra_space_ = 0;             // ESC SP
+  std::vector<int> tabs_;           // from the left margin
   std::vector<int> vertical_tabs_;  // 1/216 inch from the top of the form
   bool vertical_tabs_set_ = false;  // ESC B came since the last reset
   int form_length_ = kDefaultFormLength;
   std::size_t line_start_ = 0;  // first glyph of the unprinted line
-  bool fed_ = false;  // the current form has moved or been printed on
+  bool fed_ = false;            // the current form has moved or been printed on
 };
 
 // The character of the Epson Extended Graphics table (PC437) for byte `c`.

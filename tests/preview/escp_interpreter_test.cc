@@ -319,6 +319,25 @@ TEST(EscpInterpreter, DrawsBitImagesAsDots) {
   }
 }
 
+// Commands that change nothing on the page are passed over at their exact
+// length: parameters that are letters would otherwise print.
+TEST(EscpInterpreter, SkipsEveryCommandThatShowsNothingWhole) {
+  const std::string skipped[] = {
+      "\x1bjA", "\x1b/A", "\x1b" "eAB", "\x1b" "fAB", "\x1b" "aA", "\x1bg",
+      "\x1bpA", "\x1b%A", "\x1b:ABC", "\x1bUA", "\x1b<", "\x1bsA", "\x1b" "8",
+      "\x1b" "9", "\x1b\x19" "A", "\x1b=", "\x1b>", "\x1b#", "\x1biA", "\x1brA",
+      "\x1b" "cAB", "\x1bXABC", "\x1b(A\x02\x00" "CD"_b, "\x1b" "bA" "BC\x00"_b,
+      "\x1b&\x00" "AA"_b + std::string(12, 'Z'), "\x1b?KA", "\x1bq",
+  };
+  for (const std::string& command : skipped) {
+    std::u32string printed;
+    for (const Form& form : interpret(command + "x"))
+      for (const PlacedGlyph& glyph : form.glyphs)
+        printed += glyph.ch;
+    EXPECT_EQ(printed, U"x") << command;
+  }
+}
+
 TEST(EscpInterpreter, CarriesScriptsAndDoubleHeight) {
   using Script = GlyphStyle::Script;
   std::vector<Form> forms =
