@@ -168,6 +168,9 @@ void EscpInterpreter::byte(unsigned char c) {
       if (list_complete())
         command();
       return;
+    case Mode::run_length:
+      run_length_byte(c);
+      return;
     case Mode::text:
       break;
   }
@@ -377,6 +380,9 @@ const EscpInterpreter::CommandRow* EscpInterpreter::find_command(
       {'X', 5, Extent::fixed, nullptr},
       {'(', 5, Extent::fixed,
        [](I& i, A a) { i.data_left_ = a[3] + 256u * a[4]; }},
+      // ESC . c v h m nL nH: m rows of n dots, raw (c = 0) or run-length
+      // coded (c = 1); other codings are passed over with their header.
+      {'.', 8, Extent::fixed, [](I& i, A a) { i.raster_image(a); }},
   };
   static const auto index = [] {
     std::array<const CommandRow*, 256> rows{};
@@ -483,6 +489,42 @@ void EscpInterpreter::select_national_set(unsigned char set) {
     national_set_ = set;
   else if (set == 64)
     national_set_ = 13;
+}
+
+void EscpInterpreter::raster_image(const Arguments& a) {
+  std::size_t bytes = a[5] * ((a[6] + 256u * a[7] + 7) / 8);
+  if (a[2] == 0) {
+    data_left_ = bytes;
+  } else if (a[2] == 1 && bytes > 0) {
+    run_length_left_ = bytes;
+    run_literal_ = 0;
+    run_repeat_ = false;
+    mode_ = Mode::run_length;
+  }
+}
+
+// One byte of a run-length coded raster: a count below 128 is that many
+// plus one literal bytes; 128 and up, the next byte 257 - count times.
+void EscpInterpreter::run_length_byte(unsigned char c) {
+  std::size_t produced;
+  if (run_literal_ > 0) {
+    --run_literal_;
+    produced = 1;
+  } else if (run_repeat_) {
+    run_repeat_ = false;
+    produced = run_repeat_count_;
+  } else {
+    if (c < 128)
+      run_literal_ = c + 1u;
+    else {
+      run_repeat_ = true;
+      run_repeat_count_ = 257u - c;
+    }
+    return;
+  }
+  run_length_left_ -= std::min(produced, run_length_left_);
+  if (run_length_left_ == 0 && run_literal_ == 0)
+    mode_ = Mode::text;
 }
 
 void EscpInterpreter::shorthand_image(const Arguments& a) {

@@ -119,7 +119,7 @@ class EscpInterpreter {
     void (*action)(EscpInterpreter&, const Arguments&);  // null: skipped
   };
   static const CommandRow* find_command(unsigned char letter);
-  enum class Mode { text, escape, parameters, list, data };
+  enum class Mode { text, escape, parameters, list, data, run_length };
 
   void command();  // the complete command in command_
   // How many bytes the command in command_ takes in all, or 0 when more
@@ -135,6 +135,8 @@ class EscpInterpreter {
   void select_national_set(unsigned char set);
   void shorthand_image(const Arguments& a);
   void nine_pin_image(const Arguments& a);
+  void raster_image(const Arguments& a);
+  void run_length_byte(unsigned char c);
 
   void line_feed();
   void vertical_tab();
@@ -152,6 +154,11 @@ class EscpInterpreter {
 
   std::vector<Form> forms_;
   Mode mode_ = Mode::text;
+  // ESC . 1: bytes the coded raster still makes, and the run being read.
+  std::size_t run_length_left_ = 0;
+  std::size_t run_literal_ = 0;
+  bool run_repeat_ = false;
+  std::size_t run_repeat_count_ = 0;
   std::string command_;        // an ESC command being gathered
   std::size_t data_left_ = 0;  // graphics data bytes still to pass over
   // The bit image being taken, while data_left_ counts its bytes down.

@@ -328,6 +328,10 @@ TEST(EscpInterpreter, SkipsEveryCommandThatShowsNothingWhole) {
       "\x1b" "9", "\x1b\x19" "A", "\x1b=", "\x1b>", "\x1b#", "\x1biA", "\x1brA",
       "\x1b" "cAB", "\x1bXABC", "\x1b(A\x02\x00" "CD"_b, "\x1b" "bA" "BC\x00"_b,
       "\x1b&\x00" "AA"_b + std::string(12, 'Z'), "\x1b?KA", "\x1bq",
+      // ESC/P 2 raster: 2 rows of 9 dots, raw (4 bytes), and run-length
+      // coded: 3 literals, then 1 byte twice (makes 4; 5 coded bytes).
+      "\x1b.\x00\x14\x14\x02\x09\x00" "ABCD"_b,
+      "\x1b.\x01\x14\x14\x02\x09\x00" "\x02" "ABC" "\xff" "D"_b,
   };
   for (const std::string& command : skipped) {
     std::u32string printed;
