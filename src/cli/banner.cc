@@ -30,7 +30,7 @@ void show_help(Console& console) {
       "\n"
       "ZEP_PRINTER says where the printer bytes go:\n"
       "  unset or empty   one raw job to the print spooler\n"
-      "  a path           a printer device, such as /dev/usb/lp0, or a file\n"
+      "  a path           a printer port (/dev/usb/lp0, LPT1) or a file\n"
       "  -                standard output\n"
       "  |COMMAND         piped into COMMAND, run by the shell\n"
       "\n"
