@@ -62,12 +62,25 @@ class ConsoleStream {
       ok = ::WriteConsoleW(handle_, wide.data(),
                            static_cast<DWORD>(wide.size()), &done, nullptr);
     } else {
-      ok = write_all(handle_, bytes.data(), bytes.size(), never_).ok();
+      ok = write_through(bytes);
     }
     if (!ok) {
       failed_ = true;
       failure_ = ::GetLastError();
     }
+  }
+
+  // Not an interruptible call: a Ctrl-C must not cut console text short,
+  // or the message that says what the interrupt did would be lost.
+  bool write_through(std::string_view bytes) {
+    while (!bytes.empty()) {
+      DWORD done = 0;
+      if (!::WriteFile(handle_, bytes.data(), static_cast<DWORD>(bytes.size()),
+                       &done, nullptr))
+        return false;
+      bytes.remove_prefix(done);
+    }
+    return true;
   }
 
   HANDLE handle_;
@@ -76,7 +89,6 @@ class ConsoleStream {
   bool failed_ = false;
   DWORD failure_ = 0;
   std::string pending_;
-  StopRequest never_;  // console text is never cut short by a stop
 };
 
 class WindowsConsole : public Console {
