@@ -7,18 +7,13 @@ namespace zep {
 
 // ZEP_PRINTER="|" names no command: a shell given nothing to run would take
 // the listing and succeed, or not, by a race.
-class NoCommandDestination : public PrinterDestination {
+class NoCommandDestination : public CancelledOnInterrupt {
  public:
   Status open() override {
     return Status::error("|: ZEP_PRINTER names no command after the '|'");
   }
   Status write(const char*, std::size_t) override { return {}; }
   Status close() override { return {}; }
-  bool finishes_on_interrupt() const override { return false; }
-  Status deliver_after_interrupt(const char*, std::size_t,
-                                 const std::function<void()>&) override {
-    return {};
-  }
   void cancel(int) override {}
 
   static bool names_no_command(const std::string& command) {

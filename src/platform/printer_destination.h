@@ -55,6 +55,17 @@ class PrinterDestination {
   static constexpr int kDeliveryPatienceSeconds = 10;
 };
 
+// A destination that an interrupt cancels instead of finishing: a command
+// or the spooler, which would otherwise print a partial job.
+class CancelledOnInterrupt : public PrinterDestination {
+ public:
+  bool finishes_on_interrupt() const override { return false; }
+  Status deliver_after_interrupt(const char*, std::size_t,
+                                 const std::function<void()>&) override {
+    return {};
+  }
+};
+
 }  // namespace zep
 
 #endif  // ZEP_PLATFORM_PRINTER_DESTINATION_H_

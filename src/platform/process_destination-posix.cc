@@ -16,7 +16,7 @@ namespace zep::os {
 namespace {
 
 // A process that reads the stream on its standard input: a shell command.
-class ProcessDestination : public PrinterDestination {
+class ProcessDestination : public CancelledOnInterrupt {
  public:
   // `name` is how messages call the process.
   ProcessDestination(std::string_view name, std::vector<std::string> argv,
@@ -65,12 +65,6 @@ class ProcessDestination : public PrinterDestination {
       return Status::from_errno(name_, errno);
     if (!exited_cleanly(status))
       return Status::error(describe_wait_status(name_, status));
-    return {};
-  }
-
-  bool finishes_on_interrupt() const override { return false; }
-  Status deliver_after_interrupt(const char*, std::size_t,
-                                 const std::function<void()>&) override {
     return {};
   }
 

@@ -22,7 +22,7 @@ std::wstring command_interpreter() {
   return std::wstring(path, n < MAX_PATH ? n : 0) + L"\\cmd.exe";
 }
 
-class ProcessDestination : public PrinterDestination {
+class ProcessDestination : public CancelledOnInterrupt {
  public:
   ProcessDestination(std::string command, const StopRequest& stop)
       : command_(std::move(command)), name_(printable(command_)), stop_(stop) {}
@@ -66,12 +66,6 @@ class ProcessDestination : public PrinterDestination {
       pipe_ = nullptr;
     }
     return wait();
-  }
-
-  bool finishes_on_interrupt() const override { return false; }
-  Status deliver_after_interrupt(const char*, std::size_t,
-                                 const std::function<void()>&) override {
-    return {};
   }
 
   // Ends the command and all it started: a printer command that saw the

@@ -52,7 +52,7 @@ Status spooler_failure(const std::string& queue) {
                        kOtherwise);
 }
 
-class SpoolerDestination : public PrinterDestination {
+class SpoolerDestination : public CancelledOnInterrupt {
  public:
   explicit SpoolerDestination(std::string title) : title_(std::move(title)) {}
   ~SpoolerDestination() override {
@@ -108,12 +108,6 @@ class SpoolerDestination : public PrinterDestination {
   }
 
   std::string completion_note() const override { return done_; }
-
-  bool finishes_on_interrupt() const override { return false; }
-  Status deliver_after_interrupt(const char*, std::size_t,
-                                 const std::function<void()>&) override {
-    return {};
-  }
 
   // The job is taken out of the queue whole: nothing of it prints, and
   // nothing is left waiting as "incoming".

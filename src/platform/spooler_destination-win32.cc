@@ -36,7 +36,7 @@ std::wstring chosen_queue() {
   return queue;
 }
 
-class SpoolerDestination : public PrinterDestination {
+class SpoolerDestination : public CancelledOnInterrupt {
  public:
   explicit SpoolerDestination(std::string title) : title_(std::move(title)) {}
   ~SpoolerDestination() override { cancel(0); }
@@ -99,12 +99,6 @@ class SpoolerDestination : public PrinterDestination {
   }
 
   std::string completion_note() const override { return done_; }
-
-  bool finishes_on_interrupt() const override { return false; }
-  Status deliver_after_interrupt(const char*, std::size_t,
-                                 const std::function<void()>&) override {
-    return {};
-  }
 
   // The job is deleted whole: nothing of it prints.
   void cancel(int) override {
