@@ -101,8 +101,7 @@ class SpoolerDestination : public CancelledOnInterrupt {
       cancel(0);
       return failure;
     }
-    done_ = "request id is " + printable(queue_) + "-" + std::to_string(job_) +
-            " (1 file(s))\n";
+    done_ = spooler_completion_note(printable(queue_), static_cast<long>(job_));
     job_ = 0;
     return {};
   }

@@ -93,8 +93,7 @@ class SpoolerDestination : public CancelledOnInterrupt {
     }
     ::ClosePrinter(printer_);
     printer_ = nullptr;
-    done_ = "request id is " + queue_ + "-" + std::to_string(job_) +
-            " (1 file(s))\n";
+    done_ = spooler_completion_note(queue_, static_cast<long>(job_));
     return {};
   }
 

@@ -59,4 +59,9 @@ std::string spooler_job_title(const std::vector<std::string>& files) {
   return clean_name(files[0], kMaxTitle - kMore.size()) + std::string(kMore);
 }
 
+std::string spooler_completion_note(const std::string& queue, long job) {
+  return "request id is " + queue + "-" + std::to_string(job) +
+         " (1 file(s))\n";
+}
+
 }  // namespace zep

@@ -13,6 +13,10 @@ namespace zep {
 // byte) shows as '?', and a long name is cut at a character boundary.
 std::string spooler_job_title(const std::vector<std::string>& files);
 
+// What the user is told of a job the spooler took, in lp's words:
+// "request id is fx850-7 (1 file(s))\n". `queue` is shown as it stands.
+std::string spooler_completion_note(const std::string& queue, long job);
+
 }  // namespace zep
 
 #endif  // ZEP_PLATFORM_SPOOLER_JOB_TITLE_H_
