@@ -2,6 +2,10 @@
 // built without coverage instrumentation: they are not what is fuzzed, and
 // so they cost a fraction of the time and leave the coverage to the
 // listing code.
+//
+// One pass over the output against one pass over the text: no copy of
+// the text and no allocation per input, so that the checks cost less than
+// the listing they check.
 
 #include "listing_checks.h"
 
@@ -10,7 +14,6 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "printer/escp.h"
 
@@ -24,105 +27,103 @@ void check(bool condition, const char* what) {
   }
 }
 
-// The text as the printer should get it: up to the first Ctrl-Z, no CRs.
-void dos_text(std::string_view file, std::string& text) {
-  file = file.substr(0, file.find('\x1a'));
-  text.clear();
-  for (std::size_t cr; (cr = file.find('\r')) != std::string_view::npos;) {
-    text.append(file.substr(0, cr));
-    file.remove_prefix(cr + 1);
-  }
-  text.append(file);
-}
-
-// Line pieces: up to and including a line feed, at most 124 bytes. Views
-// into `text`, so that checking costs no copy of each piece.
-void pieces_of(std::string_view text, std::vector<std::string_view>& pieces) {
-  pieces.clear();
-  while (!text.empty()) {
-    std::size_t lf = text.find('\n');
-    std::size_t end = lf == std::string_view::npos ? text.size() : lf + 1;
-    end = std::min<std::size_t>(end, 124);
-    pieces.push_back(text.substr(0, end));
-    text.remove_prefix(end);
-  }
-}
-
 // "%5zu:  ", without printf.
-void append_number(std::string& out, std::size_t n) {
-  char digits[24];
-  std::size_t used = 0;
+std::string_view line_number(std::size_t n, char (&text)[32]) {
+  char* end = text + sizeof text;
+  char* at = end;
+  *--at = ' ';
+  *--at = ' ';
+  *--at = ':';
   do {
-    digits[used++] = static_cast<char>('0' + n % 10);
+    *--at = static_cast<char>('0' + n % 10);
     n /= 10;
   } while (n > 0);
-  if (used < 5)
-    out.append(5 - used, ' ');
-  std::reverse(digits, digits + used);
-  out.append(digits, used);
-  out.append(":  ");
+  while (end - at < 8)
+    *--at = ' ';
+  return {at, static_cast<std::size_t>(end - at)};
 }
 
-std::string page_header(int page) {
+std::string_view page_header(int page, std::string& text) {
   if (page == 1)
     return "F.TXT\t\t\t3/7/1990   9:05\t\t\tpage 1\n\n";
-  return "F.TXT\t\t\t\t\t\t\t\tpage " + std::to_string(page) + "\n\n";
+  text = "F.TXT\t\t\t\t\t\t\t\tpage " + std::to_string(page) + "\n\n";
+  return text;
+}
+
+// Takes `expected` off the front of `body`, or fails with `what`.
+void expect(std::string_view& body, std::string_view expected,
+            const char* what) {
+  check(body.starts_with(expected), what);
+  body.remove_prefix(expected.size());
 }
 
 }  // namespace
 
 // What reached the printer for `file`, listed with `options`.
-void check_listing(const ListingOptions& options, const std::string& file,
-                   const std::string& out) {
-  std::string setup(options.nlq ? escp::kSetupNlq : escp::kSetupDraft);
-  std::string tail = std::string(escp::kReset) +
-                     (options.no_final_eject ? "" : "\f");
-  check(out.size() >= setup.size() + tail.size(), "framed");
-  check(out.starts_with(setup), "starts with the set-up sequence");
-  check(out.ends_with(tail), "ends with the reset sequence");
-  std::string_view body = std::string_view(out).substr(
-      setup.size(), out.size() - setup.size() - tail.size());
+void check_listing(const ListingOptions& options, std::string_view file,
+                   std::string_view out) {
+  const std::string_view setup =
+      options.nlq ? escp::kSetupNlq : escp::kSetupDraft;
+  const std::string_view eject = options.no_final_eject ? "" : "\f";
+  check(out.size() >= setup.size() + escp::kReset.size() + eject.size(),
+        "framed");
+  expect(out, setup, "starts with the set-up sequence");
+  check(out.ends_with(eject) &&
+            out.substr(0, out.size() - eject.size()).ends_with(escp::kReset),
+        "ends with the reset sequence");
+  std::string_view body =
+      out.substr(0, out.size() - escp::kReset.size() - eject.size());
 
+  // Every page but the last holds exactly `capacity` pieces and ends in a
+  // form feed; each begins with its header when headers are on.
   const std::size_t capacity = options.page_headers ? 62 : 64;
-  // Kept from one input to the next: allocating them afresh each time
-  // costs more, under the sanitizers, than the checks themselves.
-  static std::string text, text_seen, text_expected;
-  static std::vector<std::string_view> pieces;
-  dos_text(file, text);
-  pieces_of(text, pieces);
-  text_seen.clear();
-  text_expected.clear();
-  std::size_t next_piece = 0;
+  std::string header;
+  char number[32];
   int page = 1;
-  for (std::size_t start = 0;; ++page) {
-    std::size_t ff = body.find('\f', start);
-    std::string_view content = body.substr(
-        start, ff == std::string_view::npos ? std::string_view::npos
-                                            : ff - start);
-    if (options.page_headers) {
-      const std::string header = page_header(page);
-      check(content.starts_with(header), "page header");
-      content.remove_prefix(header.size());
-    }
-    std::size_t line_feeds = 0;
-    for (char c : content)
-      line_feeds += c == '\n';
-    check(line_feeds <= capacity, "page within its capacity");
-    text_seen.append(content);
-    if (ff == std::string_view::npos)
+  std::size_t on_page = 0;
+  if (options.page_headers)
+    expect(body, page_header(page, header), "page header");
+  // The text as the printer should get it: up to the first Ctrl-Z and
+  // without CRs, in pieces up to and including a line feed, at most 124
+  // bytes. A byte at a time: pieces are short, and a library call per
+  // piece costs more than the bytes.
+  const char* at = file.data();
+  const char* const end = at + std::min(file.find('\x1a'), file.size());
+  for (std::size_t piece = 1;; ++piece) {
+    while (at < end && *at == '\r')
+      ++at;
+    if (at == end)
       break;
-    // A page break only after a full page.
-    check(next_piece + capacity <= pieces.size(), "break after a full page");
-    next_piece += capacity;
-    start = ff + 1;
-  }
-  check(next_piece + capacity > pieces.size(), "no full page left unbroken");
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (on_page == capacity) {
+      expect(body, "\f", "a form feed after a full page");
+      if (options.page_headers)
+        expect(body, page_header(++page, header), "page header");
+      on_page = 0;
+    }
     if (options.line_numbers)
-      append_number(text_expected, i + 1);
-    text_expected.append(pieces[i]);
+      expect(body, line_number(piece, number), "line number");
+    std::size_t used = 0, matched = 0;
+    while (at < end && used < 124) {
+      const char c = *at++;
+      if (c == '\r')
+        continue;
+      ++used;
+      matched += matched < body.size() && body[matched] == c;
+      if (c == '\n')
+        break;
+    }
+    check(matched == used, "every byte once, in order");
+    body.remove_prefix(used);
+    ++on_page;
   }
-  check(text_seen == text_expected, "every byte once, in order");
+  // A full last page is broken too: the eject that ends the job then
+  // comes on an empty page, as it would after any other full page.
+  if (on_page == capacity) {
+    expect(body, "\f", "a form feed after a full page");
+    if (options.page_headers)
+      expect(body, page_header(++page, header), "page header");
+  }
+  check(body.empty(), "nothing after the text");
 }
 
 }  // namespace zep::fuzzing

@@ -1,7 +1,7 @@
 #ifndef ZEP_FUZZ_LISTING_CHECKS_H_
 #define ZEP_FUZZ_LISTING_CHECKS_H_
 
-#include <string>
+#include <string_view>
 
 #include "listing/listing_options.h"
 
@@ -12,8 +12,8 @@ namespace zep::fuzzing {
 // and reset sequences, breaks pages only when full, and holds every byte of
 // the text once and in order, with nothing added but line numbers, headers
 // and form feeds.
-void check_listing(const ListingOptions& options, const std::string& file,
-                   const std::string& out);
+void check_listing(const ListingOptions& options, std::string_view file,
+                   std::string_view out);
 
 }  // namespace zep::fuzzing
 

@@ -11,15 +11,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "fakes.h"
 #include "listing_checks.h"
 #include "listing/list_file.h"
+#include "listing/listing_context.h"
 #include "listing/page_writer.h"
 #include "printer/escp.h"
+#include "util/aligned_buffer.h"
 
 namespace {
 
@@ -33,29 +35,38 @@ void check(bool condition, const char* what) {
 }
 
 // What reaches the printer when `file` is listed with `options`, read
-// `chunk` bytes at a time and scanned by `scan`.
-std::string listing(const ListingOptions& options, const std::string& file,
-                    std::size_t chunk, ScanPath scan) {
-  testing::FakePlatform platform;
-  platform.files["F.TXT"] = testing::FakeFile{file, chunk};
-  // Small buffers: no large allocation for each input, and their edges
-  // come up often.
+// `chunk` bytes at a time and scanned by `scan`. The fakes and the read
+// block live from one input to the next: allocating them afresh costs
+// more, under the sanitizers, than listing a short file.
+std::string_view listing(const ListingOptions& options, const std::string& file,
+                         std::size_t chunk, ScanPath scan) {
+  static testing::FakePlatform platform;
+  static std::unique_ptr<AlignedBuffer> read_block;
+  testing::FakeFile& input = platform.files["F.TXT"];
+  input.text = file;
+  input.chunk = chunk;
+  platform.printer.bytes.clear();
+  testing::MemoryConsole& console = platform.memory_console();
+  console.messages.clear();
+  console.printer_bytes_at_each_message.clear();
+  // Small buffers: their edges come up often.
   PrinterStream printer(platform.printer, 4096);
   StopRequest stop;
-  ListingContext context{printer, platform, stop, 4096, scan};
+  ListingContext context{printer, platform, stop, 4096, scan,
+                         std::move(read_block)};
   check(list_file(options, context) == ListResult::listed, "listed");
   check(printer.close(), "printer closed");
-  check(platform.memory_console().messages ==
-            "Printing file: F.TXT . . . Done.\n",
-        "console");
+  check(console.messages == "Printing file: F.TXT . . . Done.\n", "console");
+  read_block = std::move(context.read_block);
   return platform.printer.bytes;
 }
 
 // The pages alone, from the page writer fed `chunk` bytes at a time: the
 // cheap way to hold the two scans against each other on every input.
-std::string pages(const ListingOptions& options, const std::string& file,
-                  std::size_t chunk, ScanPath scan) {
-  testing::MemoryDestination destination;
+std::string_view pages(const ListingOptions& options, std::string_view file,
+                       std::size_t chunk, ScanPath scan) {
+  static testing::MemoryDestination destination;
+  destination.bytes.clear();
   testing::FixedClock clock({1990, 3, 7, 9, 5});
   PrinterStream printer(destination, 4096);
   PageWriter writer(options, printer, clock, scan);
@@ -83,14 +94,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::size_t chunk = data[1] < 32    ? data[1] + 1u
                             : data[1] == 255 ? 1u << 16
                                              : (data[1] - 31u) * 97u;
-  std::string file(reinterpret_cast<const char*>(data) + 2, size - 2);
+  static std::string file;
+  file.assign(reinterpret_cast<const char*>(data) + 2, size - 2);
   // Pages are told apart by form feeds in the output: keep the text's own
   // out of the way.
   for (char& c : file)
     if (c == '\f')
       c = 'F';
 
-  const std::string vector = listing(options, file, chunk, ScanPath::vector);
+  const std::string_view vector = listing(options, file, chunk, ScanPath::vector);
   fuzzing::check_listing(options, file, vector);
   // The vector listing's pages lie between the set-up and the reset.
   const std::size_t setup =
