@@ -2,12 +2,11 @@
 // libcups, which tells the job's id, cancels it cleanly and gives the
 // scheduler's own reason when something fails.
 
-#include <cups/cups.h>
-
 #include <cstdlib>
 #include <functional>
 #include <string>
 
+#include "platform/cups_library-posix.h"
 #include "platform/platform-posix.h"
 #include "platform/spooler_job_title.h"
 #include "util/printable.h"
@@ -19,32 +18,32 @@ const char kOtherwise[] = "set ZEP_PRINTER to a device, a file or |COMMAND";
 
 // Whether the scheduler that libcups would use answers at all. When it does
 // not, CUPS says only that the queue does not exist.
-bool scheduler_answers() {
-  http_t* http = ::httpConnect2(::cupsServer(), ::ippPort(), nullptr,
-                                AF_UNSPEC, ::cupsEncryption(), 1, 5000,
-                                nullptr);
+bool scheduler_answers(const CupsLibrary& cups) {
+  http_t* http = cups.httpConnect2(cups.cupsServer(), cups.ippPort(), nullptr,
+                                   AF_UNSPEC, cups.cupsEncryption(), 1, 5000,
+                                   nullptr);
   if (http == nullptr)
     return false;
-  ::httpClose(http);
+  cups.httpClose(http);
   return true;
 }
 
 // "host:port", or the path of a local socket.
-std::string scheduler_address() {
-  std::string server = printable(::cupsServer());
+std::string scheduler_address(const CupsLibrary& cups) {
+  std::string server = printable(cups.cupsServer());
   if (!server.starts_with('/'))
-    server += ":" + std::to_string(::ippPort());
+    server += ":" + std::to_string(cups.ippPort());
   return server;
 }
 
 // What went wrong, as the scheduler said it, with what a user can do.
-Status spooler_failure(const std::string& queue) {
-  std::string reason = ::cupsLastErrorString();
+Status spooler_failure(const CupsLibrary& cups, const std::string& queue) {
+  std::string reason = cups.cupsLastErrorString();
   if (reason.ends_with('.'))
     reason.pop_back();
-  if (::cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE ||
-      !scheduler_answers())
-    return Status::error("the print service at " + scheduler_address() +
+  if (cups.cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE ||
+      !scheduler_answers(cups))
+    return Status::error("the print service at " + scheduler_address(cups) +
                          " cannot be reached; start CUPS or check "
                          "CUPS_SERVER, or " + kOtherwise);
   std::string which = queue.empty() ? "the default queue" : "queue " + queue;
@@ -59,7 +58,7 @@ class SpoolerDestination : public CancelledOnInterrupt {
     if (job_ > 0)
       cancel(0);
     if (dest_ != nullptr)
-      ::cupsFreeDests(1, dest_);
+      cups_->cupsFreeDests(1, dest_);
   }
   SpoolerDestination(const SpoolerDestination&) = delete;
   SpoolerDestination& operator=(const SpoolerDestination&) = delete;
@@ -67,18 +66,23 @@ class SpoolerDestination : public CancelledOnInterrupt {
   // The queue as lp chooses it: LPDEST, then PRINTER, then the user's and
   // the system's default.
   Status open() override {
-    dest_ = ::cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+    std::string why;
+    cups_ = load_cups_library(&why);
+    if (cups_ == nullptr)
+      return Status::error("the CUPS library cannot be loaded (" + why +
+                           "); install libcups2, or " + kOtherwise);
+    dest_ = cups_->cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
     if (dest_ == nullptr)
-      return spooler_failure(named_queue());
+      return spooler_failure(*cups_, named_queue());
     queue_ = dest_->name;
-    job_ = ::cupsCreateJob(CUPS_HTTP_DEFAULT, dest_->name, title_.c_str(),
-                           dest_->num_options, dest_->options);
+    job_ = cups_->cupsCreateJob(CUPS_HTTP_DEFAULT, dest_->name, title_.c_str(),
+                                dest_->num_options, dest_->options);
     if (job_ == 0)
-      return spooler_failure(printable(queue_));
-    if (::cupsStartDocument(CUPS_HTTP_DEFAULT, dest_->name, job_,
-                            title_.c_str(), CUPS_FORMAT_RAW,
-                            1) != HTTP_STATUS_CONTINUE) {
-      Status failure = spooler_failure(printable(queue_));
+      return spooler_failure(*cups_, printable(queue_));
+    if (cups_->cupsStartDocument(CUPS_HTTP_DEFAULT, dest_->name, job_,
+                                 title_.c_str(), CUPS_FORMAT_RAW,
+                                 1) != HTTP_STATUS_CONTINUE) {
+      Status failure = spooler_failure(*cups_, printable(queue_));
       cancel(0);
       return failure;
     }
@@ -86,18 +90,19 @@ class SpoolerDestination : public CancelledOnInterrupt {
   }
 
   Status write(const char* data, std::size_t size) override {
-    if (::cupsWriteRequestData(CUPS_HTTP_DEFAULT, data, size) !=
+    if (cups_->cupsWriteRequestData(CUPS_HTTP_DEFAULT, data, size) !=
         HTTP_STATUS_CONTINUE)
-      return spooler_failure(printable(queue_));
+      return spooler_failure(*cups_, printable(queue_));
     return {};
   }
 
   Status close() override {
     if (job_ <= 0)
       return {};
-    ipp_status_t status = ::cupsFinishDocument(CUPS_HTTP_DEFAULT, queue_.c_str());
+    ipp_status_t status =
+        cups_->cupsFinishDocument(CUPS_HTTP_DEFAULT, queue_.c_str());
     if (status > IPP_STATUS_OK_CONFLICTING) {
-      Status failure = spooler_failure(printable(queue_));
+      Status failure = spooler_failure(*cups_, printable(queue_));
       cancel(0);
       return failure;
     }
@@ -115,7 +120,7 @@ class SpoolerDestination : public CancelledOnInterrupt {
       return;
     int job = job_;
     job_ = 0;
-    ::cupsCancelJob2(CUPS_HTTP_DEFAULT, queue_.c_str(), job, 0);
+    cups_->cupsCancelJob2(CUPS_HTTP_DEFAULT, queue_.c_str(), job, 0);
   }
 
  private:
@@ -130,6 +135,7 @@ class SpoolerDestination : public CancelledOnInterrupt {
   }
 
   std::string title_;
+  const CupsLibrary* cups_ = nullptr;  // set by open()
   cups_dest_t* dest_ = nullptr;
   std::string queue_;
   int job_ = 0;

@@ -162,6 +162,19 @@ TEST_F(ZepTest, PrinterCommand) {
             kSetup + "alpha\nbeta\n" + kReset + kSetup + "one\ntwo" + kReset);
 }
 
+// The CUPS client, and the thirty libraries it stands on, are loaded only
+// to spool: a listing to a port, a file or a command starts without them.
+TEST_F(ZepTest, OnlyTheSpoolerLoadsTheCupsLibrary) {
+  // $PPID is zep, still waiting for the command to end.
+  env_["ZEP_PRINTER"] =
+      "|cat > piped.prn; grep -c libcups /proc/$PPID/maps > maps.count; true";
+  RunResult r = zep({"b.txt"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(read_file(path("piped.prn")),
+            kSetup + "one\ntwo" + kReset + "\f");
+  EXPECT_EQ(read_file(path("maps.count")), "0\n");
+}
+
 TEST_F(ZepTest, ReadErrorPartWay) {
   // /proc/self/mem fails its first read at offset 0.
   RunResult r = zep({"/proc/self/mem", "b.txt"});
