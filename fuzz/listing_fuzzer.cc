@@ -7,19 +7,19 @@
 // Input: byte 0 the options (bit 0 -h, 1 -n, 2 -q, 3 -l), byte 1 the read
 // size (1-32 bytes, then steps of 97, and 64 KB), the rest the file.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "fakes.h"
-#include "listing_checks.h"
 #include "listing/list_file.h"
 #include "listing/listing_context.h"
 #include "listing/page_writer.h"
+#include "listing_checks.h"
 #include "printer/escp.h"
 #include "util/aligned_buffer.h"
 
@@ -38,7 +38,7 @@ void check(bool condition, const char* what) {
 // `chunk` bytes at a time and scanned by `scan`. The fakes and the read
 // block live from one input to the next: allocating them afresh costs
 // more, under the sanitizers, than listing a short file.
-std::string_view listing(const ListingOptions& options, const std::string& file,
+std::string_view listing(const ListingOptions& options, std::string_view file,
                          std::size_t chunk, ScanPath scan) {
   static testing::FakePlatform platform;
   static std::unique_ptr<AlignedBuffer> read_block;
@@ -52,8 +52,8 @@ std::string_view listing(const ListingOptions& options, const std::string& file,
   // Small buffers: their edges come up often.
   PrinterStream printer(platform.printer, 4096);
   StopRequest stop;
-  ListingContext context{printer, platform, stop, 4096, scan,
-                         std::move(read_block)};
+  ListingContext context{printer, platform, stop, 4096, scan};
+  context.read_block = std::move(read_block);
   check(list_file(options, context) == ListResult::listed, "listed");
   check(printer.close(), "printer closed");
   check(console.messages == "Printing file: F.TXT . . . Done.\n", "console");
@@ -91,18 +91,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   options.file_name = "F.TXT";
   // Tiny reads (1 to 32 bytes) find the edge cases; most inputs read in
   // larger steps, which keeps each run fast.
-  const std::size_t chunk = data[1] < 32    ? data[1] + 1u
+  const std::size_t chunk = data[1] < 32     ? data[1] + 1u
                             : data[1] == 255 ? 1u << 16
                                              : (data[1] - 31u) * 97u;
-  static std::string file;
-  file.assign(reinterpret_cast<const char*>(data) + 2, size - 2);
-  // Pages are told apart by form feeds in the output: keep the text's own
-  // out of the way.
-  for (char& c : file)
-    if (c == '\f')
-      c = 'F';
+  // A form feed in the text is a byte of its line, as any other: the
+  // checks tell it from a page break by where it stands.
+  const std::string_view file(reinterpret_cast<const char*>(data) + 2,
+                              size - 2);
 
-  const std::string_view vector = listing(options, file, chunk, ScanPath::vector);
+  const std::string_view vector =
+      listing(options, file, chunk, ScanPath::vector);
   fuzzing::check_listing(options, file, vector);
   // The vector listing's pages lie between the set-up and the reset.
   const std::size_t setup =

@@ -19,9 +19,9 @@ const char kOtherwise[] = "set ZEP_PRINTER to a device, a file or |COMMAND";
 // Whether the scheduler that libcups would use answers at all. When it does
 // not, CUPS says only that the queue does not exist.
 bool scheduler_answers(const CupsLibrary& cups) {
-  http_t* http = cups.httpConnect2(cups.cupsServer(), cups.ippPort(), nullptr,
-                                   AF_UNSPEC, cups.cupsEncryption(), 1, 5000,
-                                   nullptr);
+  http_t* http =
+      cups.httpConnect2(cups.cupsServer(), cups.ippPort(), nullptr, AF_UNSPEC,
+                        cups.cupsEncryption(), 1, 5000, nullptr);
   if (http == nullptr)
     return false;
   cups.httpClose(http);
@@ -45,10 +45,11 @@ Status spooler_failure(const CupsLibrary& cups, const std::string& queue) {
       !scheduler_answers(cups))
     return Status::error("the print service at " + scheduler_address(cups) +
                          " cannot be reached; start CUPS or check "
-                         "CUPS_SERVER, or " + kOtherwise);
+                         "CUPS_SERVER, or " +
+                         kOtherwise);
   std::string which = queue.empty() ? "the default queue" : "queue " + queue;
-  return Status::error(which + ": " + reason + "; check it with lpstat -p, or " +
-                       kOtherwise);
+  return Status::error(which + ": " + reason +
+                       "; check it with lpstat -p, or " + kOtherwise);
 }
 
 class SpoolerDestination : public CancelledOnInterrupt {
