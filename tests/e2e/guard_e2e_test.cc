@@ -186,6 +186,40 @@ TEST_F(ZepTest, NothingRunsFromTheCurrentDirectory) {
   }
 }
 
+// Where libcups is missing, the spooler says so and what else will do,
+// and every other destination still works. The library is hidden by a
+// mount in a namespace of zep's own, which needs root (CI runs as root).
+TEST_F(ZepTest, WithoutTheCupsLibraryOnlyTheSpoolerFails) {
+  int status = 0;
+  const std::string library = command_output(
+      "/sbin/ldconfig -p | sed -n 's/.*libcups\\.so\\.2 .*=> //p' | head -n 1",
+      &status);
+  command_output("unshare -m true 2>/dev/null", &status);
+  if (library.empty() || status != 0)
+    GTEST_SKIP() << "needs libcups2 and a mount namespace (root)";
+  RunOptions hidden;
+  hidden.wrapper = {"/usr/bin/unshare", "-m", "/bin/sh", "-c",
+                    "mount --bind /dev/null " +
+                        library.substr(0, library.size() - 1) +
+                        " && exec \"$0\" \"$@\""};
+
+  std::map<std::string, std::string> env = env_;
+  env.erase("ZEP_PRINTER");
+  RunResult r = run_zep({"a.txt"}, env, dir_.string(), hidden);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.starts_with(
+      "Cannot open printer: the CUPS library cannot be loaded ("))
+      << r.err;
+  EXPECT_NE(r.err.find("); install libcups2, or set ZEP_PRINTER to a "
+                       "device, a file or |COMMAND\n"),
+            std::string::npos)
+      << r.err;
+
+  r = run_zep({"a.txt", "-l"}, env_, dir_.string(), hidden);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(printed(), kSetup + "alpha\nbeta\n" + kReset);
+}
+
 // A file that says it is empty while it has content, as files in /proc
 // do, is read to its real end.
 TEST_F(ZepTest, AFileThatUnderstatesItsSizeIsReadWhole) {
