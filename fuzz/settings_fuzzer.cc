@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/environment.h"
+#include "util/source_date_epoch.h"
 
 namespace {
 

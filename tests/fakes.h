@@ -160,6 +160,28 @@ class MemoryInputFile : public InputFile {
   bool fail_at_end_;
 };
 
+// Keeps what is written in memory; can be told to fail a write.
+class MemoryScratchFile : public ScratchFile {
+ public:
+  explicit MemoryScratchFile(std::size_t fail_after_bytes)
+      : fail_after_bytes_(fail_after_bytes) {}
+  Status write(const char* data, std::size_t size) override {
+    if (bytes_.size() + size > fail_after_bytes_)
+      return Status::error("/tmp: No space left on device");
+    bytes_.append(data, size);
+    return {};
+  }
+  Status read_back(std::unique_ptr<InputFile>* reader) override {
+    *reader = std::make_unique<MemoryInputFile>(MemoryInputFile::View{},
+                                                bytes_, 1 << 20, false);
+    return {};
+  }
+
+ private:
+  std::size_t fail_after_bytes_;
+  std::string bytes_;
+};
+
 // A file of the fake file system.
 struct FakeFile {
   std::string text;
@@ -186,6 +208,11 @@ class FakePlatform : public Platform {
     const FakeFile& f = found->second;
     *file = std::make_unique<MemoryInputFile>(MemoryInputFile::View{}, f.text,
                                               f.chunk, f.fail_at_end);
+    return {};
+  }
+  Status make_scratch_file(std::unique_ptr<ScratchFile>* file) override {
+    ++scratch_files;
+    *file = std::make_unique<MemoryScratchFile>(scratch_fails_after_bytes);
     return {};
   }
   std::string_view directory_separators() const override { return "/"; }
@@ -217,6 +244,8 @@ class FakePlatform : public Platform {
   MemoryDestination printer;
   std::vector<std::string> destination_files;
   int opens = 0;
+  int scratch_files = 0;
+  std::size_t scratch_fails_after_bytes = std::string::npos;
 
  private:
   MemoryConsole console_;

@@ -42,4 +42,8 @@ void show_version(Console& console) {
   console.output("zep " ZEP_VERSION "\n");
 }
 
+void show_out_of_memory(Console& console) {
+  console.error("Abnormal program termination\n");
+}
+
 }  // namespace zep

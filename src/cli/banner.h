@@ -20,6 +20,11 @@ void show_help(Console& console);
 // zep --version, on standard output.
 void show_version(Console& console);
 
+// The run's arguments, or the job made of them, do not fit in memory: the
+// DOS program's last words, and its status.
+inline constexpr int kOutOfMemory = 3;
+void show_out_of_memory(Console& console);
+
 }  // namespace zep
 
 #endif  // ZEP_CLI_BANNER_H_

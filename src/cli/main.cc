@@ -4,18 +4,17 @@
 #include <vector>
 
 #include "cli/argument_expansion.h"
+#include "cli/banner.h"
 #include "cli/command_line.h"
 #include "cli/dos_command_line.h"
 #include "cli/environment.h"
+#include "util/source_date_epoch.h"
 #include "cli/run.h"
 #include "platform/platform.h"
 #include "printer/printer_stream.h"
 #include "util/printable.h"
 
 namespace {
-
-// Exit status when the expanded arguments don't fit in memory.
-constexpr int kOutOfMemory = 3;
 
 zep::PlatformOptions platform_options(const zep::PrinterSetting& printer,
                                       std::string* epoch_warning) {
@@ -53,7 +52,7 @@ int main(int argc, char** argv) {
                  : shell_arguments(raw.words),
         *platform));
   } catch (const std::bad_alloc&) {
-    console.error("Abnormal program termination\n");
+    show_out_of_memory(console);
     return kOutOfMemory;
   }
   if (!epoch_warning.empty())

@@ -1,70 +1,23 @@
 #include "cli/run.h"
 
+#include <new>
+
 #include "cli/banner.h"
-#include "listing/list_file.h"
-#include "printer/escp.h"
+#include "listing/list_job.h"
 
 namespace zep {
 namespace {
 
-void report_printer_failure(ListingContext& context) {
-  const Status& error = context.printer.error();
-  if (!error.ok() && !error.is_interrupted())
-    context.platform.console().error(error.message() + "\n");
-}
-
-}  // namespace
-
-// The one place that decides what the printer gets when the run is
-// stopped. A device or a file is left in a known state where it still takes
-// bytes: what was buffered, then the reset sequence, so that it is not left
-// in elite pitch with a margin; a second interrupt, or a printer that takes
-// nothing for a while, abandons that. A command or the spooler is cancelled
-// instead, so that no partial job prints.
-int stop_for_interrupt(ListingContext& context) {
-  PrinterStream& printer = context.printer;
-  int signal = context.stop.signal();
-  if (printer.is_open() && printer.finishes_on_interrupt()) {
-    Console& console = context.platform.console();
-    auto waiting = [&console] {
-      console.error("Interrupted: sending the rest of the buffer and the "
-                    "reset; interrupt again to stop at once\n");
-    };
-    if (!printer.finish_after_interrupt(escp::kReset, waiting))
-      report_printer_failure(context);
-  } else {
-    printer.cancel(signal);
-  }
-  return 128 + signal;
-}
-
-namespace {
-
-int list_files(const CommandLine& line, ListingContext& context) {
-  ListingOptions options = line.options;
-  int status = 0;
+// Every named file a document of one job, titled by its name as named.
+Job command_job(const CommandLine& line) {
+  Job job;
+  job.documents.reserve(line.files.size());
   for (const std::string& file : line.files) {
-    options.file_name = file;
-    ListResult result = list_file(options, context);
-    if (result == ListResult::interrupted)
-      return stop_for_interrupt(context);
-    if (result == ListResult::printer_failed)
-      break;
-    if (result != ListResult::listed)
-      status = 1;
+    Document document{DocumentSource::file(file), line.options};
+    document.options.file_name = file;
+    job.documents.push_back(std::move(document));
   }
-  bool closed = context.printer.close();
-  // A stop while a command or the spooler was taking the end of the job.
-  if (context.stop.pending())
-    return stop_for_interrupt(context);
-  if (!closed) {
-    report_printer_failure(context);
-    status = 1;
-  } else if (std::string note = context.printer.completion_note();
-             !note.empty()) {
-    context.platform.console().message(note);
-  }
-  return status;
+  return job;
 }
 
 }  // namespace
@@ -85,8 +38,18 @@ int run(const CommandLine& line, ListingContext& context) {
     case CommandLine::Action::list:
       break;
   }
+  Job job;
+  try {
+    job = command_job(line);
+  } catch (const std::bad_alloc&) {
+    show_out_of_memory(console);
+    return kOutOfMemory;
+  }
   show_banner(console);
-  return list_files(line, context);
+  Status listed = list_job(job, context);
+  if (listed.is_interrupted())
+    return 128 + listed.signal();
+  return listed.ok() ? 0 : 1;
 }
 
 }  // namespace zep

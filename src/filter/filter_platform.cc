@@ -1,7 +1,5 @@
 #include "filter/filter_platform.h"
 
-#include "platform/charset.h"
-
 namespace zep {
 namespace {
 
@@ -40,20 +38,8 @@ class CupsLogConsole : public Console {
 
 }  // namespace
 
-FilterPlatform::FilterPlatform(std::unique_ptr<Platform> system,
-                               std::string document)
+FilterPlatform::FilterPlatform(std::unique_ptr<Platform> system)
     : system_(std::move(system)),
-      console_(std::make_unique<CupsLogConsole>(system_->console())),
-      document_(std::move(document)) {}
-
-Status FilterPlatform::open_input_file(const std::string&,
-                                       std::unique_ptr<InputFile>* file) {
-  std::unique_ptr<InputFile> raw;
-  Status opened = system_->open_input_file(document_, &raw);
-  if (!opened.ok())
-    return opened;
-  *file = utf8_to_pc437(std::move(raw));
-  return {};
-}
+      console_(std::make_unique<CupsLogConsole>(system_->console())) {}
 
 }  // namespace zep

@@ -3,24 +3,28 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
 namespace zep {
 
-// The platform as a CUPS filter sees it: the one document to list is the
-// job's file (or standard input), whatever name the listing gives it (the
-// job's title, for the page header), read as UTF-8 and made code page 437;
-// messages go to standard error as the scheduler's log lines ("INFO: ",
-// "ERROR: "); the printer is standard output. The rest is the system's.
+// The platform as a CUPS filter sees it: the system's, but for its
+// messages, which go to standard error as the scheduler's log lines
+// ("INFO: ", "ERROR: ").
 class FilterPlatform : public Platform {
  public:
-  FilterPlatform(std::unique_ptr<Platform> system, std::string document);
+  explicit FilterPlatform(std::unique_ptr<Platform> system);
 
   Console& console() override { return *console_; }
   Clock& clock() override { return system_->clock(); }
-  Status open_input_file(const std::string& name,
-                         std::unique_ptr<InputFile>* file) override;
+  Status open_input_file(const std::string& path,
+                         std::unique_ptr<InputFile>* file) override {
+    return system_->open_input_file(path, file);
+  }
+  Status make_scratch_file(std::unique_ptr<ScratchFile>* file) override {
+    return system_->make_scratch_file(file);
+  }
   std::string_view directory_separators() const override {
     return system_->directory_separators();
   }
@@ -41,7 +45,6 @@ class FilterPlatform : public Platform {
  private:
   std::unique_ptr<Platform> system_;
   std::unique_ptr<Console> console_;
-  std::string document_;
 };
 
 }  // namespace zep

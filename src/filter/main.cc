@@ -3,59 +3,24 @@
 // NLQ. CUPS runs it as
 //   zep-filter job-id user title copies options [file]
 // with the document in `file`, or on standard input when there is none,
-// and takes the printer stream from standard output.
+// and takes the printer stream from standard output. The job's title
+// stands in the page header; the document is read as UTF-8 and made code
+// page 437.
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <random>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "filter/filter_platform.h"
 #include "filter/job_options.h"
-#include "cli/environment.h"
-#include "cli/run.h"
-#include "listing/list_file.h"
+#include "listing/list_job.h"
+#include "platform/charset.h"
 #include "platform/platform.h"
 #include "printer/printer_stream.h"
+#include "util/source_date_epoch.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-// A document on standard input can be read once; for more copies it is
-// kept in a file first, removed at the end.
-class SpooledInput {
- public:
-  ~SpooledInput() {
-    if (!path_.empty()) {
-      std::error_code ignored;
-      fs::remove(path_, ignored);
-    }
-  }
-  // The standard input's bytes in a file of their own; false when that
-  // cannot be written.
-  bool spool(std::string* path) {
-    std::error_code error;
-    fs::path directory = fs::temp_directory_path(error);
-    if (error)
-      return false;
-    std::random_device random;
-    path_ = directory / ("zep-filter-" + std::to_string(random()) + "-" +
-                         std::to_string(random()));
-    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
-    out << std::cin.rdbuf();
-    out.close();
-    *path = path_.string();
-    return static_cast<bool>(out) || std::cin.eof();
-  }
-
- private:
-  fs::path path_;
-};
 
 int usage() {
   std::fputs("Usage: zep-filter job-id user title copies options [file]\n"
@@ -63,6 +28,16 @@ int usage() {
              "made from a ZEP PPD.\n",
              stderr);
   return 1;
+}
+
+zep::PlatformOptions platform_options() {
+  zep::PlatformOptions options;
+  options.messages_to_stderr = true;
+  // A reproducible header date, as for zep; a value that is not a time is
+  // passed over.
+  if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"))
+    options.fixed_time = zep::parse_source_date_epoch(epoch);
+  return options;
 }
 
 }  // namespace
@@ -73,56 +48,40 @@ int main(int argc, char** argv) {
     return usage();
   StopRequest stop;
   prepare_process(stop);
-  std::string document = argc == 7 ? argv[6] : "/dev/stdin";
+  FilterPlatform platform(make_platform(platform_options(), stop));
+  Console& console = platform.console();
 
-  JobOptions job;
-  // SOURCE_DATE_EPOCH makes the header's date reproducible, as for zep; a
-  // value that is not a time is passed over.
-  PlatformOptions platform_options;
-  platform_options.messages_to_stderr = true;
-  if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"))
-    platform_options.fixed_time = parse_source_date_epoch(epoch);
-  std::unique_ptr<Platform> system = make_platform(platform_options, stop);
-  Status parsed = parse_job_options(argv[4], argv[5], &job);
-  if (!parsed.ok()) {
-    system->console().error("ERROR: " + parsed.message() + "\n");
+  JobOptions options;
+  if (Status parsed = parse_job_options(argv[4], argv[5], &options);
+      !parsed.ok()) {
+    console.error(parsed.message());
     return 1;
   }
-  SpooledInput spooled;
-  if (argc == 6 && job.copies > 1 && !spooled.spool(&document)) {
-    system->console().error(
-        "ERROR: Cannot keep the document for more copies: no temporary "
-        "directory to write it to\n");
-    return 1;
+  // Standard input is a stream: opened once, however many copies.
+  std::unique_ptr<InputFile> standard_input;
+  DocumentSource source = DocumentSource::file(argc == 7 ? argv[6] : "");
+  if (argc == 6) {
+    if (Status opened = platform.open_input_file("/dev/stdin", &standard_input);
+        !opened.ok()) {
+      console.error("Cannot read standard input: " + opened.message());
+      return 1;
+    }
+    source = DocumentSource::open_stream(*standard_input, "standard input");
   }
+  source.decoder = utf8_to_pc437;
+  Document document{source, options.listing};
+  document.options.graphics_table = true;
+  document.options.file_name = *argv[3] ? argv[3] : "(untitled)";
+  Job job{{document}, options.copies};
 
-  FilterPlatform platform(std::move(system), document);
-  std::string title = argv[3];
-  ListingOptions options = job.listing;
-  options.graphics_table = true;
-  options.file_name = title.empty() ? "(untitled)" : title;
   std::unique_ptr<PrinterDestination> destination = platform.make_destination(
       {PrinterSetting::Kind::standard_output, ""}, {});
   PrinterStream printer(*destination);
   ListingContext context{printer, platform, stop};
-
-  int status = 0;
-  for (int copy = 0; copy < job.copies && status == 0; ++copy) {
-    ListResult result = list_file(options, context);
-    // A cancelled job still leaves the printer reset.
-    if (result == ListResult::interrupted) {
-      stop_for_interrupt(context);
-      break;
-    }
-    if (result != ListResult::listed)
-      status = 1;
-  }
-  if (!stop.pending() && !printer.close()) {
-    platform.console().error(printer.error().message());
-    status = 1;
-  }
-  platform.console().finish();
-  if (stop.pending())
-    end_by_signal(stop.signal());
-  return status;
+  Status listed = list_job(job, context);
+  // The log's last line; a scheduler that has gone can be told nothing.
+  (void)console.finish();
+  if (listed.is_interrupted())
+    end_by_signal(listed.signal());
+  return listed.ok() ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "listing/document_input.h"
 #include "listing/page_writer.h"
 #include "printer/escp.h"
 #include "util/aligned_buffer.h"
@@ -40,7 +41,8 @@ bool interrupted(const Status& status, ListingContext& context) {
   return status.is_interrupted() || context.stop.pending();
 }
 
-ListResult list_text(const ListingOptions& options, InputFile& file,
+ListResult list_text(const DocumentSource& source,
+                     const ListingOptions& options, InputFile& file,
                      ListingContext& context) {
   PrinterStream& printer = context.printer;
   Console& console = context.platform.console();
@@ -63,8 +65,8 @@ ListResult list_text(const ListingOptions& options, InputFile& file,
     return ListResult::printer_failed;
   if (!read.ok()) {
     console.message("\n");
-    console.error("Cannot read input file: " + shown + ": " + read.message() +
-                  "\n");
+    console.error("Cannot read input file: " + printable(source.name) + ": " +
+                  read.message() + "\n");
   } else {
     console.message(" Done.\n");
   }
@@ -78,11 +80,13 @@ ListResult list_text(const ListingOptions& options, InputFile& file,
 
 }  // namespace
 
-ListResult list_file(const ListingOptions& options, ListingContext& context) {
+ListResult list_document(const DocumentSource& source,
+                         const ListingOptions& options,
+                         ListingContext& context) {
   if (context.stop.pending())
     return ListResult::interrupted;
   std::unique_ptr<InputFile> file;
-  Status opened = context.platform.open_input_file(options.file_name, &file);
+  Status opened = open_document(source, context.platform, &file);
   if (interrupted(opened, context))
     return ListResult::interrupted;
   if (!opened.ok()) {
@@ -90,10 +94,15 @@ ListResult list_file(const ListingOptions& options, ListingContext& context) {
       return ListResult::printer_failed;
     // No line feed: a run of failures shows on one line, as it always has.
     context.platform.console().error("Cannot open input file: " +
-                                     printable(options.file_name));
+                                     printable(source.name));
     return ListResult::not_opened;
   }
-  return list_text(options, *file, context);
+  return list_text(source, options, *file, context);
+}
+
+ListResult list_file(const ListingOptions& options, ListingContext& context) {
+  return list_document(DocumentSource::file(options.file_name), options,
+                       context);
 }
 
 }  // namespace zep

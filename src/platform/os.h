@@ -17,6 +17,7 @@
 #include "platform/console.h"
 #include "platform/input_file.h"
 #include "platform/printer_destination.h"
+#include "platform/scratch_file.h"
 #include "util/status.h"
 #include "util/stop_request.h"
 
@@ -28,6 +29,9 @@ std::unique_ptr<Clock> make_clock(std::optional<std::int64_t> fixed_time);
 
 Status open_input_file(const std::string& path, const StopRequest& stop,
                        std::unique_ptr<InputFile>* file);
+
+Status make_scratch_file(const StopRequest& stop,
+                         std::unique_ptr<ScratchFile>* file);
 
 // The characters that end the directory part of a path.
 extern const std::string_view kDirectorySeparators;

@@ -13,6 +13,7 @@
 #include "platform/console.h"
 #include "platform/input_file.h"
 #include "platform/printer_destination.h"
+#include "platform/scratch_file.h"
 #include "util/status.h"
 #include "util/stop_request.h"
 
@@ -32,6 +33,10 @@ class Platform {
   // directory is refused). A failure's message is the reason alone.
   virtual Status open_input_file(const std::string& path,
                                  std::unique_ptr<InputFile>* file) = 0;
+
+  // A file of our own to keep a stream in, for a document listed more
+  // than once. A failure names the directory and the reason.
+  virtual Status make_scratch_file(std::unique_ptr<ScratchFile>* file) = 0;
 
   // The characters that end the directory part of a path.
   virtual std::string_view directory_separators() const = 0;

@@ -40,6 +40,9 @@ class SystemPlatform : public Platform {
                          std::unique_ptr<InputFile>* file) override {
     return os::open_input_file(path, stop_, file);
   }
+  Status make_scratch_file(std::unique_ptr<ScratchFile>* file) override {
+    return os::make_scratch_file(stop_, file);
+  }
   std::string_view directory_separators() const override {
     return os::kDirectorySeparators;
   }

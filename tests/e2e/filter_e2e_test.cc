@@ -17,11 +17,13 @@ class FilterTest : public ZepTest {
  protected:
   // zep-filter job-id user title copies options [file], through the shell
   // so that standard input can be given; its status, and its standard error
-  // in *err.
+  // in *err. `env` is more of its environment ("NAME=VALUE ...").
   std::string filter(const std::string& arguments, int* status,
-                     std::string* err, const std::string& input = "") {
+                     std::string* err, const std::string& input = "",
+                     const std::string& env = "") {
     std::string command = "cd " + dir_.string() + " && SOURCE_DATE_EPOCH=" +
-                          kEpoch + " TZ=UTC " + ZEP_FILTER_BINARY + " " +
+                          kEpoch + " TZ=UTC " + env + " " +
+                          ZEP_FILTER_BINARY + " " +
                           arguments + " 2>err.txt" + input;
     std::string out = command_output(command, status);
     *err = read_file(path("err.txt"));
@@ -65,6 +67,49 @@ TEST_F(FilterTest, CopiesFromAFileAndFromStandardInput) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(filter("7 user a.txt 2 ''", &status, &err, " < a.txt"), one + one);
   EXPECT_EQ(status, 0);
+  // The title stands in the header whatever the file is called.
+  write_file(path("report"), read_file(path("a.txt")));
+  const std::string titled = filter_listing({"report", "-h"});
+  EXPECT_EQ(filter("7 user report 2 'PageHeaders=True' a.txt", &status, &err),
+            titled + titled);
+  EXPECT_EQ(err, "INFO: Printing file: report . . . Done.\n"
+                 "INFO: Printing file: report . . . Done.\n");
+}
+
+// An empty document is an empty page a copy, from a file or a pipe.
+TEST_F(FilterTest, AnEmptyDocumentPrintsOneBlankPageACopy) {
+  const std::string page = kSetup + kGraphicsTable + kReset + "\f";
+  for (const char* input : {" < /dev/null", " < empty.txt"}) {
+    SCOPED_TRACE(input);
+    write_file(path("empty.txt"), "");
+    int status = 0;
+    std::string err;
+    EXPECT_EQ(filter("7 user t 2 ''", &status, &err, input), page + page);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(err, "INFO: Printing file: t . . . Done.\n"
+                   "INFO: Printing file: t . . . Done.\n");
+  }
+}
+
+// More copies of standard input are kept in the temporary directory in a
+// file of no name: nothing is left there, and a directory that cannot take
+// it says why.
+TEST_F(FilterTest, CopiesOfStandardInputLeaveNothingBehind) {
+  fs::create_directory(path("tmp"));
+  int status = 0;
+  std::string err;
+  const std::string one = filter_listing({"a.txt"});
+  EXPECT_EQ(filter("7 user a.txt 2 ''", &status, &err, " < a.txt",
+                   "TMPDIR=" + path("tmp")),
+            one + one);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(fs::is_empty(path("tmp")));
+  EXPECT_EQ(filter("7 user a.txt 2 ''", &status, &err, " < a.txt",
+                   "TMPDIR=" + path("none")),
+            "");
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(err, "ERROR: Cannot keep standard input for 2 copies: " +
+                     path("none") + ": No such file or directory\n");
 }
 
 TEST_F(FilterTest, MakesUtf8Pc437AndLeavesOtherBytesAlone) {
@@ -86,7 +131,11 @@ TEST_F(FilterTest, FailuresAreErrorLinesAndStatusOne) {
       {"7 user t 1 'PageHeaders=sometimes' a.txt",
        "ERROR: PageHeaders=sometimes: the choices are True and False\n"},
       {"7 user t x '' a.txt", "ERROR: copies=x: not a number of copies\n"},
-      {"7 user t 1 '' missing.txt", "ERROR: Cannot open input file: t\n"},
+      // The file is named, not the job's title.
+      {"7 user t 1 '' missing.txt",
+       "ERROR: Cannot open input file: missing.txt\n"},
+      {"7 user t 3 '' missing.txt",
+       "ERROR: Cannot open input file: missing.txt\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);

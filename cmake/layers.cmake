@@ -1,0 +1,130 @@
+# Each folder of src/ is a library of its own, linked to the layers below
+# it and to nothing else. A layer's headers are found through an include
+# root that holds that folder alone, and a target sees only the roots of
+# what it links: an include that runs back up a layer (listing/ including
+# cli/, say) does not compile.
+function(zep_add_layer name)
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "SOURCES;DEPENDS")
+  set(root ${PROJECT_BINARY_DIR}/layers/${name})
+  file(MAKE_DIRECTORY ${root})
+  file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${name} ${root}/${name} SYMBOLIC)
+  add_library(zep_${name} STATIC ${ARG_SOURCES})
+  target_include_directories(zep_${name} PUBLIC ${root})
+  target_link_libraries(zep_${name} PUBLIC ${ARG_DEPENDS})
+endfunction()
+
+# Status, printable text, the version: what every part shares, the preview
+# included.
+zep_add_layer(util SOURCES
+  src/util/printable.cc
+  src/util/source_date_epoch.cc
+  src/util/status.cc)
+target_include_directories(zep_util PUBLIC ${PROJECT_BINARY_DIR}/generated)
+
+# What the operating system provides, one file per concern; the rest of the
+# code sees only the interfaces in src/platform/*.h.
+if(WIN32)
+  set(ZEP_OS_SOURCES
+    src/platform/clock-win32.cc
+    src/platform/console-win32.cc
+    src/platform/directory_search-win32.cc
+    src/platform/handle_destination-win32.cc
+    src/platform/input_file-win32.cc
+    src/platform/process-win32.cc
+    src/platform/process_destination-win32.cc
+    src/platform/scratch_file-win32.cc
+    src/platform/spooler_destination-win32.cc
+    src/platform/text-win32.cc
+    src/platform/write_all-win32.cc
+  )
+  # The spooler's RAW jobs go through winspool.
+  set(ZEP_OS_LIBRARIES winspool)
+  # A console program that takes its command line unsplit, in UTF-16.
+  add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
+                          _WIN32_WINNT=0x0601)
+else()
+  set(ZEP_OS_SOURCES
+    src/platform/charset-posix.cc
+    src/platform/child_process-posix.cc
+    src/platform/clock-posix.cc
+    src/platform/cups_library-posix.cc
+    src/platform/console-posix.cc
+    src/platform/directory_search-posix.cc
+    src/platform/fd_destination-posix.cc
+    src/platform/input_file-posix.cc
+    src/platform/process-posix.cc
+    src/platform/process_destination-posix.cc
+    src/platform/scratch_file-posix.cc
+    src/platform/spooler_destination-posix.cc
+    src/platform/write_all-posix.cc
+  )
+  # The spooler is CUPS, reached through its library, which zep loads only
+  # when it spools: the headers come from here, the library at run time.
+  find_package(Cups REQUIRED)
+  set(ZEP_OS_LIBRARIES ${CMAKE_DL_LIBS})
+endif()
+zep_add_layer(platform
+  SOURCES ${ZEP_OS_SOURCES}
+          src/platform/spooler_job_title.cc
+          src/platform/system_platform.cc
+  DEPENDS zep_util ${ZEP_OS_LIBRARIES})
+
+# The printer stream and its ESC/P sequences.
+zep_add_layer(printer
+  SOURCES src/printer/escp.cc src/printer/printer_stream.cc
+  DEPENDS zep_platform)
+
+# A job's documents listed on the printer stream: pages, numbers, headers,
+# and what the printer gets when the job stops.
+zep_add_layer(listing
+  SOURCES src/listing/document_input.cc
+          src/listing/line_number.cc
+          src/listing/list_file.cc
+          src/listing/list_job.cc
+          src/listing/page_header.cc
+          src/listing/page_writer.cc
+  DEPENDS zep_printer)
+
+# The zep command, all but main(), so that the tests link the code the
+# program runs.
+zep_add_layer(cli
+  SOURCES src/cli/argument_expansion.cc
+          src/cli/banner.cc
+          src/cli/command_line.cc
+          src/cli/dos_command_line.cc
+          src/cli/dos_pattern.cc
+          src/cli/environment.cc
+          src/cli/run.cc
+  DEPENDS zep_listing)
+add_executable(zep src/cli/main.cc)
+target_link_libraries(zep PRIVATE zep_cli)
+
+# The CUPS filter, where the spooler is CUPS.
+if(NOT WIN32)
+  zep_add_layer(filter
+    SOURCES src/filter/filter_platform.cc src/filter/job_options.cc
+    DEPENDS zep_listing Cups::Cups)
+  add_executable(zep-filter src/filter/main.cc)
+  target_link_libraries(zep-filter PRIVATE zep_filter)
+  set(ZEP_FILTER_BUILT ON)
+else()
+  set(ZEP_FILTER_BUILT OFF)
+endif()
+
+# The preview reads only bytes: nothing of zep's listing code.
+zep_add_layer(preview
+  SOURCES src/preview/escp_interpreter.cc
+  DEPENDS zep_util)
+find_package(PkgConfig QUIET)
+if(PKG_CONFIG_FOUND AND NOT WIN32)
+  pkg_check_modules(CAIRO IMPORTED_TARGET cairo cairo-pdf cairo-png libpng)
+endif()
+if(CAIRO_FOUND)
+  add_executable(zep-preview src/preview/main.cc src/preview/page_renderer.cc)
+  target_link_libraries(zep-preview PRIVATE zep_preview PkgConfig::CAIRO)
+  set(ZEP_PREVIEW_BUILT ON)
+else()
+  message(STATUS "cairo not found: zep-preview is not built "
+                 "(apt-get install libcairo2-dev pkg-config)")
+  set(ZEP_PREVIEW_BUILT OFF)
+endif()

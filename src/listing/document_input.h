@@ -1,0 +1,20 @@
+#ifndef ZEP_LISTING_DOCUMENT_INPUT_H_
+#define ZEP_LISTING_DOCUMENT_INPUT_H_
+
+#include <memory>
+
+#include "listing/job.h"
+#include "platform/platform.h"
+#include "util/status.h"
+
+namespace zep {
+
+// The reader of a document's bytes, decoded as its source says. Only a
+// path can fail to open; the failure's message is the reason alone.
+[[nodiscard]] Status open_document(const DocumentSource& source,
+                                   Platform& platform,
+                                   std::unique_ptr<InputFile>* file);
+
+}  // namespace zep
+
+#endif  // ZEP_LISTING_DOCUMENT_INPUT_H_

@@ -1,0 +1,60 @@
+#ifndef ZEP_LISTING_JOB_H_
+#define ZEP_LISTING_JOB_H_
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "listing/listing_options.h"
+#include "platform/input_file.h"
+
+namespace zep {
+
+// How a document's bytes are read: as they are (null), or through a
+// decoder such as utf8_to_pc437.
+using InputDecoder = std::unique_ptr<InputFile> (*)(std::unique_ptr<InputFile>);
+
+// Where a document's bytes come from. `name` is what messages about the
+// source call it: the path as given, or what the stream or memory is.
+struct DocumentSource {
+  enum class Kind {
+    path,    // a file, opened when its document's turn comes
+    stream,  // already open, read once to its end
+    memory,  // a block of bytes that outlives the job
+  };
+  Kind kind = Kind::path;
+  std::string name;
+  InputFile* stream = nullptr;
+  std::string_view bytes;
+  InputDecoder decoder = nullptr;
+
+  static DocumentSource file(std::string path) {
+    return {Kind::path, std::move(path), nullptr, {}, nullptr};
+  }
+  static DocumentSource open_stream(InputFile& stream, std::string name) {
+    return {Kind::stream, std::move(name), &stream, {}, nullptr};
+  }
+  static DocumentSource memory(std::string_view bytes, std::string name) {
+    return {Kind::memory, std::move(name), nullptr, bytes, nullptr};
+  }
+};
+
+// One document of a job: its source and how it is listed. The title that
+// the page header and the progress message show is options.file_name, a
+// field of its own: the command gives the file's name there, a spooler
+// the job's title.
+struct Document {
+  DocumentSource source;
+  ListingOptions options;
+};
+
+// What one printer stream gets: every document in order, `copies` times.
+struct Job {
+  std::vector<Document> documents;
+  int copies = 1;
+};
+
+}  // namespace zep
+
+#endif  // ZEP_LISTING_JOB_H_
