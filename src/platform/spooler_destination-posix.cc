@@ -31,8 +31,12 @@ bool scheduler_answers(const CupsLibrary& cups) {
 // "host:port", or the path of a local socket.
 std::string scheduler_address(const CupsLibrary& cups) {
   std::string server = printable(cups.cupsServer());
-  if (!server.starts_with('/'))
-    server += ":" + std::to_string(cups.ippPort());
+  // Appended in two steps: g++ 12 at -O3 sees an overlap in ":" + a
+  // temporary that is not there (-Wrestrict).
+  if (!server.starts_with('/')) {
+    server += ':';
+    server += std::to_string(cups.ippPort());
+  }
   return server;
 }
 

@@ -266,49 +266,67 @@ struct PngError {
   png_longjmp(png, 1);
 }
 
+// The coverage of an A8 surface, and where the gray of one row is made.
+struct Coverage {
+  int width, height, stride;
+  const unsigned char* data;
+  png_byte* row;  // width bytes
+};
+
+// libpng reports its failures by longjmp, which must not cross a frame
+// with C++ objects alive: this one holds none. Returns false when libpng
+// failed, with its reason in *error.
+bool write_png_rows(std::FILE* file, const Coverage& page, PngError* error) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, error,
+                                            keep_png_error, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_compression_level(png, 1);
+  png_set_filter(png, 0, PNG_FILTER_NONE);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(page.width),
+               static_cast<png_uint_32>(page.height), 8, PNG_COLOR_TYPE_GRAY,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < page.height; ++y) {
+    const unsigned char* alpha =
+        page.data + static_cast<std::ptrdiff_t>(y) * page.stride;
+    for (int x = 0; x < page.width; ++x)
+      page.row[x] =
+          static_cast<png_byte>(255 - alpha[x] * (255 - kInkGray) / 255);
+    png_write_row(png, page.row);
+  }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
 // Writes an A8 surface's coverage as an 8-bit gray PNG: paper white, ink
 // the ribbon's near-black.
 Status write_gray_png(const std::string& path, cairo_surface_t* coverage) {
   const int width = cairo_image_surface_get_width(coverage);
-  const int height = cairo_image_surface_get_height(coverage);
-  const int stride = cairo_image_surface_get_stride(coverage);
-  const unsigned char* data = cairo_image_surface_get_data(coverage);
   std::vector<png_byte> row(static_cast<std::size_t>(width));
+  const Coverage page{width, cairo_image_surface_get_height(coverage),
+                      cairo_image_surface_get_stride(coverage),
+                      cairo_image_surface_get_data(coverage), row.data()};
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr)
     return Status::from_errno(path, errno);
   PngError error;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error,
-                                            keep_png_error, nullptr);
-  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  // libpng reports its failures by longjmp: nothing here needs unwinding.
-  if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
+  errno = 0;
+  if (!write_png_rows(file, page, &error)) {
     const int error_number = errno;
     const bool not_written = std::ferror(file);
-    png_destroy_write_struct(&png, &info);
     std::fclose(file);
     if (not_written)  // a full disk, say: errno's reason beats libpng's
       return Status::from_errno(path, error_number ? error_number : EIO);
     return Status::error(path + ": " +
                          (error.message[0] ? error.message : "out of memory"));
   }
-  png_init_io(png, file);
-  png_set_compression_level(png, 1);
-  png_set_filter(png, 0, PNG_FILTER_NONE);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width),
-               static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_GRAY,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < height; ++y) {
-    const unsigned char* alpha = data + static_cast<std::ptrdiff_t>(y) * stride;
-    for (int x = 0; x < width; ++x)
-      row[static_cast<std::size_t>(x)] =
-          static_cast<png_byte>(255 - alpha[x] * (255 - kInkGray) / 255);
-    png_write_row(png, row.data());
-  }
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
   if (std::ferror(file) || std::fclose(file) != 0)
     return Status::from_errno(path, errno ? errno : EIO);
   return {};

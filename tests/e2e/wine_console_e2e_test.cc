@@ -95,7 +95,11 @@ class WineConsoleTest : public ZepTest {
 TEST_F(WineConsoleTest, CtrlCEndsAHeldPrinterCommand) {
   std::string tool =
       (fs::path(exe_).parent_path() / "tests/win32/copy_stdin.exe").string();
-  std::string hold = "|" + windows_path(tool) + " --hold";
+  // Built in steps: g++ 12 at -O3 warns of an overlap in "|" + a
+  // temporary that is not there (-Wrestrict).
+  std::string hold = "|";
+  hold += windows_path(tool);
+  hold += " --hold";
   auto started = std::chrono::steady_clock::now();
   ConsoleRun run = run_and_interrupt(hold, [&] {
     // By then zep has filled the pipe and waits in WriteFile.
