@@ -79,9 +79,10 @@ int main(int argc, char** argv) {
   PrinterStream printer(*destination);
   ListingContext context{printer, platform, stop};
   Status listed = list_job(job, context);
-  // The log's last line; a scheduler that has gone can be told nothing.
-  (void)console.finish();
+  // A log that cannot be written fails the job, as for zep; the scheduler
+  // that should read it can be told nothing more.
+  Status logged = console.finish();
   if (listed.is_interrupted())
     end_by_signal(listed.signal());
-  return listed.ok() ? 0 : 1;
+  return listed.ok() && logged.ok() ? 0 : 1;
 }

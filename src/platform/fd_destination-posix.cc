@@ -185,7 +185,8 @@ class PathDestination : public FdDestination {
     return {};
   }
 
-  void cancel(int) override { close(); }
+  // The output is abandoned: what its close says no longer matters.
+  void cancel(int) override { static_cast<void>(close()); }
 
  private:
   std::string path_;

@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.version) {
-    std::puts("zep-preview " ZEP_VERSION_MAJOR_MINOR);
+    std::puts("zep-preview " ZEP_VERSION);
     return 0;
   }
   if (options.output.empty() && options.input != "-")

@@ -204,9 +204,11 @@ constexpr double kPointsPerInch = 72;
 class PdfPages : public PageSink {
  public:
   explicit PdfPages(std::string path) : path_(std::move(path)) {}
+  // Only a run that has already failed leaves the document unfinished:
+  // that failure is the one to report.
   ~PdfPages() override {
     if (surface_ != nullptr)
-      finish();
+      static_cast<void>(finish());
   }
 
   Status add(const Form& form) override {

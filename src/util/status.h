@@ -10,7 +10,7 @@ namespace zep {
 // act on (what failed, on what, and why), or a stop asked for by a signal.
 // An interrupt is not a failure to report: the run decides what the printer
 // still gets and then ends as the signal would have.
-class Status {
+class [[nodiscard]] Status {
  public:
   Status() = default;  // success
 

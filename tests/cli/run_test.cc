@@ -7,6 +7,7 @@
 
 #include "fakes.h"
 #include "printer/escp.h"
+#include "util/version.h"
 
 namespace zep {
 namespace {
@@ -116,7 +117,7 @@ TEST(Run, HelpAndVersionOnStandardOutputWithoutBanner) {
     EXPECT_EQ(out.errors, "");
     EXPECT_EQ(out.opens, 0);
     if (std::string(arg) == "--version") {
-      EXPECT_EQ(out.outputs, "zep 1.21.0\n");
+      EXPECT_EQ(out.outputs, "zep " ZEP_VERSION "\n");
     } else {
       EXPECT_TRUE(out.outputs.starts_with("USAGE: zep <filename(s)> "
                                           "<option(s)>\n"));

@@ -275,6 +275,16 @@ TEST_F(PreviewTest, CommandLine) {
   }
 }
 
+// The same version as zep's: they are built and shipped together.
+TEST_F(PreviewTest, VersionIsZeps) {
+  int status = 0;
+  EXPECT_EQ(command_output(std::string(ZEP_PREVIEW_BINARY) + " --version",
+                           &status),
+            "zep-preview " ZEP_VERSION_TEXT "\n");
+  EXPECT_EQ(command_output(std::string(ZEP_BINARY) + " --version", &status),
+            "zep " ZEP_VERSION_TEXT "\n");
+}
+
 TEST_F(PreviewTest, NeverDrawsOverItsInput) {
   const std::string stream = "text\n\f";
   write_file(path("same.pdf"), stream);

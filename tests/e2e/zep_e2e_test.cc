@@ -102,7 +102,7 @@ TEST_F(ZepTest, HelpAndVersion) {
   env_["ZEP_PRINTER"] = "-";
   RunResult version = zep({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "zep 1.21.0\n");
+  EXPECT_EQ(version.out, "zep " ZEP_VERSION_TEXT "\n");
   EXPECT_EQ(version.err, "");
   RunResult help = zep({"--help"});
   EXPECT_EQ(help.status, 0);
