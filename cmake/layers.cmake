@@ -28,7 +28,7 @@ if(WIN32)
     src/platform/clock-win32.cc
     src/platform/console-win32.cc
     src/platform/directory_search-win32.cc
-    src/platform/handle_destination-win32.cc
+    src/platform/file_destination-win32.cc
     src/platform/input_file-win32.cc
     src/platform/process-win32.cc
     src/platform/process_destination-win32.cc
@@ -50,7 +50,7 @@ else()
     src/platform/cups_library-posix.cc
     src/platform/console-posix.cc
     src/platform/directory_search-posix.cc
-    src/platform/fd_destination-posix.cc
+    src/platform/file_destination-posix.cc
     src/platform/input_file-posix.cc
     src/platform/process-posix.cc
     src/platform/process_destination-posix.cc
@@ -65,6 +65,7 @@ else()
 endif()
 zep_add_layer(platform
   SOURCES ${ZEP_OS_SOURCES}
+          src/platform/file_destination.cc
           src/platform/spooler_job_title.cc
           src/platform/system_platform.cc
   DEPENDS zep_util ${ZEP_OS_LIBRARIES})

@@ -10,6 +10,7 @@
 #include "cli/environment.h"
 #include "util/source_date_epoch.h"
 #include "cli/run.h"
+#include "platform/os.h"
 #include "platform/platform.h"
 #include "printer/printer_stream.h"
 #include "util/printable.h"
@@ -37,7 +38,7 @@ zep::PlatformOptions platform_options(const zep::PrinterSetting& printer,
 int main(int argc, char** argv) {
   using namespace zep;
   StopRequest stop;
-  prepare_process(stop);
+  os::prepare_process(stop);
   PrinterSetting setting = parse_printer_setting(std::getenv("ZEP_PRINTER"));
   std::string epoch_warning;
   std::unique_ptr<Platform> platform =
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
 
   CommandLine line;
   try {
-    RawArguments raw = raw_arguments(argc, argv);
+    os::RawArguments raw = os::raw_arguments(argc, argv);
     line = parse_command_line(expand_arguments(
         raw.line ? split_dos_command_line(*raw.line)
                  : shell_arguments(raw.words),
@@ -65,7 +66,7 @@ int main(int argc, char** argv) {
   int status = run(line, context);
   Status console_status = console.finish();
   if (stop.pending())
-    end_by_signal(stop.signal());
+    os::end_by_signal(stop.signal());
   if (!console_status.ok()) {
     console.error(console_status.message() + "\n");
     status = 1;

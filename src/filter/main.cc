@@ -15,7 +15,7 @@
 #include "filter/filter_platform.h"
 #include "filter/job_options.h"
 #include "listing/list_job.h"
-#include "platform/charset.h"
+#include "platform/os.h"
 #include "platform/platform.h"
 #include "printer/printer_stream.h"
 #include "util/source_date_epoch.h"
@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
   if (argc < 6 || argc > 7)
     return usage();
   StopRequest stop;
-  prepare_process(stop);
+  os::prepare_process(stop);
   FilterPlatform platform(make_platform(platform_options(), stop));
   Console& console = platform.console();
 
@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     }
     source = DocumentSource::open_stream(*standard_input, "standard input");
   }
-  source.decoder = utf8_to_pc437;
+  source.decoder = os::utf8_to_pc437;
   Document document{source, options.listing};
   document.options.graphics_table = true;
   document.options.file_name = *argv[3] ? argv[3] : "(untitled)";
@@ -83,6 +83,6 @@ int main(int argc, char** argv) {
   // that should read it can be told nothing more.
   Status logged = console.finish();
   if (listed.is_interrupted())
-    end_by_signal(listed.signal());
+    os::end_by_signal(listed.signal());
   return listed.ok() && logged.ok() ? 0 : 1;
 }

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/charset.h"
+#include "platform/os.h"
 
-namespace zep {
+namespace zep::os {
 namespace {
 
 class Pc437Input : public InputFile {
@@ -92,4 +92,4 @@ std::unique_ptr<InputFile> utf8_to_pc437(std::unique_ptr<InputFile> file) {
   return std::make_unique<Pc437Input>(std::move(file));
 }
 
-}  // namespace zep
+}  // namespace zep::os

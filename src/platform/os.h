@@ -1,9 +1,10 @@
 #ifndef ZEP_PLATFORM_OS_H_
 #define ZEP_PLATFORM_OS_H_
 
-// The parts of the platform that each operating system provides, one file
-// per concern (NAME-posix.cc, NAME-win32.cc); CMake builds one set.
-// system_platform.cc makes a Platform of them.
+// Every function that each operating system provides for itself, one file
+// per concern, NAME-posix.cc beside NAME-win32.cc; CMake builds one set.
+// system_platform.cc makes a Platform of them; the front ends call the
+// process's own (arguments, signals, the exit) directly.
 
 #include <cstdint>
 #include <functional>
@@ -23,12 +24,37 @@
 
 namespace zep::os {
 
+// The arguments as the system hands them over: the words a shell has split
+// (POSIX), or the command line after the program's name, still to be split
+// (Windows), in UTF-8.
+struct RawArguments {
+  std::vector<std::string> words;
+  std::optional<std::string> line;
+};
+RawArguments raw_arguments(int argc, char** argv);
+
+// Process-wide set-up, once, before anything else: from then on SIGINT and
+// SIGTERM (Ctrl-C and Ctrl-Break on Windows) set `stop` and make a blocked
+// read or write return, and a reader of ours that goes away shows as a
+// write error instead of killing us.
+void prepare_process(StopRequest& stop);
+
+// Ends the process as if `signal` had not been caught.
+[[noreturn]] void end_by_signal(int signal);
+
 std::unique_ptr<Console> make_console(bool messages_to_stderr);
 
 std::unique_ptr<Clock> make_clock(std::optional<std::int64_t> fixed_time);
 
 Status open_input_file(const std::string& path, const StopRequest& stop,
                        std::unique_ptr<InputFile>* file);
+
+// `file` read as UTF-8 and handed out in code page 437, the printer's
+// graphics table: what 437 lacks becomes its nearest letters (é stays é,
+// "–" becomes "-", "€" becomes "EUR") or '?'. Bytes that are not UTF-8 pass
+// unchanged, so a DOS file already in 437 prints as it is. POSIX only: it
+// is the CUPS filter's.
+std::unique_ptr<InputFile> utf8_to_pc437(std::unique_ptr<InputFile> file);
 
 Status make_scratch_file(const StopRequest& stop,
                          std::unique_ptr<ScratchFile>* file);

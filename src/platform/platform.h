@@ -19,9 +19,13 @@
 
 namespace zep {
 
-// Everything zep needs of the operating system, behind one interface, so
-// that the run and the listing can be tested on fakes and a second system
-// is a second implementation of this, not edits throughout.
+// What a job's listing needs of the system it runs on: the console, the
+// clock, files, scratch space and the printer destinations, behind one
+// interface, so that the listing and the front ends can be tested on fakes
+// and a front end can stand in a part of its own (zep-filter's log
+// console). The system's own Platform (system_platform.cc) is made of the
+// parts that os.h declares; what a process does once at its start and
+// end, os.h declares too.
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -69,23 +73,6 @@ struct PlatformOptions {
 // status once `stop` is pending.
 std::unique_ptr<Platform> make_platform(const PlatformOptions& options,
                                         StopRequest& stop);
-
-// The arguments as the system hands them over: the words a shell has split
-// (POSIX), or the command line after the program's name, still to be split
-// (Windows), in UTF-8.
-struct RawArguments {
-  std::vector<std::string> words;
-  std::optional<std::string> line;
-};
-RawArguments raw_arguments(int argc, char** argv);
-
-// Process-wide set-up, once, before anything else: from then on SIGINT and
-// SIGTERM set `stop` and make a blocked read or write return, and a reader
-// of ours that goes away shows as a write error instead of killing us.
-void prepare_process(StopRequest& stop);
-
-// Ends the process as if `signal` had not been caught.
-[[noreturn]] void end_by_signal(int signal);
 
 }  // namespace zep
 

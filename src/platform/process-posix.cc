@@ -58,8 +58,6 @@ bool standard_stream_was_closed(int fd) {
   return fd >= 0 && fd <= 2 && stream_was_closed[fd];
 }
 
-}  // namespace os
-
 RawArguments raw_arguments(int argc, char** argv) {
   return RawArguments{std::vector<std::string>(argv + 1, argv + argc), {}};
 }
@@ -87,4 +85,5 @@ void end_by_signal(int signal) {
   _exit(128 + signal);
 }
 
+}  // namespace os
 }  // namespace zep

@@ -88,8 +88,6 @@ void cancel_main_thread_call() {
     ::CancelSynchronousIo(main_thread);
 }
 
-}  // namespace os
-
 RawArguments raw_arguments(int, char**) {
   const wchar_t* line = ::GetCommandLineW();
   return RawArguments{{}, os::to_utf8(after_program_name(line ? line : L""))};
@@ -110,4 +108,5 @@ void end_by_signal(int signal) {
   ::ExitProcess(static_cast<UINT>(128 + signal));
 }
 
+}  // namespace os
 }  // namespace zep

@@ -1,4 +1,4 @@
-#include "platform/charset.h"
+#include "platform/os.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@ namespace {
 
 std::string converted(const std::string& text, std::size_t chunk,
                       std::size_t read_size = 4096) {
-  std::unique_ptr<InputFile> file = utf8_to_pc437(
+  std::unique_ptr<InputFile> file = os::utf8_to_pc437(
       std::make_unique<testing::MemoryInputFile>(text, chunk));
   std::string out;
   std::string buffer(read_size, '\0');

@@ -1,4 +1,4 @@
-// Destinations written through a file descriptor we hold: a printer
+// The destinations written through a file descriptor we hold: a printer
 // device, a FIFO, a regular file, or standard output.
 
 #include <errno.h>
@@ -13,27 +13,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_destination.h"
 #include "platform/platform-posix.h"
 #include "util/printable.h"
 
 namespace zep::os {
 namespace {
 
-// Listing a file into itself would destroy it, and read back what was just
-// written until the disk is full: a destination that is one of the files to
-// print is refused before anything is written.
-Status refuse_if_listed(const struct stat& destination,
-                        const std::vector<std::string>& files,
-                        const std::string& name) {
-  if (!S_ISREG(destination.st_mode))
-    return {};
-  for (const std::string& file : files) {
-    struct stat st;
-    if (::stat(file.c_str(), &st) == 0 && st.st_dev == destination.st_dev &&
-        st.st_ino == destination.st_ino)
-      return Status::error(printable(name) + ": is also a file to print");
-  }
-  return {};
+// Whether `file` is the regular file `destination`.
+bool is_file(const struct stat& destination, const std::string& file) {
+  struct stat st;
+  return S_ISREG(destination.st_mode) && ::stat(file.c_str(), &st) == 0 &&
+         st.st_dev == destination.st_dev && st.st_ino == destination.st_ino;
 }
 
 // Whether `path` names something in /dev, where a missing name is a printer
@@ -56,17 +47,14 @@ long milliseconds_now() {
   return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
 }
 
-// Writes `data` to `fd` without blocking for good: it waits while the far
-// end takes nothing, at most the patience, and gives up at once when the
-// stop is asked for a second time.
-Status deliver(int fd, std::string_view data, const StopRequest& stop,
-               int stops_before, const std::function<void()>& waiting,
-               bool* announced) {
+// Writes `data` to `fd` without blocking for good: non-blocking writes,
+// waiting in poll(2) while the far end takes nothing.
+Status deliver_to(int fd, std::string_view data, Delivery& delivery) {
   const long patience = PrinterDestination::kDeliveryPatienceSeconds * 1000L;
   long last_progress = milliseconds_now();
   while (!data.empty()) {
-    if (stop.count() != stops_before)
-      return Status::error("interrupted again");
+    if (delivery.stopped_again())
+      return Delivery::interrupted_again();
     ssize_t n = ::write(fd, data.data(), data.size());
     if (n > 0) {
       data.remove_prefix(static_cast<std::size_t>(n));
@@ -77,66 +65,44 @@ Status deliver(int fd, std::string_view data, const StopRequest& stop,
       return Status::from_errno("", errno);
     if (n < 0 && errno == EINTR)
       continue;
-    if (!*announced) {
-      waiting();
-      *announced = true;
-    }
+    delivery.announce_wait();
     long left = patience - (milliseconds_now() - last_progress);
     if (left <= 0)
-      return Status::error("the printer took nothing for " +
-                           std::to_string(patience / 1000) + " seconds");
+      return Delivery::took_nothing();
     struct pollfd ready {fd, POLLOUT, 0};
     ::poll(&ready, 1, static_cast<int>(left));
   }
   return {};
 }
 
-class FdDestination : public PrinterDestination {
+class FdDestination : public FileDestination {
  public:
-  FdDestination(std::vector<std::string> files, const StopRequest& stop)
-      : files_(std::move(files)), stop_(stop) {}
+  using FileDestination::FileDestination;
 
-  Status write(const char* data, std::size_t size) override {
-    std::size_t written = 0;
-    Status status = write_all(fd_, data, size, stop_, nullptr, &written);
-    if (status.is_interrupted())
-      undelivered_.assign(data + written, size - written);
-    return status;
+ protected:
+  Status refuse_if_listed(const struct stat& st, const std::string& name) {
+    return FileDestination::refuse_if_listed(
+        name, [&st](const std::string& file) { return is_file(st, file); });
   }
+  int fd_ = -1;
 
-  bool finishes_on_interrupt() const override { return true; }
-
-  Status deliver_after_interrupt(
-      const char* data, std::size_t size,
-      const std::function<void()>& waiting) override {
-    if (fd_ < 0)
-      return {};
-    // Non-blocking for the delivery alone: the descriptor may be shared
-    // with whoever started us, standard output above all.
+ private:
+  bool held() const override { return fd_ >= 0; }
+  Status write_held(const char* data, std::size_t size,
+                    std::size_t* written) override {
+    return write_all(fd_, data, size, stop(), nullptr, written);
+  }
+  // Non-blocking for the delivery alone: the descriptor may be shared with
+  // whoever started us, standard output above all.
+  Status deliver(std::string_view data, Delivery& delivery) override {
     int flags = ::fcntl(fd_, F_GETFL);
     if (flags >= 0)
       ::fcntl(fd_, F_SETFL, flags | O_NONBLOCK);
-    int stops_before = stop_.count();
-    bool announced = false;
-    Status status = deliver(fd_, undelivered_, stop_, stops_before, waiting,
-                            &announced);
-    undelivered_.clear();
-    if (status.ok())
-      status = deliver(fd_, std::string_view(data, size), stop_, stops_before,
-                       waiting, &announced);
+    Status status = deliver_to(fd_, data, delivery);
     if (flags >= 0)
       ::fcntl(fd_, F_SETFL, flags);
-    if (!status.ok())
-      return status.with_suffix(
-          "; the rest of the listing and the reset were not sent");
     return status;
   }
-
- protected:
-  std::vector<std::string> files_;
-  const StopRequest& stop_;
-  int fd_ = -1;
-  std::string undelivered_;  // what an interrupted write left
 };
 
 // A printer device, a FIFO or a regular file.
@@ -154,7 +120,7 @@ class PathDestination : public FdDestination {
     struct stat st;
     bool exists = ::stat(path_.c_str(), &st) == 0;
     if (exists) {
-      if (Status refused = refuse_if_listed(st, files_, path_); !refused.ok())
+      if (Status refused = refuse_if_listed(st, path_); !refused.ok())
         return refused;
     }
     bool device = in_dev(path_);
@@ -170,8 +136,8 @@ class PathDestination : public FdDestination {
       flags |= O_TRUNC | (device ? 0 : O_CREAT);
     fd_ = ::open(path_.c_str(), flags, 0666);
     if (fd_ < 0) {
-      if (errno == EINTR && stop_.pending())
-        return Status::interrupted(stop_.signal());
+      if (errno == EINTR && stop().pending())
+        return Status::interrupted(stop().signal());
       return Status::from_errno(printable(path_), errno);
     }
     return {};
@@ -202,7 +168,7 @@ class StandardOutputDestination : public FdDestination {
       return Status::from_errno("standard output", EBADF);
     if (::fstat(STDOUT_FILENO, &st) != 0)
       return Status::from_errno("standard output", errno);
-    if (Status refused = refuse_if_listed(st, files_, "standard output");
+    if (Status refused = refuse_if_listed(st, "standard output");
         !refused.ok())
       return refused;
     fd_ = STDOUT_FILENO;

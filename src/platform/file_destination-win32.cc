@@ -1,4 +1,4 @@
-// Destinations written through a handle we hold: a printer port (PRN,
+// The destinations written through a handle we hold: a printer port (PRN,
 // LPT1, COM1), a printer share, a file, or standard output.
 
 #include <windows.h>
@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/file_destination.h"
 #include "platform/platform-win32.h"
 #include "util/printable.h"
 
@@ -27,34 +28,27 @@ bool same_file(HANDLE a, HANDLE b) {
          x.nFileIndexLow == y.nFileIndexLow;
 }
 
-// Listing a file into itself would destroy it: a destination that is one
-// of the files to print is refused before anything is written.
-Status refuse_if_listed(HANDLE destination,
-                        const std::vector<std::string>& files,
-                        const std::string& name) {
+// Whether `file` is the file on disk that `destination` writes.
+bool is_file(HANDLE destination, const std::string& file) {
   if (::GetFileType(destination) != FILE_TYPE_DISK)
-    return {};
-  for (const std::string& file : files) {
-    HANDLE other =
-        ::CreateFileW(to_wide(file).c_str(), FILE_READ_ATTRIBUTES,
-                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                      nullptr, OPEN_EXISTING, 0, nullptr);
-    if (other == INVALID_HANDLE_VALUE)
-      continue;
-    bool same = same_file(destination, other);
-    ::CloseHandle(other);
-    if (same)
-      return Status::error(printable(name) + ": is also a file to print");
-  }
-  return {};
+    return false;
+  HANDLE other =
+      ::CreateFileW(to_wide(file).c_str(), FILE_READ_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+  if (other == INVALID_HANDLE_VALUE)
+    return false;
+  bool same = same_file(destination, other);
+  ::CloseHandle(other);
+  return same;
 }
 
 // Cuts the main thread's blocked write short when the printer has taken
 // nothing for the patience, and says once, after a second, that it waits.
 class DeliveryWatch {
  public:
-  explicit DeliveryWatch(const std::function<void()>& waiting)
-      : waiting_(waiting), thread_([this] { watch(); }) {}
+  explicit DeliveryWatch(std::function<void()> waiting)
+      : waiting_(std::move(waiting)), thread_([this] { watch(); }) {}
   ~DeliveryWatch() {
     {
       std::lock_guard lock(mutex_);
@@ -94,7 +88,7 @@ class DeliveryWatch {
     }
   }
 
-  const std::function<void()>& waiting_;
+  const std::function<void()> waiting_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   Clock::time_point last_progress_ = Clock::now();
@@ -104,52 +98,36 @@ class DeliveryWatch {
   std::thread thread_;
 };
 
-class HandleDestination : public PrinterDestination {
+class HandleDestination : public FileDestination {
  public:
-  HandleDestination(std::vector<std::string> files, const StopRequest& stop)
-      : files_(std::move(files)), stop_(stop) {}
-
-  Status write(const char* data, std::size_t size) override {
-    std::size_t written = 0;
-    Status status = write_all(handle_, data, size, stop_, &written);
-    if (status.is_interrupted())
-      undelivered_.assign(data + written, size - written);
-    return status;
-  }
-
-  bool finishes_on_interrupt() const override { return true; }
-
-  Status deliver_after_interrupt(
-      const char* data, std::size_t size,
-      const std::function<void()>& waiting) override {
-    if (handle_ == nullptr)
-      return {};
-    undelivered_.append(data, size);
-    Status status = deliver(undelivered_, waiting);
-    undelivered_.clear();
-    if (!status.ok())
-      return status.with_suffix(
-          "; the rest of the listing and the reset were not sent");
-    return status;
-  }
+  using FileDestination::FileDestination;
 
  protected:
+  Status refuse_if_listed(HANDLE handle, const std::string& name) {
+    return FileDestination::refuse_if_listed(
+        name, [handle](const std::string& file) { return is_file(handle, file); });
+  }
+  HANDLE handle_ = nullptr;
+
+ private:
+  bool held() const override { return handle_ != nullptr; }
+  Status write_held(const char* data, std::size_t size,
+                    std::size_t* written) override {
+    return write_all(handle_, data, size, stop(), written);
+  }
   // In small pieces, so that progress is seen and a second Ctrl-C or the
   // patience running out cuts the delivery at once.
-  Status deliver(std::string_view data, const std::function<void()>& waiting) {
+  Status deliver(std::string_view data, Delivery& delivery) override {
     constexpr std::size_t kPiece = 4096;
-    const int stops_before = stop_.count();
-    DeliveryWatch watch(waiting);
+    DeliveryWatch watch([&delivery] { delivery.announce_wait(); });
     StopRequest none;
     while (!data.empty()) {
       std::size_t piece = std::min(kPiece, data.size());
       Status status = write_all(handle_, data.data(), piece, none);
-      if (stop_.count() != stops_before)
-        return Status::error("interrupted again");
+      if (delivery.stopped_again())
+        return Delivery::interrupted_again();
       if (watch.gave_up())
-        return Status::error("the printer took nothing for " +
-                             std::to_string(kDeliveryPatienceSeconds) +
-                             " seconds");
+        return Delivery::took_nothing();
       if (!status.ok())
         return status;
       watch.progress();
@@ -157,11 +135,6 @@ class HandleDestination : public PrinterDestination {
     }
     return {};
   }
-
-  std::vector<std::string> files_;
-  const StopRequest& stop_;
-  HANDLE handle_ = nullptr;
-  std::string undelivered_;  // what an interrupted write left
 };
 
 // The DOS device names, with or without a colon: never files to create.
@@ -182,7 +155,7 @@ class PathDestination : public HandleDestination {
   PathDestination(std::string path, std::vector<std::string> files,
                   const StopRequest& stop)
       : HandleDestination(std::move(files), stop), path_(std::move(path)) {}
-  ~PathDestination() override { close(); }
+  ~PathDestination() override { static_cast<void>(close()); }
 
   // A port or share is written as it is, never created; a file is emptied
   // only once it is known not to be one of the files to print.
@@ -208,7 +181,7 @@ class PathDestination : public HandleDestination {
             "; check that the printer is connected and switched on");
       return failure;
     }
-    if (Status refused = refuse_if_listed(handle, files_, path_);
+    if (Status refused = refuse_if_listed(handle, path_);
         !refused.ok()) {
       ::CloseHandle(handle);
       return refused;
@@ -227,7 +200,8 @@ class PathDestination : public HandleDestination {
     return {};
   }
 
-  void cancel(int) override { close(); }
+  // The output is abandoned: what its close says no longer matters.
+  void cancel(int) override { static_cast<void>(close()); }
 
  private:
   std::string path_;
@@ -241,7 +215,7 @@ class StandardOutputDestination : public HandleDestination {
     HANDLE handle = ::GetStdHandle(STD_OUTPUT_HANDLE);
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE)
       return from_error_code("standard output", ERROR_INVALID_HANDLE);
-    if (Status refused = refuse_if_listed(handle, files_, "standard output");
+    if (Status refused = refuse_if_listed(handle, "standard output");
         !refused.ok())
       return refused;
     handle_ = handle;

@@ -1,0 +1,36 @@
+#include "platform/file_destination.h"
+
+#include "util/printable.h"
+
+namespace zep::os {
+
+Status FileDestination::write(const char* data, std::size_t size) {
+  std::size_t written = 0;
+  Status status = write_held(data, size, &written);
+  if (status.is_interrupted())
+    undelivered_.assign(data + written, size - written);
+  return status;
+}
+
+Status FileDestination::deliver_after_interrupt(
+    const char* data, std::size_t size, const std::function<void()>& waiting) {
+  if (!held())
+    return {};
+  undelivered_.append(data, size);
+  Delivery delivery(stop_, waiting);
+  Status status = deliver(undelivered_, delivery);
+  undelivered_.clear();
+  return status.with_suffix(
+      "; the rest of the listing and the reset were not sent");
+}
+
+Status FileDestination::refuse_if_listed(
+    const std::string& name,
+    const std::function<bool(const std::string&)>& is_destination) const {
+  for (const std::string& file : files_)
+    if (is_destination(file))
+      return Status::error(printable(name) + ": is also a file to print");
+  return {};
+}
+
+}  // namespace zep::os
