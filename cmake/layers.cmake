@@ -16,9 +16,10 @@ endfunction()
 # Status, printable text, the version: what every part shares, the preview
 # included.
 zep_add_layer(util SOURCES
-  src/util/printable.cc
+  src/util/console_safe.cc
   src/util/source_date_epoch.cc
-  src/util/status.cc)
+  src/util/status.cc
+  src/util/utf8.cc)
 target_include_directories(zep_util PUBLIC ${PROJECT_BINARY_DIR}/generated)
 
 # What the operating system provides, one file per concern; the rest of the

@@ -46,9 +46,4 @@ std::vector<std::string> expand_arguments(const std::vector<Argument>& args,
   return out;
 }
 
-std::vector<std::string> expand_arguments(const std::vector<std::string>& args,
-                                          Platform& platform) {
-  return expand_arguments(shell_arguments(args), platform);
-}
-
 }  // namespace zep

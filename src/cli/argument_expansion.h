@@ -18,10 +18,6 @@ namespace zep {
 std::vector<std::string> expand_arguments(const std::vector<Argument>& args,
                                           Platform& platform);
 
-// The same for words a shell has split, each of which may be a pattern.
-std::vector<std::string> expand_arguments(const std::vector<std::string>& args,
-                                          Platform& platform);
-
 }  // namespace zep
 
 #endif  // ZEP_CLI_ARGUMENT_EXPANSION_H_

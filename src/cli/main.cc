@@ -13,7 +13,7 @@
 #include "platform/os.h"
 #include "platform/platform.h"
 #include "printer/printer_stream.h"
-#include "util/printable.h"
+#include "util/console_safe.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ zep::PlatformOptions platform_options(const zep::PrinterSetting& printer,
     if (!options.fixed_time)
       *epoch_warning = "Ignoring SOURCE_DATE_EPOCH: " +
                        zep::source_date_epoch_problem(epoch) + ": " +
-                       zep::printable(epoch) + "\n";
+                       zep::console_safe(epoch) + "\n";
   }
   return options;
 }

@@ -8,7 +8,7 @@
 #include "listing/page_writer.h"
 #include "printer/escp.h"
 #include "util/aligned_buffer.h"
-#include "util/printable.h"
+#include "util/console_safe.h"
 
 namespace zep {
 namespace {
@@ -54,7 +54,7 @@ ListResult list_text(const DocumentSource& source,
                                                  : ListResult::printer_failed;
   // The console shows the name with its control characters as '?'; the
   // printer gets it as it is.
-  const std::string shown = printable(options.file_name);
+  const std::string shown = console_safe(options.file_name);
   console.message("Printing file: " + shown + " . . .");
 
   const Status read = write_pages(options, file, context);
@@ -65,7 +65,7 @@ ListResult list_text(const DocumentSource& source,
     return ListResult::printer_failed;
   if (!read.ok()) {
     console.message("\n");
-    console.error("Cannot read input file: " + printable(source.name) + ": " +
+    console.error("Cannot read input file: " + console_safe(source.name) + ": " +
                   read.message() + "\n");
   } else {
     console.message(" Done.\n");
@@ -94,7 +94,7 @@ ListResult list_document(const DocumentSource& source,
       return ListResult::printer_failed;
     // No line feed: a run of failures shows on one line, as it always has.
     context.platform.console().error("Cannot open input file: " +
-                                     printable(source.name));
+                                     console_safe(source.name));
     return ListResult::not_opened;
   }
   return list_text(source, options, *file, context);

@@ -5,19 +5,21 @@
 
 namespace zep {
 
-// The run's settings, filled from the command line before the first file is
-// listed; after that only file_name changes, once per file.
+// How a document is listed. The command fills one from its options and
+// lists every file with it, only file_name changing from file to file.
 struct ListingOptions {
   int page_length = 64;         // lines per printed page
   bool nlq = false;             // -q: near letter quality
   bool no_final_eject = false;  // -l: no form feed after each file
   bool page_headers = false;    // -h: a two-line header on every page
   bool line_numbers = false;    // -n
-  // After the set-up sequence, select the PC437 table with its upper
-  // letters printable (ESC t 1, ESC 6) for text that has been made PC437;
-  // the command line never does.
+  // After the set-up sequence, select the PC437 table, its upper half
+  // printing as letters (ESC t 1, ESC 6), for text that has been made
+  // PC437; the command line never does.
   bool graphics_table = false;
-  std::string file_name;        // the file being listed, as named
+  // What the progress message and the page header call the document: the
+  // file's name as named on the command line, or a spooler job's title.
+  std::string file_name;
 };
 
 }  // namespace zep

@@ -3,15 +3,13 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "util/utf8.h"
+
 namespace zep {
 namespace {
 
 constexpr std::size_t kNameColumns = 19;
 constexpr std::string_view kEllipsis = "...";
-
-bool utf8_continuation(char c) {
-  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
 
 }  // namespace
 
@@ -21,7 +19,7 @@ std::string page_header_name(std::string_view file_name) {
   // Each byte takes one column on the printer; the cut does not split a
   // UTF-8 character, so that the name still reads on a UTF-8 console.
   std::size_t start = file_name.size() - (kNameColumns - kEllipsis.size());
-  while (start < file_name.size() && utf8_continuation(file_name[start]))
+  while (start < file_name.size() && utf8::is_continuation(file_name[start]))
     ++start;
   return std::string(kEllipsis) + std::string(file_name.substr(start));
 }

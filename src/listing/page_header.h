@@ -11,7 +11,7 @@
 namespace zep {
 
 // The name as the header shows it. The first page's header line must fit
-// the printable width, 90 elite columns (the 8-inch line less the margin of
+// the print line, 90 elite columns (the 8-inch line less the margin of
 // 5 pica columns), with tab stops every 0.8 inch from the margin: after the
 // name, three tabs, the longest date and time ("12/31/2026  23:59"), three
 // tabs and "page 1". A name of more than 19 columns pushes "page 1" past

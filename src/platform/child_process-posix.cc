@@ -25,7 +25,7 @@ void sleep_milliseconds(long ms) {
 }  // namespace
 
 int spawn_child(const std::vector<std::string>& argv, ChildStreams streams,
-                char* const* env, pid_t* pid) {
+                pid_t* pid) {
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attributes;
   posix_spawn_file_actions_init(&actions);
@@ -47,7 +47,7 @@ int spawn_child(const std::vector<std::string>& argv, ChildStreams streams,
     args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
   int error_number = ::posix_spawn(pid, args[0], &actions, &attributes,
-                                   args.data(), env ? env : environ);
+                                   args.data(), environ);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   return error_number;

@@ -18,11 +18,11 @@ struct ChildStreams {
 
 // Starts argv[0], a path (never looked up on PATH), in a process group of
 // its own, so that a stop reaches every process of a shell command and
-// nothing else does. `env` is its environment (null: ours); SIGPIPE and
-// SIGXFSZ are back at their defaults. Returns 0 and sets *pid, or the errno
-// value of the failure.
+// nothing else does; it has our environment, with SIGPIPE and SIGXFSZ
+// back at their defaults. Returns 0 and sets *pid, or the errno value of
+// the failure.
 int spawn_child(const std::vector<std::string>& argv, ChildStreams streams,
-                char* const* env, pid_t* pid);
+                pid_t* pid);
 
 // The wait status of `pid`, or -1 with errno set. Once `stop` is pending
 // the wait ends: the child's group gets the stop's signal, then SIGKILL if

@@ -15,7 +15,7 @@
 
 #include "platform/file_destination.h"
 #include "platform/platform-posix.h"
-#include "util/printable.h"
+#include "util/console_safe.h"
 
 namespace zep::os {
 namespace {
@@ -125,7 +125,7 @@ class PathDestination : public FdDestination {
     }
     bool device = in_dev(path_);
     if (!exists && device)
-      return Status::from_errno(printable(path_), ENOENT)
+      return Status::from_errno(console_safe(path_), ENOENT)
           .with_suffix("; check that the printer is plugged in and switched "
                        "on, and that you are in group lp");
     // A device or FIFO is written as it is: never created, never truncated,
@@ -138,7 +138,7 @@ class PathDestination : public FdDestination {
     if (fd_ < 0) {
       if (errno == EINTR && stop().pending())
         return Status::interrupted(stop().signal());
-      return Status::from_errno(printable(path_), errno);
+      return Status::from_errno(console_safe(path_), errno);
     }
     return {};
   }

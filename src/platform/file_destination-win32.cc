@@ -14,7 +14,7 @@
 
 #include "platform/file_destination.h"
 #include "platform/platform-win32.h"
-#include "util/printable.h"
+#include "util/console_safe.h"
 
 namespace zep::os {
 namespace {
@@ -175,7 +175,7 @@ class PathDestination : public HandleDestination {
       error = handle == INVALID_HANDLE_VALUE ? ::GetLastError() : 0;
     }
     if (error != 0) {
-      Status failure = from_error_code(printable(path_), error);
+      Status failure = from_error_code(console_safe(path_), error);
       if (names_device(path_))
         failure = failure.with_suffix(
             "; check that the printer is connected and switched on");

@@ -1,6 +1,6 @@
 #include "platform/file_destination.h"
 
-#include "util/printable.h"
+#include "util/console_safe.h"
 
 namespace zep::os {
 
@@ -29,7 +29,7 @@ Status FileDestination::refuse_if_listed(
     const std::function<bool(const std::string&)>& is_destination) const {
   for (const std::string& file : files_)
     if (is_destination(file))
-      return Status::error(printable(name) + ": is also a file to print");
+      return Status::error(console_safe(name) + ": is also a file to print");
   return {};
 }
 

@@ -10,7 +10,7 @@
 
 #include "platform/child_process-posix.h"
 #include "platform/platform-posix.h"
-#include "util/printable.h"
+#include "util/console_safe.h"
 
 namespace zep::os {
 namespace {
@@ -21,14 +21,14 @@ class ProcessDestination : public CancelledOnInterrupt {
   // `name` is how messages call the process.
   ProcessDestination(std::string_view name, std::vector<std::string> argv,
                      const StopRequest& stop)
-      : name_(printable(name)), argv_(std::move(argv)), stop_(stop) {}
+      : name_(console_safe(name)), argv_(std::move(argv)), stop_(stop) {}
   ~ProcessDestination() override { cancel(SIGTERM); }
 
   Status open() override {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
       return Status::from_errno(name_, errno);
-    int error_number = spawn_child(argv_, {fds[0]}, nullptr, &pid_);
+    int error_number = spawn_child(argv_, {fds[0]}, &pid_);
     ::close(fds[0]);
     if (error_number != 0) {
       pid_ = -1;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/platform-win32.h"
-#include "util/printable.h"
+#include "util/console_safe.h"
 
 namespace zep::os {
 namespace {
@@ -25,7 +25,7 @@ std::wstring command_interpreter() {
 class ProcessDestination : public CancelledOnInterrupt {
  public:
   ProcessDestination(std::string command, const StopRequest& stop)
-      : command_(std::move(command)), name_(printable(command_)), stop_(stop) {}
+      : command_(std::move(command)), name_(console_safe(command_)), stop_(stop) {}
   ~ProcessDestination() override {
     cancel(SIGTERM);
     if (job_ != nullptr)

@@ -9,7 +9,7 @@
 #include "platform/cups_library-posix.h"
 #include "platform/platform-posix.h"
 #include "platform/spooler_job_title.h"
-#include "util/printable.h"
+#include "util/console_safe.h"
 
 namespace zep::os {
 namespace {
@@ -30,7 +30,7 @@ bool scheduler_answers(const CupsLibrary& cups) {
 
 // "host:port", or the path of a local socket.
 std::string scheduler_address(const CupsLibrary& cups) {
-  std::string server = printable(cups.cupsServer());
+  std::string server = console_safe(cups.cupsServer());
   // Appended in two steps: g++ 12 at -O3 sees an overlap in ":" + a
   // temporary that is not there (-Wrestrict).
   if (!server.starts_with('/')) {
@@ -83,11 +83,11 @@ class SpoolerDestination : public CancelledOnInterrupt {
     job_ = cups_->cupsCreateJob(CUPS_HTTP_DEFAULT, dest_->name, title_.c_str(),
                                 dest_->num_options, dest_->options);
     if (job_ == 0)
-      return spooler_failure(*cups_, printable(queue_));
+      return spooler_failure(*cups_, console_safe(queue_));
     if (cups_->cupsStartDocument(CUPS_HTTP_DEFAULT, dest_->name, job_,
                                  title_.c_str(), CUPS_FORMAT_RAW,
                                  1) != HTTP_STATUS_CONTINUE) {
-      Status failure = spooler_failure(*cups_, printable(queue_));
+      Status failure = spooler_failure(*cups_, console_safe(queue_));
       cancel(0);
       return failure;
     }
@@ -97,7 +97,7 @@ class SpoolerDestination : public CancelledOnInterrupt {
   Status write(const char* data, std::size_t size) override {
     if (cups_->cupsWriteRequestData(CUPS_HTTP_DEFAULT, data, size) !=
         HTTP_STATUS_CONTINUE)
-      return spooler_failure(*cups_, printable(queue_));
+      return spooler_failure(*cups_, console_safe(queue_));
     return {};
   }
 
@@ -107,11 +107,11 @@ class SpoolerDestination : public CancelledOnInterrupt {
     ipp_status_t status =
         cups_->cupsFinishDocument(CUPS_HTTP_DEFAULT, queue_.c_str());
     if (status > IPP_STATUS_OK_CONFLICTING) {
-      Status failure = spooler_failure(*cups_, printable(queue_));
+      Status failure = spooler_failure(*cups_, console_safe(queue_));
       cancel(0);
       return failure;
     }
-    done_ = spooler_completion_note(printable(queue_), static_cast<long>(job_));
+    done_ = spooler_completion_note(console_safe(queue_), static_cast<long>(job_));
     job_ = 0;
     return {};
   }
@@ -134,7 +134,7 @@ class SpoolerDestination : public CancelledOnInterrupt {
     for (const char* name : {"LPDEST", "PRINTER"}) {
       const char* value = std::getenv(name);
       if (value && *value)
-        return printable(value);
+        return console_safe(value);
     }
     return "";
   }

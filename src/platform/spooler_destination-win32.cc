@@ -9,7 +9,7 @@
 
 #include "platform/platform-win32.h"
 #include "platform/spooler_job_title.h"
-#include "util/printable.h"
+#include "util/console_safe.h"
 
 namespace zep::os {
 namespace {
@@ -50,7 +50,7 @@ class SpoolerDestination : public CancelledOnInterrupt {
           std::string("no default printer is set; choose one in the "
                       "printer settings, set LPDEST, or ") +
           kOtherwise);
-    queue_ = printable(to_utf8(queue));
+    queue_ = console_safe(to_utf8(queue));
     if (!::OpenPrinterW(queue.data(), &printer_, nullptr)) {
       printer_ = nullptr;
       return failure();

@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include "platform/platform-posix.h"
-#include "util/printable.h"
 
 namespace zep::os {
 

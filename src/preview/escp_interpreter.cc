@@ -110,7 +110,7 @@ constexpr char32_t kControlGlyphs[32] = {
 
 // The control codes that do nothing on the printer and so, after ESC I 1,
 // print as characters: BEL, BS, HT and the rest keep their work.
-bool printable_control(unsigned char c) {
+bool idle_control(unsigned char c) {
   c &= 0x7F;
   return c <= 6 || c == 16 || c == 17 || (c >= 21 && c <= 23) || c == 25 ||
          c == 26 || c >= 28;
@@ -180,8 +180,8 @@ void EscpInterpreter::byte(unsigned char c) {
     return;
   }
   if (controls_printed_ && (c < 0x20 || (c >= 0x80 && c < 0xA0)) &&
-      printable_control(c)) {
-    printable(c < 0x80 || italic_table_ ? kControlGlyphs[c & 0x1F]
+      idle_control(c)) {
+    print_glyph(c < 0x80 || italic_table_ ? kControlGlyphs[c & 0x1F]
                                         : graphics_table(c));
   } else if (c < 0x20) {
     control(c);
@@ -192,17 +192,17 @@ void EscpInterpreter::byte(unsigned char c) {
       glyphs.pop_back();
     }
   } else if (c < 0x80) {
-    printable(national(national_set_, c));
+    print_glyph(national(national_set_, c));
   } else if (!italic_table_ && upper_controls_ && (c < 0xA0 || c == 0xFF)) {
     control(c & 0x7F);  // after ESC 7, the high-bit twins of the controls
   } else if (!italic_table_) {
-    printable(graphics_table(c));
+    print_glyph(graphics_table(c));
   } else if (c < 0xA0) {
     control(c & 0x7F);  // the high-bit twins of the control codes
   } else if (c < 0xFF) {
     bool italic = style_.italic;
     style_.italic = true;
-    printable(national(national_set_, c & 0x7F));
+    print_glyph(national(national_set_, c & 0x7F));
     style_.italic = italic;
   }
 }
@@ -559,7 +559,7 @@ void EscpInterpreter::bit_image(unsigned char mode_number,
   advance_graphics(graphics_width(columns, mode.dots_per_inch));
 }
 
-void EscpInterpreter::printable(char32_t ch) {
+void EscpInterpreter::print_glyph(char32_t ch) {
   int width = cell_width();
   // The line wraps when a character would pass the right margin: only
   // then, so a line that fills the margin exactly adds no blank line.

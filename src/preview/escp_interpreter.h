@@ -41,7 +41,7 @@ struct GlyphStyle {
 };
 
 struct PlacedGlyph {
-  int x = 0;        // left edge, from the left-most printable column
+  int x = 0;        // left edge, from the left end of the print line
   int y = 0;        // top of the print line, from the top of the form
   char32_t ch = 0;  // Unicode
   int width = 0;    // the character's advance
@@ -57,7 +57,7 @@ inline constexpr int kDotUnits = 720;
 inline constexpr int kPinUnits = 1080;
 
 struct DotColumn {
-  int x = 0;                // 1/720 inch from the left-most printable column
+  int x = 0;                // 1/720 inch from the left end of the print line
   int y = 0;                // top pin, 1/216 inch from the top of the form
   int pin_pitch = 15;       // 1/1080 inch between pins
   int pins = 8;             // how many of `fired` count
@@ -93,7 +93,7 @@ class EscpInterpreter {
  private:
   void byte(unsigned char c);
   void control(unsigned char c);
-  void printable(char32_t ch);
+  void print_glyph(char32_t ch);
 
   // An ESC command's bytes, ESC and its letter first; past the end, 0.
   class Arguments {

@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+#include "util/utf8.h"
+
 namespace zep::preview {
 namespace {
 
@@ -40,21 +42,6 @@ double inches_x(int x) {
 }
 double inches_y(int y) { return static_cast<double>(y) / kVerticalUnits; }
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
-// Sets the face for `style`, scaled so that one character advances exactly
-// `width` units and capitals stand 7 dots high.
 // How tall a glyph is against a normal one.
 double height_factor(const GlyphStyle& style) {
   if (style.double_height)
@@ -62,6 +49,8 @@ double height_factor(const GlyphStyle& style) {
   return style.script == GlyphStyle::Script::none ? 1 : 0.5;
 }
 
+// Sets the face for `style`, scaled so that one character advances exactly
+// `width` units and capitals stand 7 dots high.
 void set_font(cairo_t* cr, const GlyphStyle& style, int width) {
   const Face& face = face_of(style);
   cairo_select_font_face(
@@ -96,7 +85,7 @@ void draw_run(cairo_t* cr, const std::vector<PlacedGlyph>& glyphs,
   const PlacedGlyph& first = glyphs[begin];
   std::string text;
   for (std::size_t i = begin; i < end; ++i)
-    append_utf8(text, glyphs[i].ch);
+    utf8::append(text, glyphs[i].ch);
   set_font(cr, first.style, first.width);
   double x = inches_x(first.x);
   double baseline = inches_y(first.y) + baseline_of(first.style);

@@ -10,7 +10,6 @@ namespace zep {
 // Epson ESC/P codes, as the FX-850 takes them.
 namespace escp {
 
-inline constexpr char kEsc = '\x1b';
 inline constexpr char kFormFeed = '\x0c';
 
 // Left margin at column 5, then draft or near letter quality (Roman), then

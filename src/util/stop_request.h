@@ -6,7 +6,7 @@
 namespace zep {
 
 // A request to stop the run, set by a signal handler, a console event
-// thread (Windows) or a test, and read once per line by the listing and
+// thread (Windows) or a test, and read once per block by the listing and
 // after every interrupted system call by the platform. Reading it costs one
 // load; lock-free atomics are safe in a signal handler and across threads.
 class StopRequest {

@@ -35,8 +35,13 @@ class ArgumentExpansionTest : public ::testing::Test {
     return (dir_ / name).string();
   }
 
+  // Words as a shell hands them over.
+  std::vector<std::string> expand(const std::vector<std::string>& words) {
+    return expand_arguments(shell_arguments(words), *platform_);
+  }
+
   std::vector<std::string> expand_sorted(const std::string& arg) {
-    std::vector<std::string> out = expand_arguments({arg}, *platform_);
+    std::vector<std::string> out = expand({arg});
     std::sort(out.begin(), out.end());
     return out;
   }
@@ -66,19 +71,18 @@ TEST_F(ArgumentExpansionTest, KeepsWhatIsNotAPatternOrMatchesNothing) {
       "plain.txt",
   };
   for (const std::string& arg : kept)
-    EXPECT_EQ(expand_arguments({arg}, *platform_), std::vector<std::string>{arg});
+    EXPECT_EQ(expand({arg}), std::vector<std::string>{arg});
 }
 
 TEST_F(ArgumentExpansionTest, AnExistingNameIsNotAPattern) {
   std::ofstream(dir_ / "*.txt") << "literal\n";
-  EXPECT_EQ(expand_arguments({path("*.txt")}, *platform_),
+  EXPECT_EQ(expand({path("*.txt")}),
             std::vector<std::string>{path("*.txt")});
 }
 
 TEST_F(ArgumentExpansionTest, ExpandsInPlaceWithDuplicates) {
   std::vector<std::string> out =
-      expand_arguments({"first", path("a*.txt"), path("a.txt"), "-n"},
-                       *platform_);
+      expand({"first", path("a*.txt"), path("a.txt"), "-n"});
   EXPECT_EQ(out, (std::vector<std::string>{"first", path("a.txt"),
                                            path("a.txt"), "-n"}));
 }

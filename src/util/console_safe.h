@@ -1,5 +1,5 @@
-#ifndef ZEP_UTIL_PRINTABLE_H_
-#define ZEP_UTIL_PRINTABLE_H_
+#ifndef ZEP_UTIL_CONSOLE_SAFE_H_
+#define ZEP_UTIL_CONSOLE_SAFE_H_
 
 #include <string>
 #include <string_view>
@@ -11,8 +11,8 @@ namespace zep {
 // terminal, so that a file name cannot move the cursor or rewrite the
 // screen. Everything else passes unchanged. The printer still gets names
 // as they are.
-std::string printable(std::string_view text);
+std::string console_safe(std::string_view text);
 
 }  // namespace zep
 
-#endif  // ZEP_UTIL_PRINTABLE_H_
+#endif  // ZEP_UTIL_CONSOLE_SAFE_H_

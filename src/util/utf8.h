@@ -1,0 +1,29 @@
+#ifndef ZEP_UTIL_UTF8_H_
+#define ZEP_UTIL_UTF8_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace zep::utf8 {
+
+// Whether `c` continues a character rather than starting one.
+inline bool is_continuation(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// The length in bytes of the well-formed character at the start of
+// `text`, or 0 when the bytes there are not one (a stray continuation, an
+// overlong form, a surrogate, past U+10FFFF, or cut short).
+std::size_t character_length(std::string_view text);
+
+// The code point of the well-formed character of `length` bytes at the
+// start of `text`.
+char32_t decode(std::string_view text, std::size_t length);
+
+// Appends `c`, a code point of the Basic Multilingual Plane.
+void append(std::string& out, char32_t c);
+
+}  // namespace zep::utf8
+
+#endif  // ZEP_UTIL_UTF8_H_

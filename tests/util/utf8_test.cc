@@ -1,0 +1,42 @@
+#include "util/utf8.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace zep {
+namespace {
+
+TEST(Utf8, CharacterLength) {
+  struct Case {
+    std::string text;
+    std::size_t length;
+  } const cases[] = {
+      {"a", 1},
+      {"\xc3\xa9x", 2},           // é
+      {"\xe2\x82\xac", 3},        // €
+      {"\xf0\x9f\x98\x80", 4},    // U+1F600
+      {"", 0},
+      {"\x80", 0},                // a continuation alone
+      {"\xc0\xaf", 0},            // overlong '/'
+      {"\xe0\x80\xaf", 0},        // overlong, three bytes
+      {"\xed\xa0\x80", 0},        // a surrogate
+      {"\xf4\x90\x80\x80", 0},    // past U+10FFFF
+      {"\xe2\x82", 0},            // cut short
+      {"\xc3(", 0},               // not continued
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(utf8::character_length(c.text), c.length) << c.text;
+}
+
+TEST(Utf8, DecodeAndAppendAgree) {
+  for (char32_t c : {U'A', U'\u00e9', U'\u0085', U'\u20ac', U'\u2591'}) {
+    std::string text;
+    utf8::append(text, c);
+    ASSERT_EQ(utf8::character_length(text), text.size());
+    EXPECT_EQ(utf8::decode(text, text.size()), c);
+  }
+}
+
+}  // namespace
+}  // namespace zep
