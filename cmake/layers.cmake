@@ -115,7 +115,10 @@ endif()
 
 # The preview reads only bytes: nothing of zep's listing code.
 zep_add_layer(preview
-  SOURCES src/preview/escp_interpreter.cc
+  SOURCES src/preview/character_tables.cc
+          src/preview/escp_commands.cc
+          src/preview/escp_parser.cc
+          src/preview/printer_model.cc
   DEPENDS zep_util)
 find_package(PkgConfig QUIET)
 if(PKG_CONFIG_FOUND AND NOT WIN32)

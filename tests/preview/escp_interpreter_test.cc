@@ -319,27 +319,61 @@ TEST(EscpInterpreter, DrawsBitImagesAsDots) {
   }
 }
 
-// Commands that change nothing on the page are passed over at their exact
-// length: parameters that are letters would otherwise print.
+std::u32string printed_text(const std::string& bytes) {
+  std::u32string printed;
+  for (const Form& form : interpret(bytes))
+    for (const PlacedGlyph& glyph : form.glyphs)
+      printed += glyph.ch;
+  return printed;
+}
+
+// A command of `row` with parameters 'A', 'B', ... as its length rule
+// takes them, and the data it then announces.
+std::string sample_command(const CommandRow& row) {
+  std::string command = "\x1b";
+  command.push_back(static_cast<char>(row.code));
+  for (char next = 'A'; row.length(command) == 0 ||
+                        command.size() < row.length(command);)
+    command.push_back(next++);
+  if (row.data) {
+    PrinterModel printer;
+    Data data = row.data(printer, Arguments(command));
+    if (!data.run_length)
+      command.append(data.bytes, 'Z');
+  }
+  return command;
+}
+
+// Every command of the table that changes nothing on the page is passed
+// over at its exact length, with its data: parameters that are letters
+// would otherwise print.
 TEST(EscpInterpreter, SkipsEveryCommandThatShowsNothingWhole) {
-  const std::string skipped[] = {
-      "\x1bjA", "\x1b/A", "\x1b" "eAB", "\x1b" "fAB", "\x1b" "aA", "\x1bg",
-      "\x1bpA", "\x1b%A", "\x1b:ABC", "\x1bUA", "\x1b<", "\x1bsA", "\x1b" "8",
-      "\x1b" "9", "\x1b\x19" "A", "\x1b=", "\x1b>", "\x1b#", "\x1biA", "\x1brA",
-      "\x1b" "cAB", "\x1bXABC", "\x1b(A\x02\x00" "CD"_b, "\x1b" "bA" "BC\x00"_b,
-      "\x1b&\x00" "AA"_b + std::string(12, 'Z'), "\x1b?KA", "\x1bq",
+  int skipped = 0;
+  for (const CommandRow& row : command_rows()) {
+    if (row.kind != CommandRow::Kind::escape || row.action != nullptr)
+      continue;
+    ++skipped;
+    const std::string command = sample_command(row);
+    EXPECT_EQ(printed_text(command + "x"), U"x") << command;
+  }
+  EXPECT_GT(skipped, 0);
+}
+
+// Data that a command announces, however it is coded, is passed over too,
+// and so is an ESC command of a letter the printer does not know.
+TEST(EscpInterpreter, SkipsDataAndUnknownCommands) {
+  const std::string cases[] = {
       // ESC/P 2 raster: 2 rows of 9 dots, raw (4 bytes), and run-length
       // coded: 3 literals, then 1 byte twice (makes 4; 5 coded bytes).
       "\x1b.\x00\x14\x14\x02\x09\x00" "ABCD"_b,
       "\x1b.\x01\x14\x14\x02\x09\x00" "\x02" "ABC" "\xff" "D"_b,
+      "\x1b(A\x02\x00" "CD"_b,
+      "\x1b&\x00" "AA"_b + std::string(12, 'Z'),
+      "\x1b?KA",
+      "\x1bq",
   };
-  for (const std::string& command : skipped) {
-    std::u32string printed;
-    for (const Form& form : interpret(command + "x"))
-      for (const PlacedGlyph& glyph : form.glyphs)
-        printed += glyph.ch;
-    EXPECT_EQ(printed, U"x") << command;
-  }
+  for (const std::string& command : cases)
+    EXPECT_EQ(printed_text(command + "x"), U"x") << command;
 }
 
 TEST(EscpInterpreter, CarriesScriptsAndDoubleHeight) {

@@ -1,0 +1,73 @@
+#ifndef ZEP_PREVIEW_FORM_H_
+#define ZEP_PREVIEW_FORM_H_
+
+// The marks an FX-850 leaves on a form: placed glyphs and dot columns, in
+// the printer's own units. Nothing here draws.
+
+#include <cstdint>
+#include <vector>
+
+namespace zep::preview {
+
+// Horizontal positions are in 1/240 inch, vertical ones in 1/216 inch: the
+// grids that hold every pitch and every line spacing of a 9-pin printer.
+inline constexpr int kHorizontalUnits = 240;
+inline constexpr int kVerticalUnits = 216;
+inline constexpr int kLineWidth = 8 * kHorizontalUnits;  // the 8-inch line
+inline constexpr int kDefaultLineSpacing = kVerticalUnits / 6;
+inline constexpr int kDefaultFormLength = 66 * kDefaultLineSpacing;  // 11 in
+
+struct GlyphStyle {
+  bool elite = false;
+  bool condensed = false;
+  bool double_width = false;
+  bool nlq = false;
+  bool sans_serif = false;  // the NLQ typeface; draft has one face
+  bool emphasized = false;
+  bool double_strike = false;
+  bool italic = false;
+  bool underline = false;
+  // ESC S 0 / ESC S 1 / ESC T: half height in the upper or lower half of
+  // the line; ESC w 1: twice as tall, growing up from the baseline, which
+  // overrides a script while it lasts.
+  enum class Script { none, super, sub };
+  Script script = Script::none;
+  bool double_height = false;
+  bool operator==(const GlyphStyle&) const = default;
+};
+
+struct PlacedGlyph {
+  int x = 0;        // left edge, from the left end of the print line
+  int y = 0;        // top of the print line, from the top of the form
+  char32_t ch = 0;  // Unicode
+  int width = 0;    // the character's advance
+  GlyphStyle style;
+  bool operator==(const PlacedGlyph&) const = default;
+};
+
+// One column of a bit image: the pins it fires, top pin first. Across, in
+// 1/720 inch, the grid every graphics density falls on; down, the top of
+// the print line in 1/216 inch and the distance between pins in 1/1080
+// inch (1/72 inch on a 9-pin head, 1/180 and 1/360 on later ones).
+inline constexpr int kDotUnits = 720;
+inline constexpr int kPinUnits = 1080;
+
+struct DotColumn {
+  int x = 0;                // 1/720 inch from the left end of the print line
+  int y = 0;                // top pin, 1/216 inch from the top of the form
+  int pin_pitch = 15;       // 1/1080 inch between pins
+  int pins = 8;             // how many of `fired` count
+  std::uint64_t fired = 0;  // bit pins-1 is the top pin
+  bool operator==(const DotColumn&) const = default;
+};
+
+struct Form {
+  int length = kDefaultFormLength;
+  std::vector<PlacedGlyph> glyphs;
+  std::vector<DotColumn> dots;
+  bool operator==(const Form&) const = default;
+};
+
+}  // namespace zep::preview
+
+#endif  // ZEP_PREVIEW_FORM_H_

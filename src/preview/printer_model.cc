@@ -1,0 +1,405 @@
+#include "preview/printer_model.h"
+
+#include <algorithm>
+
+#include "preview/character_tables.h"
+
+namespace zep::preview {
+namespace {
+
+// Dot columns of one graphics byte, in 1/240 inch, by ESC * density mode.
+constexpr int kGraphicsDensity[8] = {60, 120, 120, 240, 80, 72, 90, 144};
+
+// ESC * modes of the later 24-pin (32 and up) and 48-pin (64 and up)
+// printers: three or six bytes a column, at these densities; a stream made
+// for one of them must not scatter its dots as text on this printer.
+struct BitImageMode {
+  int dots_per_inch;
+  int bytes_per_column;
+};
+
+BitImageMode bit_image_mode(unsigned char m) {
+  if (m < 32)
+    return {kGraphicsDensity[m & 7], 1};
+  const int bytes = m < 64 ? 3 : 6;
+  switch (m & 31) {
+    case 0:
+      return {60, bytes};
+    case 1:
+      return {120, bytes};
+    case 6:
+      return {90, bytes};
+    case 7:
+      return {180, bytes};
+    default:
+      return {360, bytes};
+  }
+}
+
+int graphics_width(std::size_t columns, int dots_per_inch) {
+  return static_cast<int>(columns * kHorizontalUnits / dots_per_inch);
+}
+
+// The control codes that do nothing on the printer, those without a row
+// in the command table, which after ESC I 1 print as characters.
+bool idle_control(unsigned char c) { return find_control(c & 0x7F) == nullptr; }
+
+}  // namespace
+
+PrinterModel::PrinterModel() {
+  forms_.emplace_back();
+  set_default_tabs();
+}
+
+std::vector<Form> PrinterModel::forms() const {
+  std::vector<Form> out = forms_;
+  if (!fed_ && out.back().glyphs.empty() && out.back().dots.empty())
+    out.pop_back();
+  return out;
+}
+
+void PrinterModel::character(unsigned char c) {
+  if (controls_printed_ && (c < 0x20 || (c >= 0x80 && c < 0xA0)) &&
+      idle_control(c)) {
+    print_glyph(c < 0x80 || italic_table_ ? control_glyph(c)
+                                          : graphics_table(c));
+  } else if (c < 0x20) {
+    control(c);
+  } else if (c == 0x7F) {
+    delete_character();
+  } else if (c < 0x80) {
+    print_glyph(national(national_set_, c));
+  } else if (!italic_table_ && upper_controls_ && (c < 0xA0 || c == 0xFF)) {
+    control(c & 0x7F);  // after ESC 7, the high-bit twins of the controls
+  } else if (!italic_table_) {
+    print_glyph(graphics_table(c));
+  } else if (c < 0xA0) {
+    control(c & 0x7F);  // the high-bit twins of the control codes
+  } else if (c < 0xFF) {
+    bool italic = style_.italic;
+    style_.italic = true;
+    print_glyph(national(national_set_, c & 0x7F));
+    style_.italic = italic;
+  }
+}
+
+void PrinterModel::control(unsigned char c) {
+  if (const CommandRow* row = find_control(c); row && row->action)
+    row->action(*this, Arguments(""));
+}
+
+void PrinterModel::run(const CommandRow& row, const Arguments& arguments) {
+  image_left_ = 0;
+  if (row.action != nullptr)
+    row.action(*this, arguments);
+}
+
+void PrinterModel::horizontal_tab() {
+  // To the next stop short of the right margin.
+  for (int tab : tabs_) {
+    int stop = left_margin_ + tab;
+    if (stop > x_ && stop < right_margin_) {
+      x_ = stop;
+      return;
+    }
+  }
+}
+
+void PrinterModel::delete_character() {
+  std::vector<PlacedGlyph>& glyphs = forms_.back().glyphs;
+  if (glyphs.size() > line_start_) {
+    x_ = glyphs.back().x;
+    glyphs.pop_back();
+  }
+}
+
+void PrinterModel::set_form_length(const Arguments& a) {
+  int length = a[2] != 0 ? a[2] * line_spacing_ : a[3] * kVerticalUnits;
+  if (length <= 0 || length > 22 * kVerticalUnits)
+    return;  // out of range: ignored
+  form_length_ = length;
+  skip_lines_ = 0;
+  top_of_form_here();
+}
+
+void PrinterModel::set_tabs(const Arguments& a) {
+  tabs_.clear();
+  int width = cell_width();
+  for (std::size_t k = 2; k + 1 < a.size(); ++k)  // the last ends it
+    tabs_.push_back(a[k] * width);
+}
+
+// Lines of the spacing in force, from the top of the form.
+void PrinterModel::set_vertical_tabs(const Arguments& a) {
+  vertical_tabs_.clear();
+  vertical_tabs_set_ = true;
+  for (std::size_t k = 2; k + 1 < a.size(); ++k)
+    vertical_tabs_.push_back(a[k] * line_spacing_);
+}
+
+void PrinterModel::set_left_margin(unsigned char columns) {
+  int margin = columns * cell_width();
+  if (margin < right_margin_) {
+    discard_line();
+    left_margin_ = margin;
+    x_ = left_margin_;
+  }
+}
+
+void PrinterModel::set_right_margin(unsigned char columns) {
+  int margin = columns * cell_width();
+  if (margin > left_margin_ && margin <= kLineWidth) {
+    discard_line();
+    right_margin_ = margin;
+  }
+}
+
+void PrinterModel::master_select(unsigned char m) {
+  style_.elite = m & 1;
+  style_.condensed = m & 4;
+  style_.emphasized = m & 8;
+  style_.double_strike = m & 16;
+  style_.double_width = m & 32;
+  style_.italic = m & 64;
+  style_.underline = m & 128;
+}
+
+// A set the printer does not have leaves the one in force.
+void PrinterModel::select_national_set(unsigned char set) {
+  if (int row = national_set_row(set); row >= 0)
+    national_set_ = row;
+}
+
+void PrinterModel::shorthand_image(const Arguments& a) {
+  bit_image(shorthand_modes_[shorthand_index(a[1])], a.count());
+}
+
+// 9-pin graphics: two bytes a column.
+void PrinterModel::nine_pin_image(const Arguments& a) {
+  std::size_t columns = a[3] + 256u * a[4];
+  int density = kGraphicsDensity[a[2] & 7];
+  start_image(columns, density, 2, 15, true);
+  advance_graphics(graphics_width(columns, density));
+}
+
+int PrinterModel::shorthand_index(unsigned char letter) {
+  return letter == 'K' ? 0 : letter == 'L' ? 1 : letter == 'Y' ? 2 : 3;
+}
+
+// Graphics pass under the head: their columns are drawn and their width
+// moves it, whatever falls past the margin.
+void PrinterModel::bit_image(unsigned char mode_number,
+                                std::size_t columns) {
+  BitImageMode mode = bit_image_mode(mode_number);
+  start_image(columns, mode.dots_per_inch, mode.bytes_per_column,
+              mode.bytes_per_column == 1   ? 15
+              : mode.bytes_per_column == 3 ? 6
+                                           : 3,
+              false);
+  advance_graphics(graphics_width(columns, mode.dots_per_inch));
+}
+
+void PrinterModel::print_glyph(char32_t ch) {
+  int width = cell_width();
+  // The line wraps when a character would pass the right margin: only
+  // then, so a line that fills the margin exactly adds no blank line.
+  if (x_ + width > right_margin_ && x_ > left_margin_)
+    line_feed();
+  GlyphStyle style = style_;
+  style.double_width = style_.double_width || one_line_double_;
+  forms_.back().glyphs.push_back({x_, y_, ch, width, style});
+  fed_ = true;
+  x_ += width + extra_space_;
+}
+
+// VT: to the next vertical tab stop of the form. With none set since the
+// reset it is a line feed; with all of them cleared, a carriage return;
+// past the last one, a form feed.
+void PrinterModel::vertical_tab() {
+  if (!vertical_tabs_set_) {
+    line_feed();
+    return;
+  }
+  carriage_return();
+  if (vertical_tabs_.empty())
+    return;
+  for (int stop : vertical_tabs_) {
+    if (stop > y_) {
+      feed_paper(stop - y_);
+      return;
+    }
+  }
+  form_feed();
+}
+
+// The head back at the left margin; what was printed stays, the next
+// line starts, and SO's double width ends with the line.
+void PrinterModel::carriage_return() {
+  line_start_ = forms_.back().glyphs.size();
+  one_line_double_ = false;
+  x_ = left_margin_;
+}
+
+void PrinterModel::line_feed() {
+  carriage_return();
+  feed_paper(line_spacing_);
+}
+
+void PrinterModel::feed_paper(int units) {
+  y_ += units;
+  fed_ = true;
+  int bottom = form_length_ - skip_lines_ * line_spacing_;
+  if (skip_lines_ > 0 && y_ >= bottom) {
+    new_form();  // skip over the perforation to the next top of form
+  } else {
+    while (y_ >= form_length_) {
+      int carried = y_ - form_length_;  // the paper just moves on
+      new_form();
+      y_ = carried;
+      fed_ = carried > 0;
+    }
+  }
+}
+
+std::vector<Form> PrinterModel::take_finished_forms() {
+  std::vector<Form> finished;
+  if (forms_.size() < 2)
+    return finished;
+  finished.assign(std::make_move_iterator(forms_.begin()),
+                  std::make_move_iterator(forms_.end() - 1));
+  forms_.erase(forms_.begin(), forms_.end() - 1);
+  return finished;
+}
+
+void PrinterModel::form_feed() {
+  carriage_return();
+  new_form();
+}
+
+void PrinterModel::new_form() {
+  forms_.push_back(Form{form_length_, {}, {}});
+  line_start_ = 0;
+  y_ = 0;
+  fed_ = false;
+}
+
+// A new form length or a reset makes the current line the top of form.
+void PrinterModel::top_of_form_here() {
+  if (y_ == 0) {
+    forms_.back().length = form_length_;
+    return;
+  }
+  // What stands on the current line, printed or not, is on the new form.
+  std::vector<PlacedGlyph>& glyphs = forms_.back().glyphs;
+  std::size_t unprinted = glyphs.size() - line_start_;
+  auto on_line = std::stable_partition(
+      glyphs.begin(), glyphs.end(),
+      [&](const PlacedGlyph& glyph) { return glyph.y < y_; });
+  std::vector<PlacedGlyph> line(on_line, glyphs.end());
+  glyphs.erase(on_line, glyphs.end());
+  std::vector<DotColumn>& dots = forms_.back().dots;
+  auto dots_on_line =
+      std::stable_partition(dots.begin(), dots.end(),
+                            [&](const DotColumn& dot) { return dot.y < y_; });
+  std::vector<DotColumn> line_dots(dots_on_line, dots.end());
+  dots.erase(dots_on_line, dots.end());
+  forms_.back().length = y_;  // the form the printer counted ends here
+  new_form();
+  for (PlacedGlyph& glyph : line)
+    glyph.y = 0;
+  for (DotColumn& dot : line_dots)
+    dot.y = 0;
+  line_start_ = line.size() - unprinted;
+  forms_.back().glyphs = std::move(line);
+  forms_.back().dots = std::move(line_dots);
+  fed_ = !forms_.back().glyphs.empty() || !forms_.back().dots.empty();
+}
+
+void PrinterModel::discard_line() {
+  forms_.back().glyphs.resize(line_start_);
+  x_ = left_margin_;
+}
+
+void PrinterModel::reset() {
+  discard_line();
+  style_ = GlyphStyle{};
+  one_line_double_ = false;
+  italic_table_ = false;
+  upper_controls_ = false;
+  controls_printed_ = false;
+  national_set_ = 0;
+  std::copy_n("\0\1\2\3", 4, shorthand_modes_);
+  vertical_tabs_.clear();
+  vertical_tabs_set_ = false;
+  line_spacing_ = kDefaultLineSpacing;
+  skip_lines_ = 0;
+  left_margin_ = 0;
+  right_margin_ = kLineWidth;
+  extra_space_ = 0;
+  x_ = 0;
+  set_default_tabs();
+  form_length_ = kDefaultFormLength;
+  top_of_form_here();
+}
+
+// A bit image's bytes, a column at a time: a column with any pin fired is
+// kept where the head was, unless it falls past the right margin, where
+// the printer drops its dots.
+void PrinterModel::start_image(std::size_t columns, int dots_per_inch,
+                               int bytes_per_column, int pin_pitch,
+                               bool nine_pin) {
+  image_left_ = columns * static_cast<std::size_t>(bytes_per_column);
+  image_x_ = x_ * (kDotUnits / kHorizontalUnits);
+  image_step_ = kDotUnits / dots_per_inch;
+  image_bytes_ = bytes_per_column;
+  image_pitch_ = pin_pitch;
+  nine_pin_ = nine_pin;
+  image_column_ = 0;
+  image_taken_ = 0;
+}
+
+void PrinterModel::data_byte(unsigned char c) {
+  if (image_left_ == 0)
+    return;  // data that shows nothing
+  --image_left_;
+  if (nine_pin_ && image_taken_ == 1) {
+    image_column_ = (image_column_ << 1) | (c >> 7);
+  } else {
+    image_column_ = (image_column_ << 8) | c;
+  }
+  if (++image_taken_ < image_bytes_)
+    return;
+  int pins = nine_pin_ ? 9 : 8 * image_bytes_;
+  if (image_column_ != 0 &&
+      image_x_ < right_margin_ * (kDotUnits / kHorizontalUnits)) {
+    forms_.back().dots.push_back(
+        {image_x_, y_, image_pitch_, pins, image_column_});
+    fed_ = true;
+  }
+  image_x_ += image_step_;
+  image_column_ = 0;
+  image_taken_ = 0;
+}
+
+// The printer drops the dots that fall past the right margin: the head
+// stops there, however wide the image.
+void PrinterModel::advance_graphics(int width) {
+  x_ = x_ + std::min(width, std::max(0, right_margin_ - x_));
+}
+
+int PrinterModel::cell_width() const {
+  int width =
+      style_.condensed ? (style_.elite ? 12 : 14) : (style_.elite ? 20 : 24);
+  if (style_.double_width || one_line_double_)
+    width *= 2;
+  return width;
+}
+
+// Every 8 columns of pica, whatever the pitch later becomes.
+void PrinterModel::set_default_tabs() {
+  tabs_.clear();
+  for (int tab = 8 * 24; tab < kLineWidth; tab += 8 * 24)
+    tabs_.push_back(tab);
+}
+
+}  // namespace zep::preview

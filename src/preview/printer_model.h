@@ -1,0 +1,114 @@
+#ifndef ZEP_PREVIEW_PRINTER_MODEL_H_
+#define ZEP_PREVIEW_PRINTER_MODEL_H_
+
+// What an FX-850 does with the commands of a byte stream, as marks on
+// paper: its head, its paper, its settings, and the forms it has printed.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "preview/escp_commands.h"
+#include "preview/form.h"
+
+namespace zep::preview {
+
+class PrinterModel {
+ public:
+  PrinterModel();
+
+  // A byte that is no part of an ESC command: a character to print, or a
+  // control code.
+  void character(unsigned char c);
+  // An ESC command, whole.
+  void run(const CommandRow& row, const Arguments& arguments);
+  // A byte of the data that the last command announced.
+  void data_byte(unsigned char c);
+
+  // The forms the paper has been fed through and not yet taken, the one it
+  // rests on included when anything was printed on it or it was fed
+  // part-way. A form that the last form feed brought up fresh is not.
+  std::vector<Form> forms() const;
+  // Hands over the forms that are finished (every one before the form the
+  // paper rests on) and forgets them.
+  std::vector<Form> take_finished_forms();
+
+  // The command table; its actions are the printer's own.
+  static std::span<const CommandRow> rows();
+
+ private:
+  void control(unsigned char c);
+  void print_glyph(char32_t ch);
+
+  void set_form_length(const Arguments& a);
+  void set_tabs(const Arguments& a);
+  void set_vertical_tabs(const Arguments& a);
+  void set_left_margin(unsigned char columns);
+  void set_right_margin(unsigned char columns);
+  void master_select(unsigned char m);
+  void select_national_set(unsigned char set);
+  void shorthand_image(const Arguments& a);
+  void nine_pin_image(const Arguments& a);
+  void bit_image(unsigned char mode_number, std::size_t columns);
+  void advance_graphics(int width);
+  void start_image(std::size_t columns, int dots_per_inch,
+                   int bytes_per_column, int pin_pitch, bool nine_pin);
+  static int shorthand_index(unsigned char letter);  // K, L, Y, Z: 0-3
+
+  void carriage_return();
+  void horizontal_tab();
+  void line_feed();
+  void vertical_tab();
+  void feed_paper(int units);
+  void form_feed();
+  void new_form();
+  void discard_line();
+  void delete_character();
+  void reset();
+  // The advance of one character now, which is also one column of the
+  // pitch for margins and tabs.
+  int cell_width() const;
+  void set_default_tabs();
+  void top_of_form_here();
+
+  std::vector<Form> forms_;
+
+  // The bit image being taken, a column at a time.
+  std::size_t image_left_ = 0;  // its bytes still to come
+  int image_x_ = 0;             // 1/720 inch, where its next column goes
+  int image_step_ = 0;          // 1/720 inch from one column to the next
+  int image_bytes_ = 1;         // bytes a column
+  int image_pitch_ = 15;        // 1/1080 inch between pins
+  bool nine_pin_ = false;       // ESC ^: the second byte's top bit is pin 9
+  std::uint64_t image_column_ = 0;
+  int image_taken_ = 0;  // bytes of the column so far
+
+  GlyphStyle style_;
+  bool one_line_double_ = false;  // SO: until the end of the line
+  bool italic_table_ = false;
+  // ESC 7: in the graphics table, 0x80-0x9F and 0xFF are control codes;
+  // ESC 6 (as the switches set the graphics table): printed.
+  bool upper_controls_ = false;
+  // ESC I 1: the control codes that do nothing print as characters (as on
+  // Epson's later 9-pin printers; the FX-850's own manual is silent).
+  bool controls_printed_ = false;
+  int national_set_ = 0;  // ESC R's set, as a row of its table
+  // The ESC * modes that ESC K, L, Y and Z stand for, as ESC ? sets them.
+  unsigned char shorthand_modes_[4] = {0, 1, 2, 3};
+  int x_ = 0, y_ = 0;
+  int line_spacing_ = kDefaultLineSpacing;
+  int skip_lines_ = 0;  // ESC N
+  int left_margin_ = 0, right_margin_ = kLineWidth;
+  int extra_space_ = 0;             // ESC SP
+  std::vector<int> tabs_;           // from the left margin
+  std::vector<int> vertical_tabs_;  // 1/216 inch from the top of the form
+  bool vertical_tabs_set_ = false;  // ESC B came since the last reset
+  int form_length_ = kDefaultFormLength;
+  std::size_t line_start_ = 0;  // first glyph of the unprinted line
+  bool fed_ = false;  // the current form has moved or been printed on
+};
+
+}  // namespace zep::preview
+
+#endif  // ZEP_PREVIEW_PRINTER_MODEL_H_
