@@ -20,7 +20,8 @@ else()
     # Where CUPS looks for filters and drivers, whatever the prefix.
     install(TARGETS zep-filter RUNTIME DESTINATION lib/cups/filter
             COMPONENT zep)
-    install(FILES ppd/zep-fx850.ppd ppd/zep-epson9.ppd
+    install(FILES ${PROJECT_BINARY_DIR}/ppd/zep-fx850.ppd
+                  ${PROJECT_BINARY_DIR}/ppd/zep-epson9.ppd
             DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/ppd/zep COMPONENT zep)
   endif()
   set(CPACK_COMPONENTS_ALL zep)

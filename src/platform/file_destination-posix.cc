@@ -78,15 +78,69 @@ Status deliver_to(int fd, std::string_view data, Delivery& delivery) {
 class FdDestination : public FileDestination {
  public:
   using FileDestination::FileDestination;
+  ~FdDestination() override {
+    if (ours_)
+      static_cast<void>(release());
+  }
+  FdDestination(const FdDestination&) = delete;
+  FdDestination& operator=(const FdDestination&) = delete;
 
- protected:
+ private:
   Status refuse_if_listed(const struct stat& st, const std::string& name) {
     return FileDestination::refuse_if_listed(
         name, [&st](const std::string& file) { return is_file(st, file); });
   }
-  int fd_ = -1;
 
- private:
+  Status open_path(const std::string& path) override {
+    struct stat st;
+    bool exists = ::stat(path.c_str(), &st) == 0;
+    if (exists) {
+      if (Status refused = refuse_if_listed(st, path); !refused.ok())
+        return refused;
+    }
+    bool device = in_dev(path);
+    if (!exists && device)
+      return Status::from_errno(console_safe(path), ENOENT)
+          .with_suffix("; check that the printer is plugged in and switched "
+                       "on, and that you are in group lp");
+    // A device or FIFO is written as it is: never created, never truncated,
+    // and a serial line or terminal never becomes our controlling terminal.
+    bool regular_file = !exists || S_ISREG(st.st_mode);
+    int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY;
+    if (regular_file)
+      flags |= O_TRUNC | (device ? 0 : O_CREAT);
+    fd_ = ::open(path.c_str(), flags, 0666);
+    if (fd_ < 0) {
+      if (errno == EINTR && stop().pending())
+        return Status::interrupted(stop().signal());
+      return Status::from_errno(console_safe(path), errno);
+    }
+    ours_ = true;
+    return {};
+  }
+
+  Status open_standard_output() override {
+    struct stat st;
+    if (standard_stream_was_closed(STDOUT_FILENO))
+      return Status::from_errno("standard output", EBADF);
+    if (::fstat(STDOUT_FILENO, &st) != 0)
+      return Status::from_errno("standard output", errno);
+    if (Status refused = refuse_if_listed(st, "standard output");
+        !refused.ok())
+      return refused;
+    fd_ = STDOUT_FILENO;
+    return {};
+  }
+
+  Status release() override {
+    int fd = fd_;
+    fd_ = -1;
+    ours_ = false;
+    if (fd >= 0 && ::close(fd) != 0)
+      return Status::from_errno("", errno);
+    return {};
+  }
+
   bool held() const override { return fd_ >= 0; }
   Status write_held(const char* data, std::size_t size,
                     std::size_t* written) override {
@@ -103,92 +157,17 @@ class FdDestination : public FileDestination {
       ::fcntl(fd_, F_SETFL, flags);
     return status;
   }
-};
 
-// A printer device, a FIFO or a regular file.
-class PathDestination : public FdDestination {
- public:
-  PathDestination(std::string path, std::vector<std::string> files,
-                  const StopRequest& stop)
-      : FdDestination(std::move(files), stop), path_(std::move(path)) {}
-  ~PathDestination() override {
-    if (fd_ >= 0)
-      ::close(fd_);
-  }
-
-  Status open() override {
-    struct stat st;
-    bool exists = ::stat(path_.c_str(), &st) == 0;
-    if (exists) {
-      if (Status refused = refuse_if_listed(st, path_); !refused.ok())
-        return refused;
-    }
-    bool device = in_dev(path_);
-    if (!exists && device)
-      return Status::from_errno(console_safe(path_), ENOENT)
-          .with_suffix("; check that the printer is plugged in and switched "
-                       "on, and that you are in group lp");
-    // A device or FIFO is written as it is: never created, never truncated,
-    // and a serial line or terminal never becomes our controlling terminal.
-    bool regular_file = !exists || S_ISREG(st.st_mode);
-    int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY;
-    if (regular_file)
-      flags |= O_TRUNC | (device ? 0 : O_CREAT);
-    fd_ = ::open(path_.c_str(), flags, 0666);
-    if (fd_ < 0) {
-      if (errno == EINTR && stop().pending())
-        return Status::interrupted(stop().signal());
-      return Status::from_errno(console_safe(path_), errno);
-    }
-    return {};
-  }
-
-  Status close() override {
-    int fd = fd_;
-    fd_ = -1;
-    if (fd >= 0 && ::close(fd) != 0)
-      return Status::from_errno("", errno);
-    return {};
-  }
-
-  // The output is abandoned: what its close says no longer matters.
-  void cancel(int) override { static_cast<void>(close()); }
-
- private:
-  std::string path_;
-};
-
-class StandardOutputDestination : public FdDestination {
- public:
-  using FdDestination::FdDestination;
-
-  Status open() override {
-    struct stat st;
-    if (standard_stream_was_closed(STDOUT_FILENO))
-      return Status::from_errno("standard output", EBADF);
-    if (::fstat(STDOUT_FILENO, &st) != 0)
-      return Status::from_errno("standard output", errno);
-    if (Status refused = refuse_if_listed(st, "standard output");
-        !refused.ok())
-      return refused;
-    fd_ = STDOUT_FILENO;
-    return {};
-  }
-  Status close() override { return {}; }
-  void cancel(int) override {}
+  int fd_ = -1;
+  bool ours_ = false;  // opened here, not standard output
 };
 
 }  // namespace
 
-std::unique_ptr<PrinterDestination> make_path_destination(
+std::unique_ptr<FileDestination> make_file_destination(
     const std::string& path, const std::vector<std::string>& files,
     const StopRequest& stop) {
-  return std::make_unique<PathDestination>(path, files, stop);
-}
-
-std::unique_ptr<PrinterDestination> make_standard_output_destination(
-    const std::vector<std::string>& files, const StopRequest& stop) {
-  return std::make_unique<StandardOutputDestination>(files, stop);
+  return std::make_unique<FdDestination>(path, files, stop);
 }
 
 }  // namespace zep::os

@@ -98,18 +98,90 @@ class DeliveryWatch {
   std::thread thread_;
 };
 
+// The DOS device names, with or without a colon: never files to create.
+bool names_device(std::string name) {
+  if (name.ends_with(':'))
+    name.pop_back();
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](unsigned char c) { return std::toupper(c); });
+  if (name == "PRN" || name == "AUX" || name == "NUL")
+    return true;
+  return name.size() == 4 &&
+         (name.starts_with("LPT") || name.starts_with("COM")) &&
+         name[3] >= '1' && name[3] <= '9';
+}
+
 class HandleDestination : public FileDestination {
  public:
   using FileDestination::FileDestination;
+  ~HandleDestination() override {
+    if (ours_)
+      static_cast<void>(release());
+  }
+  HandleDestination(const HandleDestination&) = delete;
+  HandleDestination& operator=(const HandleDestination&) = delete;
 
- protected:
+ private:
   Status refuse_if_listed(HANDLE handle, const std::string& name) {
     return FileDestination::refuse_if_listed(
         name, [handle](const std::string& file) { return is_file(handle, file); });
   }
-  HANDLE handle_ = nullptr;
 
- private:
+  // A port or share is written as it is, never created; a file is emptied
+  // only once it is known not to be one of the files to print.
+  Status open_path(const std::string& path) override {
+    std::wstring wide = to_wide(path);
+    HANDLE handle;
+    {
+      InterruptibleCall call;
+      handle = ::CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                             nullptr, OPEN_EXISTING, 0, nullptr);
+    }
+    DWORD error = handle == INVALID_HANDLE_VALUE ? ::GetLastError() : 0;
+    if (error == ERROR_FILE_NOT_FOUND && !names_device(path)) {
+      handle =
+          ::CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+      error = handle == INVALID_HANDLE_VALUE ? ::GetLastError() : 0;
+    }
+    if (error != 0) {
+      Status failure = from_error_code(console_safe(path), error);
+      if (names_device(path))
+        failure = failure.with_suffix(
+            "; check that the printer is connected and switched on");
+      return failure;
+    }
+    if (Status refused = refuse_if_listed(handle, path); !refused.ok()) {
+      ::CloseHandle(handle);
+      return refused;
+    }
+    if (::GetFileType(handle) == FILE_TYPE_DISK)
+      ::SetEndOfFile(handle);
+    handle_ = handle;
+    ours_ = true;
+    return {};
+  }
+
+  Status open_standard_output() override {
+    HANDLE handle = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE)
+      return from_error_code("standard output", ERROR_INVALID_HANDLE);
+    if (Status refused = refuse_if_listed(handle, "standard output");
+        !refused.ok())
+      return refused;
+    handle_ = handle;
+    return {};
+  }
+
+  Status release() override {
+    HANDLE handle = handle_;
+    handle_ = nullptr;
+    ours_ = false;
+    if (handle != nullptr && !::CloseHandle(handle))
+      return from_error_code("", ::GetLastError());
+    return {};
+  }
+
   bool held() const override { return handle_ != nullptr; }
   Status write_held(const char* data, std::size_t size,
                     std::size_t* written) override {
@@ -135,107 +207,17 @@ class HandleDestination : public FileDestination {
     }
     return {};
   }
-};
 
-// The DOS device names, with or without a colon: never files to create.
-bool names_device(std::string name) {
-  if (name.ends_with(':'))
-    name.pop_back();
-  std::transform(name.begin(), name.end(), name.begin(),
-                 [](unsigned char c) { return std::toupper(c); });
-  if (name == "PRN" || name == "AUX" || name == "NUL")
-    return true;
-  return name.size() == 4 &&
-         (name.starts_with("LPT") || name.starts_with("COM")) &&
-         name[3] >= '1' && name[3] <= '9';
-}
-
-class PathDestination : public HandleDestination {
- public:
-  PathDestination(std::string path, std::vector<std::string> files,
-                  const StopRequest& stop)
-      : HandleDestination(std::move(files), stop), path_(std::move(path)) {}
-  ~PathDestination() override { static_cast<void>(close()); }
-
-  // A port or share is written as it is, never created; a file is emptied
-  // only once it is known not to be one of the files to print.
-  Status open() override {
-    std::wstring wide = to_wide(path_);
-    HANDLE handle;
-    {
-      InterruptibleCall call;
-      handle = ::CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                             nullptr, OPEN_EXISTING, 0, nullptr);
-    }
-    DWORD error = handle == INVALID_HANDLE_VALUE ? ::GetLastError() : 0;
-    if (error == ERROR_FILE_NOT_FOUND && !names_device(path_)) {
-      handle =
-          ::CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-      error = handle == INVALID_HANDLE_VALUE ? ::GetLastError() : 0;
-    }
-    if (error != 0) {
-      Status failure = from_error_code(console_safe(path_), error);
-      if (names_device(path_))
-        failure = failure.with_suffix(
-            "; check that the printer is connected and switched on");
-      return failure;
-    }
-    if (Status refused = refuse_if_listed(handle, path_);
-        !refused.ok()) {
-      ::CloseHandle(handle);
-      return refused;
-    }
-    if (::GetFileType(handle) == FILE_TYPE_DISK)
-      ::SetEndOfFile(handle);
-    handle_ = handle;
-    return {};
-  }
-
-  Status close() override {
-    HANDLE handle = handle_;
-    handle_ = nullptr;
-    if (handle != nullptr && !::CloseHandle(handle))
-      return from_error_code("", ::GetLastError());
-    return {};
-  }
-
-  // The output is abandoned: what its close says no longer matters.
-  void cancel(int) override { static_cast<void>(close()); }
-
- private:
-  std::string path_;
-};
-
-class StandardOutputDestination : public HandleDestination {
- public:
-  using HandleDestination::HandleDestination;
-
-  Status open() override {
-    HANDLE handle = ::GetStdHandle(STD_OUTPUT_HANDLE);
-    if (handle == nullptr || handle == INVALID_HANDLE_VALUE)
-      return from_error_code("standard output", ERROR_INVALID_HANDLE);
-    if (Status refused = refuse_if_listed(handle, "standard output");
-        !refused.ok())
-      return refused;
-    handle_ = handle;
-    return {};
-  }
-  Status close() override { return {}; }
-  void cancel(int) override {}
+  HANDLE handle_ = nullptr;
+  bool ours_ = false;  // opened here, not standard output
 };
 
 }  // namespace
 
-std::unique_ptr<PrinterDestination> make_path_destination(
+std::unique_ptr<FileDestination> make_file_destination(
     const std::string& path, const std::vector<std::string>& files,
     const StopRequest& stop) {
-  return std::make_unique<PathDestination>(path, files, stop);
-}
-
-std::unique_ptr<PrinterDestination> make_standard_output_destination(
-    const std::vector<std::string>& files, const StopRequest& stop) {
-  return std::make_unique<StandardOutputDestination>(files, stop);
+  return std::make_unique<HandleDestination>(path, files, stop);
 }
 
 }  // namespace zep::os

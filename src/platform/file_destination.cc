@@ -1,5 +1,6 @@
 #include "platform/file_destination.h"
 
+#include "platform/os.h"
 #include "util/console_safe.h"
 
 namespace zep::os {
@@ -31,6 +32,17 @@ Status FileDestination::refuse_if_listed(
     if (is_destination(file))
       return Status::error(console_safe(name) + ": is also a file to print");
   return {};
+}
+
+std::unique_ptr<PrinterDestination> make_path_destination(
+    const std::string& path, const std::vector<std::string>& files,
+    const StopRequest& stop) {
+  return make_file_destination(path, files, stop);
+}
+
+std::unique_ptr<PrinterDestination> make_standard_output_destination(
+    const std::vector<std::string>& files, const StopRequest& stop) {
+  return make_file_destination("", files, stop);
 }
 
 }  // namespace zep::os

@@ -47,10 +47,24 @@ class Delivery {
   bool announced_ = false;
 };
 
+// A device, a FIFO or a regular file at `path`, or standard output when
+// `path` is empty: the latter is written but never closed or cancelled,
+// since it is shared with whoever started us.
 class FileDestination : public PrinterDestination {
  public:
-  FileDestination(std::vector<std::string> files, const StopRequest& stop)
-      : files_(std::move(files)), stop_(stop) {}
+  FileDestination(std::string path, std::vector<std::string> files,
+                  const StopRequest& stop)
+      : path_(std::move(path)), files_(std::move(files)), stop_(stop) {}
+
+  Status open() final {
+    return path_.empty() ? open_standard_output() : open_path(path_);
+  }
+  Status close() final { return path_.empty() ? Status() : release(); }
+  // The output is abandoned: what its close says no longer matters.
+  void cancel(int) final {
+    if (!path_.empty())
+      static_cast<void>(release());
+  }
 
   // Every byte, or what an interrupt left undelivered is kept for
   // deliver_after_interrupt.
@@ -73,14 +87,20 @@ class FileDestination : public PrinterDestination {
   const StopRequest& stop() const { return stop_; }
 
  private:
-  // The system's part: whether a descriptor or handle is held; write(2)
-  // or WriteFile until every byte is out, *written saying how far it got;
-  // and `data` handed over within the rules of `delivery`.
+  // The system's part: opening the path, with the advice for a printer
+  // that is not there, or taking standard output; closing what was
+  // opened; whether a descriptor or handle is held; write(2) or WriteFile
+  // until every byte is out, *written saying how far it got; and `data`
+  // handed over within the rules of `delivery`.
+  virtual Status open_path(const std::string& path) = 0;
+  virtual Status open_standard_output() = 0;
+  virtual Status release() = 0;
   virtual bool held() const = 0;
   virtual Status write_held(const char* data, std::size_t size,
                             std::size_t* written) = 0;
   virtual Status deliver(std::string_view data, Delivery& delivery) = 0;
 
+  const std::string path_;
   const std::vector<std::string> files_;
   const StopRequest& stop_;
   std::string undelivered_;  // what an interrupted write left

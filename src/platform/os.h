@@ -24,6 +24,8 @@
 
 namespace zep::os {
 
+class FileDestination;
+
 // The arguments as the system hands them over: the words a shell has split
 // (POSIX), or the command line after the program's name, still to be split
 // (Windows), in UTF-8.
@@ -65,6 +67,12 @@ bool path_exists(const std::string& path);
 bool search_directory(const std::string& directory,
                       const std::function<bool(std::string_view)>& wanted,
                       std::vector<std::string>& found);
+
+// A device, FIFO or file at `path`, or standard output when it is empty,
+// refusing to overwrite one of `files` (file_destination.h).
+std::unique_ptr<FileDestination> make_file_destination(
+    const std::string& path, const std::vector<std::string>& files,
+    const StopRequest& stop);
 
 // The destinations, each refusing to overwrite one of `files`.
 std::unique_ptr<PrinterDestination> make_path_destination(

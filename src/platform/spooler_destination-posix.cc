@@ -9,6 +9,7 @@
 #include "platform/cups_library-posix.h"
 #include "platform/platform-posix.h"
 #include "platform/spooler_job_title.h"
+#include "platform/spooler_queue.h"
 #include "util/console_safe.h"
 
 namespace zep::os {
@@ -131,8 +132,8 @@ class SpoolerDestination : public CancelledOnInterrupt {
  private:
   // The queue the environment names, for a message when it cannot be had.
   static std::string named_queue() {
-    for (const char* name : {"LPDEST", "PRINTER"}) {
-      const char* value = std::getenv(name);
+    for (std::string_view name : kQueueVariables) {
+      const char* value = std::getenv(std::string(name).c_str());
       if (value && *value)
         return console_safe(value);
     }

@@ -9,6 +9,7 @@
 
 #include "platform/platform-win32.h"
 #include "platform/spooler_job_title.h"
+#include "platform/spooler_queue.h"
 #include "util/console_safe.h"
 
 namespace zep::os {
@@ -16,12 +17,12 @@ namespace {
 
 const char kOtherwise[] = "set ZEP_PRINTER to a port, a file or |COMMAND";
 
-// The queue as on Linux: LPDEST, then PRINTER, then the user's default
-// printer.
+// The queue as on Linux: the variables in lp's order, then the user's
+// default printer.
 std::wstring chosen_queue() {
-  for (const wchar_t* name : {L"LPDEST", L"PRINTER"}) {
+  for (std::string_view name : kQueueVariables) {
     wchar_t value[512];
-    DWORD n = ::GetEnvironmentVariableW(name, value, 512);
+    DWORD n = ::GetEnvironmentVariableW(to_wide(name).c_str(), value, 512);
     if (n > 0 && n < 512)
       return value;
   }
