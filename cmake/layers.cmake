@@ -80,6 +80,7 @@ zep_add_layer(printer
 # and what the printer gets when the job stops.
 zep_add_layer(listing
   SOURCES src/listing/document_input.cc
+          src/listing/fitted_page_writer.cc
           src/listing/line_number.cc
           src/listing/list_file.cc
           src/listing/list_job.cc

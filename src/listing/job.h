@@ -28,15 +28,19 @@ struct DocumentSource {
   InputFile* stream = nullptr;
   std::string_view bytes;
   InputDecoder decoder = nullptr;
+  // The decoder is for a document that is well-formed UTF-8 throughout;
+  // any other is read as it is, whatever valid pairs it happens to hold.
+  // Deciding reads the document once more (a stream is kept for it).
+  bool decode_only_utf8 = false;
 
   static DocumentSource file(std::string path) {
-    return {Kind::path, std::move(path), nullptr, {}, nullptr};
+    return {Kind::path, std::move(path), nullptr, {}, nullptr, false};
   }
   static DocumentSource open_stream(InputFile& stream, std::string name) {
-    return {Kind::stream, std::move(name), &stream, {}, nullptr};
+    return {Kind::stream, std::move(name), &stream, {}, nullptr, false};
   }
   static DocumentSource memory(std::string_view bytes, std::string name) {
-    return {Kind::memory, std::move(name), nullptr, bytes, nullptr};
+    return {Kind::memory, std::move(name), nullptr, bytes, nullptr, false};
   }
 };
 

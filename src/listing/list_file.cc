@@ -5,6 +5,7 @@
 #include <string>
 
 #include "listing/document_input.h"
+#include "listing/fitted_page_writer.h"
 #include "listing/page_writer.h"
 #include "printer/escp.h"
 #include "util/aligned_buffer.h"
@@ -18,10 +19,8 @@ bool flush_printer(ListingContext& context) { return context.printer.flush(); }
 
 // Reads the file block by block into its pages, until the text ends, the
 // printer fails or a stop is requested; the status of the reading.
-Status write_pages(const ListingOptions& options, InputFile& file,
-                   ListingContext& context) {
-  PageWriter pages(options, context.printer, context.platform.clock(),
-                   context.scan);
+template <typename Pages>
+Status write_pages(Pages& pages, InputFile& file, ListingContext& context) {
   if (!context.read_block)
     context.read_block = std::make_unique<AlignedBuffer>(context.read_size);
   AlignedBuffer& block = *context.read_block;
@@ -46,7 +45,7 @@ ListResult list_text(const DocumentSource& source,
                      ListingContext& context) {
   PrinterStream& printer = context.printer;
   Console& console = context.platform.console();
-  send_job_setup(printer, options.nlq);
+  send_job_setup(printer, options.setup());
   if (options.graphics_table)
     printer.write(escp::kGraphicsTable);
   if (!flush_printer(context))
@@ -57,7 +56,14 @@ ListResult list_text(const DocumentSource& source,
   const std::string shown = console_safe(options.file_name);
   console.message("Printing file: " + shown + " . . .");
 
-  const Status read = write_pages(options, file, context);
+  Status read;
+  if (options.overflow == Overflow::pieces) {
+    PageWriter pages(options, printer, context.platform.clock(), context.scan);
+    read = write_pages(pages, file, context);
+  } else {
+    FittedPageWriter pages(options, printer, context.platform.clock());
+    read = write_pages(pages, file, context);
+  }
   flush_printer(context);
   if (interrupted(read, context) || interrupted(printer.error(), context))
     return ListResult::interrupted;
@@ -70,7 +76,7 @@ ListResult list_text(const DocumentSource& source,
   } else {
     console.message(" Done.\n");
   }
-  send_job_reset(printer);
+  send_job_reset(printer, options.setup());
   if (!options.no_final_eject)
     send_form_feed(printer);
   if (!printer.ok())

@@ -7,6 +7,7 @@
 #include "listing/document_input.h"
 #include "listing/list_file.h"
 #include "printer/escp.h"
+#include "util/utf8.h"
 
 namespace zep {
 namespace {
@@ -36,31 +37,68 @@ Status stop_job(ListingContext& context) {
   return Status::interrupted(signal);
 }
 
-// A stream is read once: for more than one copy its bytes are kept in a
-// scratch file first, and each copy reads them back from there.
-Status keep_stream(InputFile& stream, ListingContext& context,
-                   std::unique_ptr<ScratchFile>* kept) {
-  Status status = context.platform.make_scratch_file(kept);
+char* read_block(ListingContext& context) {
   if (!context.read_block)
     context.read_block = std::make_unique<AlignedBuffer>(context.read_size);
-  char* block = context.read_block->get();
+  return context.read_block->get();
+}
+
+// Reads `file` to its end, handing each block to `take`; the status of the
+// reading, or the first failure of `take`.
+template <typename Take>
+Status read_through(InputFile& file, ListingContext& context, Take take) {
+  char* block = read_block(context);
+  Status status;
   for (std::size_t count = 1; status.ok() && count > 0;) {
-    status = stream.read(block, context.read_size, &count);
-    if (status.ok())
-      status = (*kept)->write(block, count);
+    status = file.read(block, context.read_size, &count);
+    if (status.ok() && count > 0)
+      status = take(std::string_view(block, count));
   }
   return status;
+}
+
+// A stream is read once: to be read again, for more copies or after its
+// encoding was decided, its bytes are kept in a scratch file first.
+Status keep_stream(InputFile& stream, ListingContext& context,
+                   std::unique_ptr<ScratchFile>* kept, utf8::Validator* check) {
+  if (Status made = context.platform.make_scratch_file(kept); !made.ok())
+    return made;
+  return read_through(stream, context, [&](std::string_view bytes) {
+    check->feed(bytes);
+    return (*kept)->write(bytes.data(), bytes.size());
+  });
+}
+
+// Whether a path or a block of memory is UTF-8 throughout; a file that
+// cannot be read says nothing here, and fails when it is listed.
+bool all_utf8(const DocumentSource& source, ListingContext& context) {
+  utf8::Validator check;
+  if (source.kind == DocumentSource::Kind::memory) {
+    check.feed(source.bytes);
+    return check.finish();
+  }
+  std::unique_ptr<InputFile> file;
+  if (!context.platform.open_input_file(source.name, &file).ok())
+    return true;
+  Status read = read_through(*file, context, [&](std::string_view bytes) {
+    check.feed(bytes);
+    return Status();
+  });
+  return !read.ok() || check.finish();
 }
 
 class JobLister {
  public:
   JobLister(const Job& job, ListingContext& context)
-      : job_(job), context_(context), kept_(job.documents.size()) {}
+      : job_(job), context_(context), kept_(job.documents.size()) {
+    for (const Document& document : job.documents)
+      sources_.push_back(document.source);
+  }
 
   Status list() {
-    if (job_.copies > 1)
-      if (Status kept = keep_streams(); !kept.ok())
-        return kept.is_interrupted() ? stop_job(context_) : kept;
+    for (std::size_t i = 0; i < sources_.size(); ++i)
+      if (Status prepared = prepare(i); !prepared.ok())
+        return prepared.is_interrupted() ? stop_job(context_) : prepared;
     for (int copy = 0; copy < job_.copies && unlisted_ == 0; ++copy)
       for (std::size_t i = 0; i < job_.documents.size(); ++i) {
         ListResult result = list_copy(i);
@@ -75,34 +113,45 @@ class JobLister {
   }
 
  private:
-  Status keep_streams() {
-    for (std::size_t i = 0; i < job_.documents.size(); ++i) {
-      const DocumentSource& source = job_.documents[i].source;
-      if (source.kind != DocumentSource::Kind::stream)
-        continue;
-      Status kept = keep_stream(*source.stream, context_, &kept_[i]);
+  // Keeps a stream that is to be read more than once, and decides whether
+  // a document decoded only when it is UTF-8 is.
+  Status prepare(std::size_t i) {
+    DocumentSource& source = sources_[i];
+    const bool stream = source.kind == DocumentSource::Kind::stream;
+    utf8::Validator check;
+    if (stream && (job_.copies > 1 || source.decode_only_utf8)) {
+      Status kept = keep_stream(*source.stream, context_, &kept_[i], &check);
       if (!kept.ok()) {
-        kept = kept.prefixed("Cannot keep " + source.name + " for " +
-                             std::to_string(job_.copies) + " copies");
+        const std::string why =
+            job_.copies > 1 ? "for " + std::to_string(job_.copies) + " copies"
+                            : "to tell its encoding";
+        kept = kept.prefixed("Cannot keep " + source.name + " " + why);
         report(kept, context_.platform.console());
         return kept;
       }
+      if (source.decode_only_utf8 && !check.finish())
+        source.decoder = nullptr;
+    } else if (source.decode_only_utf8 && !all_utf8(source, context_)) {
+      source.decoder = nullptr;
     }
-    return {};
+    source.decode_only_utf8 = false;
+    return context_.stop.pending()
+               ? Status::interrupted(context_.stop.signal())
+               : Status();
   }
 
   ListResult list_copy(std::size_t i) {
-    const Document& document = job_.documents[i];
+    const ListingOptions& options = job_.documents[i].options;
     if (!kept_[i])
-      return list_document(document.source, document.options, context_);
+      return list_document(sources_[i], options, context_);
     std::unique_ptr<InputFile> reader;
     if (Status opened = kept_[i]->read_back(&reader); !opened.ok()) {
       report(opened, context_.platform.console());
       return ListResult::not_opened;
     }
-    DocumentSource source = document.source;
+    DocumentSource source = sources_[i];
     source.stream = reader.get();
-    return list_document(source, document.options, context_);
+    return list_document(source, options, context_);
   }
 
   Status close() {
@@ -127,6 +176,7 @@ class JobLister {
 
   const Job& job_;
   ListingContext& context_;
+  std::vector<DocumentSource> sources_;  // as decided for the listing
   std::vector<std::unique_ptr<ScratchFile>> kept_;
   std::size_t unlisted_ = 0;
 };

@@ -3,7 +3,23 @@
 
 #include <string>
 
+#include "printer/escp.h"
+
 namespace zep {
+
+// What becomes of a line longer than the print line.
+enum class Overflow {
+  // The command's listing: pieces of at most 124 bytes, each counted and
+  // numbered as a line, with nothing between them; tabs, form feeds and
+  // every other byte go to the printer as they are.
+  pieces,
+  // The driver routes', fitted to the paper: rows as wide as the print
+  // line at the pitch, a form feed in the text starts a page, tabs become
+  // spaces. A long line goes on in more rows (wrap) or loses the rest of
+  // its first (truncate).
+  wrap,
+  truncate,
+};
 
 // How a document is listed. The command fills one from its options and
 // lists every file with it, only file_name changing from file to file.
@@ -13,6 +29,9 @@ struct ListingOptions {
   bool no_final_eject = false;  // -l: no form feed after each file
   bool page_headers = false;    // -h: a two-line header on every page
   bool line_numbers = false;    // -n
+  Overflow overflow = Overflow::pieces;
+  Pitch pitch = Pitch::elite;
+  int form_lines = kDefaultFormLines;  // of 1/6 inch
   // After the set-up sequence, select the PC437 table, its upper half
   // printing as letters (ESC t 1, ESC 6), for text that has been made
   // PC437; the command line never does.
@@ -20,6 +39,8 @@ struct ListingOptions {
   // What the progress message and the page header call the document: the
   // file's name as named on the command line, or a spooler job's title.
   std::string file_name;
+
+  JobSetup setup() const { return {nlq, pitch, form_lines}; }
 };
 
 }  // namespace zep

@@ -1,11 +1,13 @@
 #ifndef ZEP_LISTING_PAGE_HEADER_H_
 #define ZEP_LISTING_PAGE_HEADER_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "platform/clock.h"
+#include "printer/escp.h"
 #include "printer/printer_stream.h"
 
 namespace zep {
@@ -18,8 +20,15 @@ namespace zep {
 // the margin, the printer wraps it onto the next line, and every page after
 // it runs over its perforation. A longer name keeps its end, which tells
 // files apart best, behind "...", the same on every page of the file; a
-// name that fits is shown as it is.
-std::string page_header_name(std::string_view file_name);
+// name that fits is shown as it is. The command's names take at most
+// kHeaderNameColumns.
+inline constexpr std::size_t kHeaderNameColumns = 19;
+std::string page_header_name(std::string_view file_name, std::size_t columns);
+
+// The most columns a name may take so that every header line of a fitted
+// listing stays on its line at `pitch`: the first page's, and a later
+// page's after its eight tabs with a page number of five digits.
+std::size_t fitted_header_name_columns(Pitch pitch);
 
 // The two header lines of a page: the file name, then for page 1 the date
 // and time read from `clock` and for later pages the number alone, then a

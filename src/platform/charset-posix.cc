@@ -2,6 +2,7 @@
 #include <iconv.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/os.h"
@@ -11,9 +12,10 @@ namespace {
 
 class Pc437Input : public InputFile {
  public:
-  explicit Pc437Input(std::unique_ptr<InputFile> file)
+  Pc437Input(std::unique_ptr<InputFile> file, const char* from)
       : file_(std::move(file)),
-        iconv_(::iconv_open("IBM437//TRANSLIT", "UTF-8")),
+        from_(from),
+        iconv_(::iconv_open("IBM437//TRANSLIT", from)),
         raw_(kBlock),
         out_(3 * kBlock + 16) {}
   ~Pc437Input() override {
@@ -26,7 +28,8 @@ class Pc437Input : public InputFile {
   Status read(char* buffer, std::size_t size, std::size_t* count) override {
     *count = 0;
     if (iconv_ == reinterpret_cast<iconv_t>(-1))
-      return Status::from_errno("UTF-8 to code page 437", errno);
+      return Status::from_errno(std::string(from_) + " to code page 437",
+                                errno);
     while (out_begin_ == out_end_) {
       if (ended_ && kept_ == 0)
         return {};
@@ -66,7 +69,8 @@ class Pc437Input : public InputFile {
       if ((errno == EINVAL && !ended_) || errno == E2BIG || out_left == 0)
         break;  // a character cut by the end of the block: wait for more;
                 // or, past all reckoning, no room: the rest comes next time
-      // Not UTF-8 (or cut off by the end of the file): the byte as it is.
+      // Not of the encoding (or cut off by the end of the file): the byte
+      // as it is.
       *to++ = *in++;
       --in_left;
       --out_left;
@@ -78,6 +82,7 @@ class Pc437Input : public InputFile {
   }
 
   std::unique_ptr<InputFile> file_;
+  const char* from_;
   iconv_t iconv_;
   std::vector<char> raw_;
   std::size_t kept_ = 0;  // unconverted bytes at the front of raw_
@@ -89,7 +94,12 @@ class Pc437Input : public InputFile {
 }  // namespace
 
 std::unique_ptr<InputFile> utf8_to_pc437(std::unique_ptr<InputFile> file) {
-  return std::make_unique<Pc437Input>(std::move(file));
+  return std::make_unique<Pc437Input>(std::move(file), "UTF-8");
+}
+
+// Windows-1252, which ISO 8859-1 text reads as (its C1 controls aside).
+std::unique_ptr<InputFile> latin1_to_pc437(std::unique_ptr<InputFile> file) {
+  return std::make_unique<Pc437Input>(std::move(file), "WINDOWS-1252");
 }
 
 }  // namespace zep::os

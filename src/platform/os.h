@@ -57,6 +57,8 @@ Status open_input_file(const std::string& path, const StopRequest& stop,
 // unchanged, so a DOS file already in 437 prints as it is. POSIX only: it
 // is the CUPS filter's.
 std::unique_ptr<InputFile> utf8_to_pc437(std::unique_ptr<InputFile> file);
+// The same for ISO 8859-1 and Windows-1252 text.
+std::unique_ptr<InputFile> latin1_to_pc437(std::unique_ptr<InputFile> file);
 
 Status make_scratch_file(const StopRequest& stop,
                          std::unique_ptr<ScratchFile>* file);

@@ -25,10 +25,40 @@ inline constexpr std::string_view kReset{"\x1bP\x1bl\x00\x1bx\x00", 8};
 // acting as the high-bit twins of the control codes (0x8A a line feed).
 inline constexpr std::string_view kGraphicsTable{"\x1bt\x01\x1b" "6", 5};
 
+// The print line's geometry, in 1/240 inch: the 8-inch line, ZEP's left
+// margin of 5 pica columns, and the tab stops every 8 pica columns from
+// the margin, where the printer keeps them whatever the pitch.
+inline constexpr int kUnitsPerInch = 240;
+inline constexpr int kLineEnd = 8 * kUnitsPerInch;
+inline constexpr int kMargin = kUnitsPerInch / 2;
+inline constexpr int kTabStep = 8 * kUnitsPerInch / 10;
+
 }  // namespace escp
 
-void send_job_setup(PrinterStream& printer, bool nlq);
-void send_job_reset(PrinterStream& printer);
+// Characters an inch: 10 (pica), 12 (elite, the command's), about 17
+// (condensed pica, SI) and 20 (condensed elite).
+enum class Pitch { pica, elite, condensed_pica, condensed_elite };
+
+// How wide a character is at `pitch`, in 1/240 inch.
+int character_width(Pitch pitch);
+// How many characters fit between ZEP's margin and the end of the line.
+int line_columns(Pitch pitch);
+
+// A form of 11 inches, 66 lines at 6 an inch: the printer's default, which
+// needs no ESC C.
+inline constexpr int kDefaultFormLines = 66;
+
+// What a job's set-up selects.
+struct JobSetup {
+  bool nlq = false;
+  Pitch pitch = Pitch::elite;
+  int form_lines = kDefaultFormLines;  // ESC C n for any other length
+};
+
+// The margin, the quality, the pitch, then the form length.
+void send_job_setup(PrinterStream& printer, const JobSetup& setup);
+// The reset sequence; a job that set condensed cancels it first (DC2).
+void send_job_reset(PrinterStream& printer, const JobSetup& setup);
 void send_form_feed(PrinterStream& printer);
 
 }  // namespace zep

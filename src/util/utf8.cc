@@ -32,6 +32,61 @@ char32_t decode(std::string_view text, std::size_t length) {
   return c;
 }
 
+namespace {
+
+// Whether `text` is the start, short of its end, of a well-formed
+// character.
+bool is_cut_character(std::string_view text) {
+  auto byte = [&](std::size_t i) {
+    return static_cast<unsigned char>(text[i]);
+  };
+  unsigned char lead = byte(0);
+  std::size_t length = lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3
+                     : lead < 0xF5 ? 4 : 0;
+  if (length == 0 || text.size() >= length)
+    return false;
+  for (std::size_t i = 1; i < text.size(); ++i)
+    if (!is_continuation(text[i]))
+      return false;
+  if (text.size() < 2)
+    return true;
+  return !((lead == 0xE0 && byte(1) < 0xA0) ||
+           (lead == 0xED && byte(1) > 0x9F) ||
+           (lead == 0xF0 && byte(1) < 0x90) ||
+           (lead == 0xF4 && byte(1) > 0x8F));
+}
+
+}  // namespace
+
+void Validator::feed(std::string_view bytes) {
+  std::size_t i = 0;
+  // The end of a character the last block cut.
+  while (valid_ && carried_ > 0 && i < bytes.size()) {
+    carry_[carried_++] = bytes[i++];
+    std::string_view so_far(carry_, carried_);
+    if (character_length(so_far) == carried_)
+      carried_ = 0;
+    else if (!is_cut_character(so_far))
+      valid_ = false;
+  }
+  while (valid_ && i < bytes.size()) {
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    std::string_view rest = bytes.substr(i);
+    if (std::size_t length = character_length(rest); length > 0) {
+      i += length;
+    } else if (is_cut_character(rest)) {
+      carried_ = rest.size();
+      rest.copy(carry_, carried_);
+      return;
+    } else {
+      valid_ = false;
+    }
+  }
+}
+
 void append(std::string& out, char32_t c) {
   if (c < 0x80) {
     out.push_back(static_cast<char>(c));

@@ -24,6 +24,19 @@ char32_t decode(std::string_view text, std::size_t length);
 // Appends `c`, a code point of the Basic Multilingual Plane.
 void append(std::string& out, char32_t c);
 
+// Whether a text, given in blocks of any size, is well-formed UTF-8
+// throughout: a character may be cut between two blocks, not at the end.
+class Validator {
+ public:
+  void feed(std::string_view bytes);
+  bool finish() const { return valid_ && carried_ == 0; }
+
+ private:
+  char carry_[4] = {};  // a character cut by the end of a block
+  std::size_t carried_ = 0;
+  bool valid_ = true;
+};
+
 }  // namespace zep::utf8
 
 #endif  // ZEP_UTIL_UTF8_H_

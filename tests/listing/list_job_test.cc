@@ -106,6 +106,54 @@ TEST(ListJob, AStreamThatCannotBeKeptPrintsNothing) {
   EXPECT_EQ(platform.printer.opens, 0);
 }
 
+// A decoder that shows it ran: lower case letters become upper case.
+class Shouting : public InputFile {
+ public:
+  explicit Shouting(std::unique_ptr<InputFile> file) : file_(std::move(file)) {}
+  Status read(char* buffer, std::size_t size, std::size_t* count) override {
+    Status status = file_->read(buffer, size, count);
+    for (std::size_t i = 0; i < *count; ++i)
+      if (buffer[i] >= 'a' && buffer[i] <= 'z')
+        buffer[i] = static_cast<char>(buffer[i] - 'a' + 'A');
+    return status;
+  }
+
+ private:
+  std::unique_ptr<InputFile> file_;
+};
+std::unique_ptr<InputFile> shout(std::unique_ptr<InputFile> file) {
+  return std::make_unique<Shouting>(std::move(file));
+}
+
+// Decoded only when UTF-8 throughout, from every kind of source; a stream
+// is kept to be read again.
+TEST(ListJob, DecodesOnlyADocumentThatIsUtf8Throughout) {
+  const std::string utf8 = "caf\xc3\xa9\n", pc437 = "box \xc4\xc4\xb3\n";
+  for (bool valid : {true, false}) {
+    const std::string& text = valid ? utf8 : pc437;
+    for (DocumentSource::Kind kind :
+         {DocumentSource::Kind::path, DocumentSource::Kind::stream,
+          DocumentSource::Kind::memory}) {
+      FakePlatform platform;
+      platform.files["t.txt"] = FakeFile{text, 3};
+      MemoryInputFile stream(text, 3);
+      DocumentSource source =
+          kind == DocumentSource::Kind::path ? DocumentSource::file("t.txt")
+          : kind == DocumentSource::Kind::stream
+              ? DocumentSource::open_stream(stream, "standard input")
+              : DocumentSource::memory(text, "block");
+      source.decoder = shout;
+      source.decode_only_utf8 = true;
+      JobOutcome out = list({{document(source, "T")}}, platform);
+      SCOPED_TRACE(static_cast<int>(kind));
+      EXPECT_TRUE(out.status.ok());
+      EXPECT_EQ(out.printer, page(valid ? "CAF\xc3\xa9\n" : pc437));
+      EXPECT_EQ(out.scratch_files,
+                kind == DocumentSource::Kind::stream ? 1 : 0);
+    }
+  }
+}
+
 TEST(ListJob, AStopIsTheJobsStatus) {
   FakePlatform platform;
   platform.files["big.txt"] = FakeFile{std::string(100000, 'x'), 4096};

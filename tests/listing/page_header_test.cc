@@ -52,11 +52,12 @@ TEST(PageHeader, LongNameIsWrittenWhole) {
 
 // The header line as the printer lays it out, after zep's set-up sequence
 // (margin 5, elite): the rows of its glyphs, one per printed line.
-std::set<int> header_rows(std::string_view name, std::int64_t page) {
+std::set<int> header_rows(std::string_view name, std::int64_t page,
+                          Pitch pitch = Pitch::elite) {
   testing::MemoryDestination destination;
   testing::FixedClock clock({2026, 12, 31, 23, 59});  // the longest date
   PrinterStream printer(destination);
-  send_job_setup(printer, false);
+  send_job_setup(printer, {.pitch = pitch});
   write_page_header(printer, name, page, clock);
   printer.close();
   preview::EscpInterpreter interpreter;
@@ -70,22 +71,41 @@ std::set<int> header_rows(std::string_view name, std::int64_t page) {
 
 TEST(PageHeader, LongNamesAreShortenedToFitTheLine) {
   const std::string long_name = "/var/log/nginx/access.log.2026-12-22";
-  EXPECT_EQ(page_header_name(long_name), "...s.log.2026-12-22");
-  EXPECT_EQ(page_header_name(long_name).size(), 19u);
-  EXPECT_EQ(page_header_name("report.txt"), "report.txt");
+  EXPECT_EQ(page_header_name(long_name, kHeaderNameColumns), "...s.log.2026-12-22");
+  EXPECT_EQ(page_header_name(long_name, kHeaderNameColumns).size(), 19u);
+  EXPECT_EQ(page_header_name("report.txt", kHeaderNameColumns), "report.txt");
   std::string fits(19, 'n');
-  EXPECT_EQ(page_header_name(fits), fits);
+  EXPECT_EQ(page_header_name(fits, kHeaderNameColumns), fits);
   // A UTF-8 character is never cut in two.
   EXPECT_EQ(page_header_name(std::string(10, 'x') + "\xc3\xa9" +
-                             std::string(15, 'y')),
+                             std::string(15, 'y'),
+                             kHeaderNameColumns),
             "..." + std::string(15, 'y'));
 
   for (std::size_t length = 1; length <= 80; ++length) {
-    std::string shown = page_header_name(std::string(length, 'n'));
+    std::string shown = page_header_name(std::string(length, 'n'),
+                                          kHeaderNameColumns);
     EXPECT_EQ(header_rows(shown, 1).size(), 1u) << length << " columns";
   }
   // One column more and the printer wraps the line.
   EXPECT_EQ(header_rows(std::string(20, 'n'), 1).size(), 2u);
+}
+
+// A fitted listing's names fit both header lines at every pitch, and one
+// column more does not.
+TEST(PageHeader, FittedNamesFitEveryHeaderAtEveryPitch) {
+  for (Pitch pitch : {Pitch::pica, Pitch::elite, Pitch::condensed_pica,
+                      Pitch::condensed_elite}) {
+    const std::size_t columns = fitted_header_name_columns(pitch);
+    SCOPED_TRACE(columns);
+    ASSERT_GT(columns, 3u);
+    const std::string name(columns, 'n'), longer(columns + 1, 'n');
+    EXPECT_EQ(header_rows(name, 1, pitch).size(), 1u);
+    EXPECT_EQ(header_rows(name, 99999, pitch).size(), 1u);
+    EXPECT_GT(header_rows(longer, 1, pitch).size() +
+                  header_rows(longer, 99999, pitch).size(),
+              2u);
+  }
 }
 
 }  // namespace

@@ -38,5 +38,29 @@ TEST(Utf8, DecodeAndAppendAgree) {
   }
 }
 
+// Valid throughout, whatever the blocks; a cut at the very end is not.
+TEST(Utf8, ValidatesAcrossBlocks) {
+  struct Case {
+    std::string text;
+    bool valid;
+  } const cases[] = {
+      {"plain ASCII\n", true},
+      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", true},
+      {"", true},
+      {"\xc4\xb3\xc3", false},        // cut at the end
+      {"box \xc4\xb3\xc3\xb4 x", true},  // PC437 bytes that pair up
+      {"box \xc4\xc4\xb3", false},     // PC437 that does not
+      {"\xed\xa0\x80", false},         // a surrogate
+      {"\x80", false},
+  };
+  for (const Case& c : cases)
+    for (std::size_t block = 1; block <= 5; ++block) {
+      utf8::Validator validator;
+      for (std::size_t i = 0; i < c.text.size(); i += block)
+        validator.feed(std::string_view(c.text).substr(i, block));
+      EXPECT_EQ(validator.finish(), c.valid) << c.text << " in " << block;
+    }
+}
+
 }  // namespace
 }  // namespace zep

@@ -1,0 +1,127 @@
+#include "listing/fitted_page_writer.h"
+
+#include "listing/page_header.h"
+#include "printer/escp.h"
+
+namespace zep {
+
+FittedPageWriter::FittedPageWriter(const ListingOptions& options,
+                                   PrinterStream& printer, Clock& clock)
+    : options_(options),
+      printer_(printer),
+      clock_(clock),
+      name_(page_header_name(options.file_name,
+                             fitted_header_name_columns(options.pitch))),
+      lines_per_page_(options.page_headers ? options.page_length - 2
+                                           : options.page_length),
+      columns_(line_columns(options.pitch)) {
+  if (options_.page_headers)
+    write_page_header(printer_, name_, page_, clock_);
+}
+
+void FittedPageWriter::write(const char* data, std::size_t size) {
+  for (std::size_t i = 0; i < size && !ended(); ++i)
+    byte(data[i]);
+}
+
+void FittedPageWriter::byte(char c) {
+  switch (c) {
+    case '\r':
+      return;
+    case '\x1a':
+      ended_ = true;
+      return;
+    case '\n':
+      if (!in_line_)
+        start_line();
+      put('\n');
+      end_line();
+      return;
+    case '\f':
+      if (in_line_)
+        end_line();
+      if (lines_on_page_ > 0)
+        break_due_ = true;
+      return;
+    case '\t':
+      if (!in_line_)
+        start_line();
+      for (int n = 8 - column_ % 8; n > 0; --n)
+        print(' ');
+      return;
+    default:
+      if (!in_line_)
+        start_line();
+      const unsigned char u = static_cast<unsigned char>(c);
+      if (u < 0x20 || u == 0x7F)
+        put(c);  // no column on the printer
+      else
+        print(c);
+  }
+}
+
+void FittedPageWriter::start_line() {
+  if (break_due_)
+    break_page();
+  if (options_.line_numbers) {
+    printer_.write(number_.text());
+    indent_ = number_.text().size();
+  }
+  in_line_ = true;
+  dropping_ = false;
+  column_ = 0;
+}
+
+void FittedPageWriter::end_line() {
+  in_line_ = false;
+  if (options_.line_numbers)
+    number_.next();
+  count_row();
+}
+
+// A character that takes a column: when the row is full, the line goes
+// on in the next row, or the rest of it is dropped.
+void FittedPageWriter::print(char c) {
+  if (dropping_)
+    return;
+  if (column_ + static_cast<int>(indent_) >= columns_) {
+    if (options_.overflow == Overflow::truncate) {
+      dropping_ = true;
+      return;
+    }
+    next_row();
+  }
+  put(c);
+  ++column_;
+}
+
+void FittedPageWriter::next_row() {
+  put('\n');
+  count_row();
+  if (break_due_)
+    break_page();
+  for (std::size_t i = 0; i < indent_; ++i)
+    put(' ');
+  column_ = 0;
+}
+
+void FittedPageWriter::count_row() {
+  if (++lines_on_page_ >= lines_per_page_)
+    break_due_ = true;
+}
+
+void FittedPageWriter::break_page() {
+  break_due_ = false;
+  ++page_;
+  send_form_feed(printer_);
+  if (options_.page_headers)
+    write_page_header(printer_, name_, page_, clock_);
+  lines_on_page_ = 0;
+}
+
+void FittedPageWriter::finish() {
+  if (in_line_ && printer_.ok())
+    end_line();
+}
+
+}  // namespace zep

@@ -1,0 +1,173 @@
+#include "listing/fitted_page_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "fakes.h"
+#include "listing/list_file.h"
+#include "preview/escp_interpreter.h"
+
+namespace zep {
+namespace {
+
+using testing::FakePlatform;
+
+std::string x(int n) { return std::string(static_cast<std::size_t>(n), 'x'); }
+std::string spaces(int n) {
+  return std::string(static_cast<std::size_t>(n), ' ');
+}
+
+ListingOptions fitted(Overflow overflow = Overflow::wrap,
+                      Pitch pitch = Pitch::elite) {
+  ListingOptions options;
+  options.overflow = overflow;
+  options.pitch = pitch;
+  options.file_name = "T";
+  return options;
+}
+
+std::string framing(const ListingOptions& options,
+                    void (*send)(PrinterStream&, const JobSetup&)) {
+  testing::MemoryDestination destination;
+  PrinterStream printer(destination);
+  send(printer, options.setup());
+  static_cast<void>(printer.close());
+  return destination.bytes;
+}
+
+// The text's pages alone, between the set-up and the reset.
+std::string pages(const std::string& text, const ListingOptions& options) {
+  FakePlatform platform;
+  PrinterStream printer(platform.printer);
+  StopRequest stop;
+  ListingContext context{printer, platform, stop};
+  EXPECT_EQ(list_document(DocumentSource::memory(text, "T"), options, context),
+            ListResult::listed);
+  EXPECT_TRUE(printer.close());
+  const std::string& bytes = platform.printer.bytes;
+  const std::size_t head = framing(options, send_job_setup).size();
+  const std::size_t tail = framing(options, send_job_reset).size() + 1;
+  if (bytes.size() < head + tail)
+    return "(too short: " + bytes + ")";
+  return bytes.substr(head, bytes.size() - head - tail);
+}
+
+struct FitCase {
+  const char* name;
+  std::string text;
+  ListingOptions options;
+  std::string expected;
+};
+
+TEST(FittedPageWriter, LaysLinesOutInRows) {
+  ListingOptions numbered = fitted();
+  numbered.line_numbers = true;
+  ListingOptions numbered_truncated = fitted(Overflow::truncate);
+  numbered_truncated.line_numbers = true;
+  const FitCase cases[] = {
+      {"wrap", x(200) + "\n", fitted(),
+       x(90) + "\n" + x(90) + "\n" + x(20) + "\n"},
+      {"exact_row_does_not_wrap", x(90) + "\n" + x(90), fitted(),
+       x(90) + "\n" + x(90)},
+      {"wrap_numbered_under_the_text", x(200) + "\nb\n", numbered,
+       "    1:  " + x(82) + "\n" + spaces(8) + x(82) + "\n" + spaces(8) +
+           x(36) + "\n    2:  b\n"},
+      {"truncate", x(200) + "\r\nb\n", fitted(Overflow::truncate),
+       x(90) + "\nb\n"},
+      {"truncate_numbered", x(200) + "\nb", numbered_truncated,
+       "    1:  " + x(82) + "\n    2:  b"},
+      {"pica", x(80) + "\n", fitted(Overflow::wrap, Pitch::pica),
+       x(75) + "\n" + x(5) + "\n"},
+      {"condensed_pica", x(130) + "\n",
+       fitted(Overflow::wrap, Pitch::condensed_pica),
+       x(128) + "\n" + x(2) + "\n"},
+      {"condensed_elite", x(151) + "\n",
+       fitted(Overflow::wrap, Pitch::condensed_elite),
+       x(150) + "\n" + x(1) + "\n"},
+      {"tabs_to_every_eighth_column", "\tA\n  \tB\nabcdefgh\tC\n", fitted(),
+       spaces(8) + "A\n" + spaces(8) + "B\nabcdefgh" + spaces(8) + "C\n"},
+      {"tabs_after_the_number", "\tA\n", numbered,
+       "    1:  " + spaces(8) + "A\n"},
+      {"tab_past_the_row_wraps", x(88) + "\tA\n", fitted(),
+       x(88) + spaces(2) + "\n" + spaces(6) + "A\n"},
+      {"controls_take_no_column", "\x1b" "E" + x(89) + "\n", fitted(),
+       "\x1b" "E" + x(89) + "\n"},
+      {"ctrl_z_ends_the_text", "a\n\x1a" "b\n", fitted(), "a\n"},
+  };
+  for (const FitCase& c : cases)
+    EXPECT_EQ(pages(c.text, c.options), c.expected) << c.name;
+}
+
+TEST(FittedPageWriter, FormFeedsAndFullPagesStartPagesOnlyBeforeALine) {
+  ListingOptions short_pages = fitted();
+  short_pages.page_length = 3;
+  ListingOptions headed = short_pages;
+  headed.page_length = 5;
+  headed.page_headers = true;
+  const std::string h1 = "T\t\t\t3/7/1990   9:05\t\t\tpage 1\n\n";
+  auto h = [](int page) {
+    return "T\t\t\t\t\t\t\t\tpage " + std::to_string(page) + "\n\n";
+  };
+  const FitCase cases[] = {
+      {"a_full_last_page_adds_none", "a\nb\nc\n", short_pages, "a\nb\nc\n"},
+      {"a_full_page_breaks_before_the_next_line", "a\nb\nc\nd\n",
+       short_pages, "a\nb\nc\n\fd\n"},
+      {"rows_count_for_the_page", x(200) + "\nd\n", short_pages,
+       x(90) + "\n" + x(90) + "\n" + x(20) + "\n\fd\n"},
+      {"a_form_feed_ends_the_page", "a\n\fb\n", short_pages, "a\n\fb\n"},
+      {"an_unended_line_before_a_form_feed", "a\fb", short_pages, "a\fb"},
+      {"form_feeds_on_an_empty_page_add_none", "\f\fa\n\f\f\fb\n\f",
+       short_pages, "a\n\fb\n"},
+      {"every_page_headed", "a\fb\n\fc\nd\ne\nf\n", headed,
+       h1 + "a\f" + h(2) + "b\n\f" + h(3) + "c\nd\ne\n\f" + h(4) + "f\n"},
+  };
+  for (const FitCase& c : cases)
+    EXPECT_EQ(pages(c.text, c.options), c.expected) << c.name;
+}
+
+// What the printer makes of a fitted listing: every glyph inside the
+// margins, and as many printed rows as the listing has line feeds (the
+// printer never had to wrap one).
+TEST(FittedPageWriter, NoRowPassesTheRightMargin) {
+  std::string log;
+  for (int i = 0; i < 40; ++i)
+    log += "2026-12-24 12:00:" + std::to_string(i) + "\t" + x(150 + i * 7) +
+           "\n";
+  for (Pitch pitch : {Pitch::pica, Pitch::elite, Pitch::condensed_pica,
+                      Pitch::condensed_elite}) {
+    for (bool numbers : {false, true}) {
+      ListingOptions options = fitted(Overflow::wrap, pitch);
+      options.line_numbers = numbers;
+      options.page_length = 1000;
+      FakePlatform platform;
+      PrinterStream printer(platform.printer);
+      StopRequest stop;
+      ListingContext context{printer, platform, stop};
+      ASSERT_EQ(list_document(DocumentSource::memory(log, "log"), options,
+                              context),
+                ListResult::listed);
+      ASSERT_TRUE(printer.close());
+      preview::EscpInterpreter interpreter;
+      interpreter.feed(platform.printer.bytes);
+      std::set<std::pair<std::size_t, int>> rows;
+      std::size_t form = 0;
+      for (const preview::Form& f : interpreter.forms()) {
+        for (const preview::PlacedGlyph& g : f.glyphs) {
+          EXPECT_LE(g.x + g.width, preview::kLineWidth);
+          rows.insert({form, g.y});
+        }
+        ++form;
+      }
+      const std::string& bytes = platform.printer.bytes;
+      EXPECT_EQ(rows.size(),
+                static_cast<std::size_t>(
+                    std::count(bytes.begin(), bytes.end(), '\n')))
+          << static_cast<int>(pitch) << " " << numbers;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zep
