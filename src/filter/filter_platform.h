@@ -17,6 +17,10 @@ class FilterPlatform : public Platform {
   explicit FilterPlatform(std::unique_ptr<Platform> system);
 
   Console& console() override { return *console_; }
+  // A "WARNING: " line of the scheduler's log.
+  void warn(std::string_view text) {
+    system_->console().error("WARNING: " + std::string(text) + "\n");
+  }
   Clock& clock() override { return system_->clock(); }
   Status open_input_file(const std::string& path,
                          std::unique_ptr<InputFile>* file) override {

@@ -2,30 +2,51 @@
 #define ZEP_FILTER_JOB_OPTIONS_H_
 
 #include <string>
+#include <vector>
 
 #include "listing/listing_options.h"
 #include "util/status.h"
 
 namespace zep {
 
+// How the job's bytes are read: Auto (UTF-8 when the document is UTF-8
+// throughout, else as it is), UTF-8, PC437 (as it is) or Latin1.
+enum class InputEncoding { detect, utf8, pc437, latin1 };
+
 // What a CUPS job asks of its listing. The options are the PPD's, given as
 // name=value pairs the way CUPS passes them to a filter (`lp -o
-// PageHeaders=True`):
-//   PageHeaders   True/False   a header on every page (zep's -h)
-//   LineNumbers   True/False   line numbers (-n)
-//   PrintQuality  Draft/NLQ    near letter quality (-q); the standard
-//                              print-quality=3/4/5 (draft/normal/high) too
-//   LeaveLastPage True/False   no form feed after the job (-l)
-// Each defaults to what zep does without its option.
+// PageHeaders=True`), any case:
+//   PageHeaders    True/False        a header on every page (zep's -h)
+//   LineNumbers    True/False        line numbers (-n)
+//   PrintQuality   Draft/NLQ         near letter quality (-q); the standard
+//                                    print-quality=3/4/5 and the
+//                                    cupsPrintQuality=Draft/Normal/High
+//                                    that CUPS makes of it, too
+//   LeaveLastPage  True/False        no form feed after the job (-l)
+//   Overflow       Wrap/Truncate/Pieces   long lines (Pieces: as zep)
+//   Pitch          10/12/17/20       characters an inch
+//   InputEncoding  Auto/UTF-8/PC437/Latin1
+//   PageSize       Letter, FanFoldGerman (12 in), A4, Legal,
+//                  StatementRotated (5.5 in), or Custom.WxH: the
+//                  form's length (media= too, by name or PWG size)
+// The listing is fitted to the paper (Wrap) unless Overflow says Pieces.
 struct JobOptions {
+  JobOptions();
   ListingOptions listing;
+  InputEncoding encoding = InputEncoding::detect;
   int copies = 1;
 };
 
-// Reads the copies and options arguments of a filter; a value that is not
-// one of an option's choices is an error that names it.
+// Reads the copies and options arguments of a filter. Copies that are not
+// a number are an error; an option value that is not one of its choices
+// leaves the option at its default and adds a warning that names it.
 Status parse_job_options(const std::string& copies, const std::string& options,
-                         JobOptions* job);
+                         JobOptions* job, std::vector<std::string>* warnings);
+
+// The form's length in lines of 1/6 inch for a PageSize or media value,
+// or 0 when it names no form the printer can take (ESC C takes up to 127
+// lines and 22 inches; a page needs 5 lines).
+int form_lines_of(const std::string& media);
 
 }  // namespace zep
 

@@ -4,13 +4,15 @@
 //   zep-filter job-id user title copies options [file]
 // with the document in `file`, or on standard input when there is none,
 // and takes the printer stream from standard output. The job's title
-// stands in the page header; the document is read as UTF-8 and made code
-// page 437.
+// stands in the page header; the document is made code page 437 (from
+// UTF-8 when it is UTF-8 throughout, unless the job says otherwise) and
+// fitted to the paper.
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "filter/filter_platform.h"
 #include "filter/job_options.h"
@@ -28,6 +30,25 @@ int usage() {
              "made from a ZEP PPD.\n",
              stderr);
   return 1;
+}
+
+// UTF-8 and Latin-1 are made code page 437, the printer's table; Auto
+// decides from the whole document.
+void set_decoder(zep::InputEncoding encoding, zep::DocumentSource* source) {
+  using zep::InputEncoding;
+  switch (encoding) {
+    case InputEncoding::detect:
+      source->decode_only_utf8 = true;
+      [[fallthrough]];
+    case InputEncoding::utf8:
+      source->decoder = zep::os::utf8_to_pc437;
+      break;
+    case InputEncoding::latin1:
+      source->decoder = zep::os::latin1_to_pc437;
+      break;
+    case InputEncoding::pc437:
+      break;
+  }
 }
 
 zep::PlatformOptions platform_options() {
@@ -52,11 +73,14 @@ int main(int argc, char** argv) {
   Console& console = platform.console();
 
   JobOptions options;
-  if (Status parsed = parse_job_options(argv[4], argv[5], &options);
+  std::vector<std::string> warnings;
+  if (Status parsed = parse_job_options(argv[4], argv[5], &options, &warnings);
       !parsed.ok()) {
     console.error(parsed.message());
     return 1;
   }
+  for (const std::string& warning : warnings)
+    platform.warn(warning);
   // Standard input is a stream: opened once, however many copies.
   std::unique_ptr<InputFile> standard_input;
   DocumentSource source = DocumentSource::file(argc == 7 ? argv[6] : "");
@@ -68,7 +92,7 @@ int main(int argc, char** argv) {
     }
     source = DocumentSource::open_stream(*standard_input, "standard input");
   }
-  source.decoder = os::utf8_to_pc437;
+  set_decoder(options.encoding, &source);
   Document document{source, options.listing};
   document.options.graphics_table = true;
   document.options.file_name = *argv[3] ? argv[3] : "(untitled)";

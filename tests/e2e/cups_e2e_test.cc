@@ -16,8 +16,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
+#include "e2e/fitted_cases.h"
 #include "e2e/zep_fixture.h"
 
 namespace zep::testing {
@@ -474,6 +476,27 @@ TEST_F(TextQueueTest, AnyTextJobPrintsAsZepsListing) {
     SCOPED_TRACE(c.name);
     int status = 0;
     std::string said = lp(c.lp_arguments, &status);
+    ASSERT_EQ(status, 0) << said;
+    std::vector<std::string> jobs =
+        listener_->jobs(++jobs_, std::chrono::seconds(60));
+    ASSERT_EQ(jobs.size(), jobs_)
+        << read_file((cupsd_->root() / "log/error_log").string());
+    EXPECT_EQ(jobs.back(), c.expected);
+  }
+}
+
+// The driver's listing through the queue: the same table as the filter's
+// own test, the options as lp gives them.
+TEST_F(TextQueueTest, FitsTheListingToThePaper) {
+  for (const FittedCase& c : fitted_cases()) {
+    SCOPED_TRACE(c.name);
+    write_file(path("doc.txt"), c.text);
+    std::string options;
+    std::istringstream words(c.options);
+    for (std::string word; words >> word;)
+      options += " -o " + word;
+    int status = 0;
+    std::string said = lp("-t " + kTitle + options + " doc.txt", &status);
     ASSERT_EQ(status, 0) << said;
     std::vector<std::string> jobs =
         listener_->jobs(++jobs_, std::chrono::seconds(60));

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "e2e/fitted_cases.h"
 #include "e2e/zep_fixture.h"
 
 namespace zep::testing {
@@ -112,15 +113,39 @@ TEST_F(FilterTest, CopiesOfStandardInputLeaveNothingBehind) {
                      path("none") + ": No such file or directory\n");
 }
 
+// Read as UTF-8 (Auto would leave this document alone: its DOS bytes are
+// not UTF-8), each character becomes its code page 437 byte or nearest
+// letters; other bytes pass unchanged.
 TEST_F(FilterTest, MakesUtf8Pc437AndLeavesOtherBytesAlone) {
-  write_file(path("u.txt"),
-             "caf\xc3\xa9 \xe2\x80\x93 \xe2\x82\xac 5\r\nDOS \x82\x94\r\n");
+  const std::string text =
+      "caf\xc3\xa9 \xe2\x80\x93 \xe2\x82\xac 5\r\nDOS \x82\x94\r\n";
+  write_file(path("u.txt"), text);
   int status = 0;
   std::string err;
-  std::string out = filter("7 user u.txt 1 '' u.txt", &status, &err);
+  EXPECT_EQ(filter("7 user u.txt 1 'InputEncoding=UTF-8' u.txt", &status, &err),
+            kSetup + kGraphicsTable + "caf\x82 - EUR 5\nDOS \x82\x94\n" +
+                kReset + "\f");
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(out, kSetup + kGraphicsTable + "caf\x82 - EUR 5\nDOS \x82\x94\n" +
-                     kReset + "\f");
+  EXPECT_EQ(filter("7 user u.txt 1 '' u.txt", &status, &err),
+            kSetup + kGraphicsTable + "caf\xc3\xa9 \xe2\x80\x93 \xe2\x82\xac 5\nDOS "
+                                      "\x82\x94\n" +
+                kReset + "\f");
+}
+
+// Each document as a driver's listing, fitted to the paper: the table of
+// cases shared with the text queue's test.
+TEST_F(FilterTest, FitsTheListingToThePaper) {
+  for (const FittedCase& c : fitted_cases()) {
+    SCOPED_TRACE(c.name);
+    write_file(path("doc.txt"), c.text);
+    int status = 0;
+    std::string err;
+    EXPECT_EQ(filter("7 user " + kTitle + " 1 '" + c.options + "' doc.txt",
+                     &status, &err),
+              c.expected);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(err, "INFO: " + progress(kTitle));
+  }
 }
 
 TEST_F(FilterTest, FailuresAreErrorLinesAndStatusOne) {
@@ -128,8 +153,6 @@ TEST_F(FilterTest, FailuresAreErrorLinesAndStatusOne) {
     std::string arguments;
     std::string err;
   } const cases[] = {
-      {"7 user t 1 'PageHeaders=sometimes' a.txt",
-       "ERROR: PageHeaders=sometimes: the choices are True and False\n"},
       {"7 user t x '' a.txt", "ERROR: copies=x: not a number of copies\n"},
       // The file is named, not the job's title.
       {"7 user t 1 '' missing.txt",
@@ -151,6 +174,20 @@ TEST_F(FilterTest, FailuresAreErrorLinesAndStatusOne) {
   EXPECT_EQ(status, 1);
   EXPECT_TRUE(err.starts_with("Usage: zep-filter job-id user title copies "
                               "options [file]\n"));
+}
+
+// A value that is not one of an option's choices is a warning: the job
+// prints with the default.
+TEST_F(FilterTest, ABadOptionValueIsAWarningAndTheJobPrints) {
+  int status = 0;
+  std::string err;
+  EXPECT_EQ(filter("7 user a.txt 1 'PageHeaders=maybe' a.txt", &status, &err),
+            filter_listing({"a.txt"}));
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(err,
+            "WARNING: PageHeaders=maybe: the choices are True and False; "
+            "printing as if it were not given\nINFO: " +
+                progress("a.txt"));
 }
 
 // CUPS cancels a job with SIGTERM: the printer still gets the reset after

@@ -1,0 +1,120 @@
+#ifndef ZEP_TESTS_E2E_FITTED_CASES_H_
+#define ZEP_TESTS_E2E_FITTED_CASES_H_
+
+// The driver routes' listing, fitted to the paper: one table of documents,
+// job options and the printer bytes each must give, run through zep-filter
+// as CUPS runs it and through a private scheduler's text queue.
+
+#include <string>
+#include <vector>
+
+#include "e2e/expected_texts.h"
+
+namespace zep::testing {
+
+struct FittedCase {
+  const char* name;
+  std::string text;     // the document, in a file of its own
+  std::string options;  // name=value ...
+  std::string expected;
+};
+
+inline const std::string kTable("\x1bt\x01\x1b" "6", 5);
+
+// The frame of a job: the set-up with the margin at pica, the pitch and
+// the form, the table, the body, then the reset and the closing form feed.
+inline std::string framed(const std::string& body,
+                          const std::string& pitch = "\x1bM",
+                          const std::string& form = "",
+                          const std::string& reset_first = "") {
+  return std::string("\x1bl\x05\x1bx\x00", 6) + pitch + form + kTable + body +
+         reset_first + kReset + "\f";
+}
+
+inline std::string repeat(char c, int n) {
+  return std::string(static_cast<std::size_t>(n), c);
+}
+
+inline std::string text_lines(int count) {
+  std::string text;
+  for (int i = 1; i <= count; ++i)
+    text += "line " + std::to_string(i) + "\n";
+  return text;
+}
+
+// `count` lines on pages of `per_page`, a form feed between pages.
+inline std::string paged_lines(int count, int per_page) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) {
+    if (i > 1 && (i - 1) % per_page == 0)
+      text += "\f";
+    text += "line " + std::to_string(i) + "\n";
+  }
+  return text;
+}
+
+// The title of every job: short enough for the headers at any pitch.
+inline const std::string kTitle = "t.txt";
+
+inline std::vector<FittedCase> fitted_cases() {
+  const std::string x300 = repeat('x', 300);
+  const std::string log = x300 + "\nnext\n";
+  const std::string box =
+      "\xda\xc4\xc4\xbf\n\xb3\xc4\xb3\xb3\n\xc3\xb4\xc4\xb4\n\xc0\xc4\xc4\xd9\n";
+  return {
+      {"long_line_wrapped", log, "",
+       framed(repeat('x', 90) + "\n" + repeat('x', 90) + "\n" +
+              repeat('x', 90) + "\n" + repeat('x', 30) + "\nnext\n")},
+      {"long_line_wrapped_numbered", log, "LineNumbers=True",
+       framed("    1:  " + repeat('x', 82) + "\n" + repeat(' ', 8) +
+              repeat('x', 82) + "\n" + repeat(' ', 8) + repeat('x', 82) +
+              "\n" + repeat(' ', 8) + repeat('x', 54) + "\n    2:  next\n")},
+      {"long_line_truncated", log, "Overflow=Truncate",
+       framed(repeat('x', 90) + "\nnext\n")},
+      {"long_line_in_pieces_as_zep", log, "Overflow=Pieces",
+       framed(repeat('x', 124) + repeat('x', 124) + repeat('x', 52) +
+              "\nnext\n")},
+      {"form_feeds_start_headed_pages", "one\n\ftwo\n\f\fthree\n\f",
+       "PageHeaders=True",
+       framed(header1(kTitle) + "one\n\f" + header(kTitle, 2) + "two\n\f" +
+              header(kTitle, 3) + "three\n")},
+      {"tabs_every_eight_columns", "\tint x;\n        int y;\nab\tc\n",
+       "LineNumbers=True",
+       framed("    1:          int x;\n    2:          int y;\n"
+              "    3:  ab      c\n")},
+      {"letter_fan_fold", text_lines(65), "PageSize=Letter",
+       framed(paged_lines(65, 64))},
+      {"fan_fold_12_in", text_lines(71), "PageSize=FanFoldGerman",
+       framed(paged_lines(71, 70), "\x1bM", "\x1b" "CH")},
+      {"a4", text_lines(69), "media=iso_a4_210x297mm",
+       framed(paged_lines(69, 68), "\x1bM", "\x1b" "CF")},
+      {"legal", text_lines(83), "PageSize=Legal",
+       framed(paged_lines(83, 82), "\x1bM", "\x1b" "CT")},
+      {"half_form", text_lines(32), "PageSize=StatementRotated",
+       framed(paged_lines(32, 31), "\x1bM", "\x1b" "C!")},
+      {"custom_10_in", text_lines(59), "PageSize=Custom.8.5x10in",
+       framed(paged_lines(59, 58), "\x1bM", "\x1b" "C<")},
+      {"pitch_10", repeat('y', 80) + "\n", "Pitch=10",
+       framed(repeat('y', 75) + "\n" + repeat('y', 5) + "\n", "\x1bP")},
+      {"pitch_17", repeat('y', 130) + "\n", "Pitch=17",
+       framed(repeat('y', 128) + "\n" + repeat('y', 2) + "\n", "\x1bP\x0f", "",
+              "\x12")},
+      {"pitch_20", repeat('y', 151) + "\n", "Pitch=20",
+       framed(repeat('y', 150) + "\n" + repeat('y', 1) + "\n", "\x1bM\x0f", "",
+              "\x12")},
+      // A DOS file of box drawing holds pairs that are valid UTF-8 (C4 B3,
+      // C3 B4): under Auto it passes whole, read as UTF-8 it does not.
+      {"pc437_box_under_auto", box, "", framed(box)},
+      {"pc437_box_as_pc437", box, "InputEncoding=PC437", framed(box)},
+      {"pc437_box_read_as_utf8", box, "InputEncoding=UTF-8",
+       framed("\xda\xc4?\n\xb3ij\xb3\n\x93?\n\xc0\xc4\xc4\xd9\n")},
+      {"utf8_under_auto", "caf\xc3\xa9 \xe2\x80\x93 \xe2\x82\xac 5\n", "",
+       framed("caf\x82 - EUR 5\n")},
+      {"latin1", "caf\xe9 cr\xe8me \x80 5\n", "InputEncoding=Latin1",
+       framed("caf\x82 cr\x8ame EUR 5\n")},
+  };
+}
+
+}  // namespace zep::testing
+
+#endif  // ZEP_TESTS_E2E_FITTED_CASES_H_
