@@ -1,0 +1,98 @@
+// Lays arbitrary bytes out as the driver routes' fitted listing and checks
+// the paper: no row wider than the print line at the pitch, no page with
+// more rows than it holds, no page without a line of the text, and the
+// same bytes whatever blocks the text comes in.
+//
+// Input: byte 0 the options (bit 0 headers, 1 numbers, 2 truncate, 3-4
+// the pitch), byte 1 the page's lines (5 to 36), byte 2 the block size (1
+// to 256), the rest the text.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "fakes.h"
+#include "listing/fitted_page_writer.h"
+
+namespace {
+
+using namespace zep;
+
+void check(bool condition, const char* what) {
+  if (!condition) {
+    std::fprintf(stderr, "property failed: %s\n", what);
+    std::abort();
+  }
+}
+
+std::string laid_out(const ListingOptions& options, std::string_view text,
+                     std::size_t block) {
+  testing::MemoryDestination destination;
+  testing::FixedClock clock({1990, 3, 7, 9, 5});
+  PrinterStream printer(destination, 4096);
+  FittedPageWriter writer(options, printer, clock);
+  for (std::size_t at = 0; at < text.size() && !writer.ended(); at += block)
+    writer.write(text.data() + at, std::min(block, text.size() - at));
+  writer.finish();
+  check(printer.close(), "printer closed");
+  return destination.bytes;
+}
+
+// Rows are what line feeds and form feeds end; a header's rows hold tabs
+// (the text's became spaces) or nothing, and every page has one more row
+// than its header: the break waits for a line of the text.
+void check_paper(const ListingOptions& options, std::string_view out) {
+  const int columns = line_columns(options.pitch);
+  int column = 0, rows = 0;
+  bool header = false;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const char c = out[i];
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (c == '\t')
+      header = true;
+    if (c == '\n') {
+      ++rows;
+      column = 0;
+      header = false;
+    } else if (c == '\f') {
+      check(rows + (column > 0) <= options.page_length,
+            "a page holds no more rows than it can");
+      std::string_view rest = out.substr(i + 1);
+      if (options.page_headers)
+        rest.remove_prefix(std::min(rest.size(), rest.find("\n\n") + 2));
+      check(!rest.empty(), "no page without a line of the text");
+      rows = 0;
+      column = 0;
+    } else if (u >= 0x20 && u != 0x7F) {
+      check(header || ++column <= columns, "a row fits the print line");
+    }
+  }
+  check(rows + (column > 0) <= options.page_length,
+        "the last page holds no more rows than it can");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
+  if (size < 3)
+    return 0;
+  ListingOptions options;
+  options.page_headers = data[0] & 1;
+  options.line_numbers = data[0] & 2;
+  options.overflow = data[0] & 4 ? Overflow::truncate : Overflow::wrap;
+  options.pitch = static_cast<Pitch>((data[0] >> 3) & 3);
+  options.page_length = 5 + data[1] % 32;
+  options.file_name = "F.TXT";
+  const std::size_t block = 1 + data[2];
+  const std::string_view text(reinterpret_cast<const char*>(data) + 3,
+                              size - 3);
+  const std::string whole = laid_out(options, text, text.size() + 1);
+  check(laid_out(options, text, block) == whole,
+        "the same bytes whatever the blocks");
+  check_paper(options, whole);
+  return 0;
+}
