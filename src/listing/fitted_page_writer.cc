@@ -19,9 +19,40 @@ FittedPageWriter::FittedPageWriter(const ListingOptions& options,
     write_page_header(printer_, name_, page_, clock_);
 }
 
+namespace {
+
+// A byte that takes a column and means nothing more.
+bool plain(char c) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  return u >= 0x20 && u != 0x7F;
+}
+
+}  // namespace
+
+// Plain bytes go in runs, as far as the row has room (or, when the rest
+// of the line is dropped, are passed over); the rest one at a time.
 void FittedPageWriter::write(const char* data, std::size_t size) {
-  for (std::size_t i = 0; i < size && !ended(); ++i)
-    byte(data[i]);
+  const char* p = data;
+  const char* const end = data + size;
+  while (p < end && !ended()) {
+    if (in_line_) {
+      const std::ptrdiff_t room =
+          dropping_ ? end - p
+                    : columns_ - static_cast<int>(indent_) - column_;
+      const char* run = p;
+      while (run < end && run - p < room && plain(*run))
+        ++run;
+      if (run > p) {
+        if (!dropping_) {
+          printer_.write(std::string_view(p, static_cast<std::size_t>(run - p)));
+          column_ += static_cast<int>(run - p);
+        }
+        p = run;
+        continue;
+      }
+    }
+    byte(*p++);
+  }
 }
 
 void FittedPageWriter::byte(char c) {
