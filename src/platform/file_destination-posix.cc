@@ -27,17 +27,41 @@ bool is_file(const struct stat& destination, const std::string& file) {
          st.st_dev == destination.st_dev && st.st_ino == destination.st_ino;
 }
 
-// Whether `path` names something in /dev, where a missing name is a printer
-// that is not there, never a file to create.
+// `path` with every symbolic link followed, as far as it exists: a link
+// that leads nowhere is followed to where it leads, and the part of the
+// path below the deepest directory that exists is kept as it stands.
+std::string resolved(const std::string& path, int links_left = 40) {
+  char real[PATH_MAX];
+  if (::realpath(path.c_str(), real) != nullptr)
+    return real;
+  struct stat st;
+  if (links_left > 0 && ::lstat(path.c_str(), &st) == 0 &&
+      S_ISLNK(st.st_mode)) {
+    char target[PATH_MAX];
+    ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
+    if (n > 0) {
+      std::string to(target, static_cast<std::size_t>(n));
+      std::size_t slash = path.rfind('/');
+      if (!to.starts_with('/') && slash != std::string::npos)
+        to = path.substr(0, slash + 1) + to;
+      return resolved(to, links_left - 1);
+    }
+  }
+  std::string trimmed = path;
+  while (trimmed.size() > 1 && trimmed.ends_with('/'))
+    trimmed.pop_back();
+  std::size_t slash = trimmed.rfind('/');
+  if (slash == std::string::npos)
+    return resolved(".", links_left) + "/" + trimmed;
+  if (slash == 0)
+    return trimmed;
+  return resolved(trimmed.substr(0, slash), links_left) + trimmed.substr(slash);
+}
+
+// Whether `path` leads into /dev, where a missing name is a printer that
+// is not there, never a file to create.
 bool in_dev(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  std::string directory = slash == std::string::npos ? "."
-                          : slash == 0               ? "/"
-                                                     : path.substr(0, slash);
-  char resolved[PATH_MAX];
-  if (::realpath(directory.c_str(), resolved) == nullptr)
-    return false;
-  std::string_view real = resolved;
+  std::string real = resolved(path);
   return real == "/dev" || real.starts_with("/dev/");
 }
 

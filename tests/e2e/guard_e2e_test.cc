@@ -122,17 +122,38 @@ TEST_F(ZepTest, MessagesShowControlCharactersAsQuestionMarks) {
   EXPECT_EQ(r.err, "Cannot open input file: e?]0;x?c?q.txt");
 }
 
+// A name that leads into /dev, by a link or through a directory that is
+// not there (/dev/usb with no USB printer plugged in), is never created.
 TEST_F(ZepTest, AMissingDeviceIsNeverCreated) {
-  const std::string device = "/dev/zep-e2e-no-such-printer-" +
-                             std::to_string(getpid());
-  env_["ZEP_PRINTER"] = device;
-  RunResult r = zep({"a.txt"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "Cannot open printer: " + device +
-                       ": No such file or directory; check that the printer "
-                       "is plugged in and switched on, and that you are in "
-                       "group lp\n");
-  EXPECT_FALSE(fs::exists(device));
+  const std::string id = std::to_string(getpid());
+  const std::string device = "/dev/zep-e2e-no-such-printer-" + id;
+  const std::string in_missing_dir = "/dev/zep-e2e-no-such-dir-" + id + "/lp0";
+  fs::create_symlink(device, path("link"));
+  fs::create_symlink("link", path("link-to-link"));
+  fs::create_directory(path("dir"));
+  fs::create_symlink("/dev", path("dir/devices"));
+  struct Case {
+    std::string printer, created;
+  } const cases[] = {
+      {device, device},
+      {path("link"), device},
+      {path("link-to-link"), device},
+      {"link", device},
+      {path("dir/devices/zep-e2e-no-such-printer-" + id), device},
+      {in_missing_dir, in_missing_dir},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.printer);
+    env_["ZEP_PRINTER"] = c.printer;
+    RunResult r = zep({"a.txt"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Cannot open printer: " + c.printer +
+                         ": No such file or directory; check that the "
+                         "printer is plugged in and switched on, and that "
+                         "you are in group lp\n");
+    EXPECT_FALSE(fs::exists(c.created));
+    fs::remove(c.created);
+  }
 }
 
 TEST_F(ZepTest, SettingsThatSayWhatIsWrong) {
