@@ -66,6 +66,7 @@ else()
 endif()
 zep_add_layer(platform
   SOURCES ${ZEP_OS_SOURCES}
+          src/platform/dos_device_name.cc
           src/platform/file_destination.cc
           src/platform/spooler_job_title.cc
           src/platform/system_platform.cc

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_device_name.h"
 #include "platform/file_destination.h"
 #include "platform/platform-posix.h"
 #include "util/console_safe.h"
@@ -116,6 +117,12 @@ class FdDestination : public FileDestination {
   }
 
   Status open_path(const std::string& path) override {
+    // LPT1 or PRN would be a file of that name here, and print nothing.
+    if (path.find('/') == std::string::npos && is_dos_device_name(path))
+      return Status::error(console_safe(path) +
+                           ": a DOS port name; on Linux name the device "
+                           "(/dev/usb/lp0, /dev/lp0), or leave ZEP_PRINTER "
+                           "unset for the default queue");
     struct stat st;
     bool exists = ::stat(path.c_str(), &st) == 0;
     if (exists) {

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/dos_device_name.h"
 #include "platform/file_destination.h"
 #include "platform/platform-win32.h"
 #include "util/console_safe.h"
@@ -98,19 +99,6 @@ class DeliveryWatch {
   std::thread thread_;
 };
 
-// The DOS device names, with or without a colon: never files to create.
-bool names_device(std::string name) {
-  if (name.ends_with(':'))
-    name.pop_back();
-  std::transform(name.begin(), name.end(), name.begin(),
-                 [](unsigned char c) { return std::toupper(c); });
-  if (name == "PRN" || name == "AUX" || name == "NUL")
-    return true;
-  return name.size() == 4 &&
-         (name.starts_with("LPT") || name.starts_with("COM")) &&
-         name[3] >= '1' && name[3] <= '9';
-}
-
 class HandleDestination : public FileDestination {
  public:
   using FileDestination::FileDestination;
@@ -138,7 +126,7 @@ class HandleDestination : public FileDestination {
                              nullptr, OPEN_EXISTING, 0, nullptr);
     }
     DWORD error = handle == INVALID_HANDLE_VALUE ? ::GetLastError() : 0;
-    if (error == ERROR_FILE_NOT_FOUND && !names_device(path)) {
+    if (error == ERROR_FILE_NOT_FOUND && !is_dos_device_name(path)) {
       handle =
           ::CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                         CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -146,7 +134,7 @@ class HandleDestination : public FileDestination {
     }
     if (error != 0) {
       Status failure = from_error_code(console_safe(path), error);
-      if (names_device(path))
+      if (is_dos_device_name(path))
         failure = failure.with_suffix(
             "; check that the printer is connected and switched on");
       return failure;

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "platform/dos_device_name.h"
 #include "platform/platform-win32.h"
 
 namespace zep::os {
@@ -45,6 +46,12 @@ class WindowsInputFile : public InputFile {
 
 Status open_input_file(const std::string& path, const StopRequest& stop,
                        std::unique_ptr<InputFile>* file) {
+  // AUX or COM1.TXT, in any directory, is the device: it would hold the
+  // run until the port sends something.
+  std::size_t name = path.find_last_of("\\/");
+  if (is_dos_device_name(std::string_view(path).substr(
+          name == std::string::npos ? 0 : name + 1)))
+    return Status::error("a device, not a file");
   std::wstring wide = to_wide(path);
   DWORD attributes = ::GetFileAttributesW(wide.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES &&

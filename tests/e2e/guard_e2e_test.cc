@@ -156,6 +156,22 @@ TEST_F(ZepTest, AMissingDeviceIsNeverCreated) {
   }
 }
 
+// On Linux a DOS port name is not a printer: it would be a file of that
+// name, and nothing printed.
+TEST_F(ZepTest, ADosPortNameIsNoPrinterHere) {
+  for (const char* port : {"LPT1", "PRN", "com1:", "LPT2"}) {
+    SCOPED_TRACE(port);
+    env_["ZEP_PRINTER"] = port;
+    RunResult r = zep({"a.txt"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, std::string("Cannot open printer: ") + port +
+                         ": a DOS port name; on Linux name the device "
+                         "(/dev/usb/lp0, /dev/lp0), or leave ZEP_PRINTER "
+                         "unset for the default queue\n");
+    EXPECT_FALSE(fs::exists(path(port)));
+  }
+}
+
 TEST_F(ZepTest, SettingsThatSayWhatIsWrong) {
   struct Case {
     const char* epoch;

@@ -147,6 +147,10 @@ TEST_F(ZepExeTest, CommandLinesAsTyped) {
        open_failures({"nodir\\*.txt"}), 1},
       {"directory_is_not_a_file", L"pat", std::nullopt, "",
        open_failures({"pat"}), 1},
+      // A device is not a file to print: opening it would wait for input.
+      {"devices_are_not_files", L"AUX com1 nul.txt pat\\LPT1.log CON a.txt",
+       a, progress("a.txt"),
+       open_failures({"AUX", "com1", "nul.txt", "pat\\LPT1.log", "CON"}), 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
