@@ -24,6 +24,12 @@ class CupsLogConsole : public Console {
     system_.error("ERROR: " + line);
   }
   void output(std::string_view text) override { system_.error(text); }
+  void notice(std::string_view text) override {
+    std::string line(text);
+    if (!line.ends_with('\n'))
+      line += '\n';
+    system_.error("INFO: " + line);
+  }
   Status finish() override {
     if (!line_.empty())
       system_.error("INFO: " + line_ + "\n");

@@ -16,6 +16,7 @@
 
 #include "filter/filter_platform.h"
 #include "filter/job_options.h"
+#include "listing/document_input.h"
 #include "listing/list_job.h"
 #include "platform/os.h"
 #include "platform/platform.h"
@@ -49,6 +50,25 @@ void set_decoder(zep::InputEncoding encoding, zep::DocumentSource* source) {
     case InputEncoding::pc437:
       break;
   }
+}
+
+// A job's title as the header prints it: CUPS gives it in UTF-8, the
+// printer takes code page 437, as the text.
+std::string pc437(const std::string& title, zep::Platform& platform) {
+  zep::DocumentSource source = zep::DocumentSource::memory(title, "title");
+  source.decoder = zep::os::utf8_to_pc437;
+  std::unique_ptr<zep::InputFile> decoded;
+  std::string out;
+  if (!zep::open_document(source, platform, &decoded).ok())
+    return title;
+  char block[512];
+  std::size_t count = 0;
+  do {
+    if (!decoded->read(block, sizeof block, &count).ok())
+      return title;
+    out.append(block, count);
+  } while (count > 0);
+  return out;
 }
 
 zep::PlatformOptions platform_options() {
@@ -96,6 +116,7 @@ int main(int argc, char** argv) {
   Document document{source, options.listing};
   document.options.graphics_table = true;
   document.options.file_name = *argv[3] ? argv[3] : "(untitled)";
+  document.options.printed_name = pc437(document.options.file_name, platform);
   Job job{{document}, options.copies};
 
   std::unique_ptr<PrinterDestination> destination = platform.make_destination(

@@ -10,7 +10,7 @@ FittedPageWriter::FittedPageWriter(const ListingOptions& options,
     : options_(options),
       printer_(printer),
       clock_(clock),
-      name_(page_header_name(options.file_name,
+      name_(page_header_name(options.header_name(),
                              fitted_header_name_columns(options.pitch))),
       lines_per_page_(options.page_headers ? options.page_length - 2
                                            : options.page_length),

@@ -26,8 +26,8 @@ Status stop_job(ListingContext& context) {
   int signal = context.stop.signal();
   if (printer.is_open() && printer.finishes_on_interrupt()) {
     auto waiting = [&console] {
-      console.error("Interrupted: sending the rest of the buffer and the "
-                    "reset; interrupt again to stop at once\n");
+      console.notice("Interrupted: sending the rest of the buffer and the "
+                     "reset; interrupt again to stop at once\n");
     };
     if (!printer.finish_after_interrupt(escp::kReset, waiting))
       report(printer.error(), console);

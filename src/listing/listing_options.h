@@ -39,8 +39,14 @@ struct ListingOptions {
   // What the progress message and the page header call the document: the
   // file's name as named on the command line, or a spooler job's title.
   std::string file_name;
+  // The header's bytes for that name when they differ from it: a UTF-8
+  // title made code page 437, as the text is, for the printer's table.
+  std::string printed_name;
 
   JobSetup setup() const { return {nlq, pitch, form_lines}; }
+  const std::string& header_name() const {
+    return printed_name.empty() ? file_name : printed_name;
+  }
 };
 
 }  // namespace zep

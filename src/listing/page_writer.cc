@@ -13,7 +13,7 @@ PageWriter::PageWriter(const ListingOptions& options, PrinterStream& printer,
       printer_(printer),
       clock_(clock),
       vector_(scan == ScanPath::vector),
-      name_(page_header_name(options.file_name, kHeaderNameColumns)),
+      name_(page_header_name(options.header_name(), kHeaderNameColumns)),
       lines_per_page_(options.page_headers ? options.page_length - 2
                                            : options.page_length) {
   if (options_.page_headers)

@@ -16,6 +16,9 @@ class Console {
   virtual void message(std::string_view text) = 0;
   virtual void error(std::string_view text) = 0;
   virtual void output(std::string_view text) = 0;
+  // What the program is doing about a stop, on the error stream, not a
+  // failure; a scheduler's log takes it as information.
+  virtual void notice(std::string_view text) { error(text); }
   // Hands on what is buffered; reports a stream that could not be written.
   virtual Status finish() = 0;
 };

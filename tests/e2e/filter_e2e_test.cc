@@ -132,6 +132,20 @@ TEST_F(FilterTest, MakesUtf8Pc437AndLeavesOtherBytesAlone) {
                 kReset + "\f");
 }
 
+// The title is made code page 437 as the text is, and counted in
+// characters: these 18 fit the command's 19 columns.
+TEST_F(FilterTest, TheTitleIsPrintedInTheTextsTable) {
+  int status = 0;
+  std::string err;
+  EXPECT_EQ(filter("7 user '\xc3\x9c" "bersicht M\xc3\xa4rz.txt' 1 "
+                   "'PageHeaders=True Overflow=Pieces' a.txt",
+                   &status, &err),
+            kSetup + kGraphicsTable + header1("\x9a" "bersicht M\x84rz.txt") +
+                "alpha\nbeta\n" + kReset + "\f");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(err, "INFO: " + progress("\xc3\x9c" "bersicht M\xc3\xa4rz.txt"));
+}
+
 // Each document as a driver's listing, fitted to the paper: the table of
 // cases shared with the text queue's test.
 TEST_F(FilterTest, FitsTheListingToThePaper) {
@@ -221,6 +235,32 @@ TEST_F(FilterTest, ACancelledJobLeavesThePrinterReset) {
   }
   EXPECT_TRUE(listed.starts_with(lines)) << "lines lost or out of order";
   EXPECT_LT(got.size(), text.size()) << "stopped part-way";
+}
+
+// A printer that takes nothing when CUPS cancels the job: the filter says
+// what it does as information, not as an error, once it has to wait.
+TEST_F(FilterTest, WaitingForAPrinterIsInformationNotAnError) {
+  std::string text;
+  for (int i = 0; text.size() < (4 << 20); ++i)
+    text += "line " + std::to_string(i) + "\r\n";
+  write_file(path("big.txt"), text);
+  int status = 0;
+  std::string out = command_output(
+      "cd " + dir_.string() + " && mkfifo lp.fifo && { "
+      "sh -c 'exec 3<lp.fifo; while [ ! -e go ]; do sleep 0.05; done; "
+      "cat <&3 > received.prn' & "
+      + ZEP_FILTER_BINARY + " 7 user big.txt 1 '' big.txt > lp.fifo "
+      "2>err.txt & pid=$!; sleep 1; kill -TERM $pid; sleep 0.5; touch go; "
+      "wait $pid; echo $?; wait; }",
+      &status);
+  EXPECT_EQ(out, "143\n");
+  const std::string err = read_file(path("err.txt"));
+  EXPECT_NE(err.find("INFO: Interrupted: sending the rest of the buffer and "
+                     "the reset; interrupt again to stop at once\n"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(err.find("ERROR:"), std::string::npos) << err;
+  EXPECT_TRUE(read_file(path("received.prn")).ends_with(kReset));
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ TEST(JobTitle, NamesTheFirstFile) {
       {"utf8_kept", {"r\xc3\xa9sum\xc3\xa9.txt"}, "r\xc3\xa9sum\xc3\xa9.txt"},
       {"latin1_byte", {"r\xe9sum\xe9.txt"}, "r?sum?.txt"},
       {"newline_and_tab", {"a\nb\tc"}, "a?b?c"},
+      {"c1_controls", {"a\xc2\x85" "b\xc2\x9b" "c\xc2\xa0"}, "a?b?c\xc2\xa0"},
       {"truncated_sequence", {"ab\xe2\x82"}, "ab??"},
       {"surrogate", {"\xed\xa0\x80"}, "???"},
       {"overlong", {"\xc0\xaf"}, "??"},
