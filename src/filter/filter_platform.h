@@ -17,6 +17,11 @@ class FilterPlatform : public Platform {
   explicit FilterPlatform(std::unique_ptr<Platform> system);
 
   Console& console() override { return *console_; }
+  // A page of the job finished, for the scheduler's page log: "PAGE: N 1",
+  // a line for each page of each copy, since the copies are ours.
+  void page_finished(std::int64_t page) {
+    system_->console().error("PAGE: " + std::to_string(page) + " 1\n");
+  }
   // A "WARNING: " line of the scheduler's log.
   void warn(std::string_view text) {
     system_->console().error("WARNING: " + std::string(text) + "\n");

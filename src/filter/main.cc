@@ -123,6 +123,9 @@ int main(int argc, char** argv) {
       {PrinterSetting::Kind::standard_output, ""}, {});
   PrinterStream printer(*destination);
   ListingContext context{printer, platform, stop};
+  context.page_finished = [&platform](std::int64_t page) {
+    platform.page_finished(page);
+  };
   Status listed = list_job(job, context);
   // A log that cannot be written fails the job, as for zep; the scheduler
   // that should read it can be told nothing more.

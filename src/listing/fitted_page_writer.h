@@ -32,6 +32,9 @@ class FittedPageWriter {
   void write(const char* data, std::size_t size);
   bool ended() const { return ended_ || !printer_.ok(); }
   void finish();
+  // The page being written, from 1: every one before it has had its form
+  // feed.
+  std::int64_t page() const { return page_; }
 
  private:
   void byte(char c);

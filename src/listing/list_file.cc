@@ -20,19 +20,28 @@ bool flush_printer(ListingContext& context) { return context.printer.flush(); }
 // Reads the file block by block into its pages, until the text ends, the
 // printer fails or a stop is requested; the status of the reading.
 template <typename Pages>
-Status write_pages(Pages& pages, InputFile& file, ListingContext& context) {
+Status write_pages(Pages& pages, InputFile& file, ListingContext& context,
+                   std::int64_t* last_page) {
   if (!context.read_block)
     context.read_block = std::make_unique<AlignedBuffer>(context.read_size);
   AlignedBuffer& block = *context.read_block;
   Status status;
+  std::int64_t reported = 1;  // the first page not yet told finished
+  auto report_pages = [&] {
+    for (; context.page_finished && reported < pages.page(); ++reported)
+      context.page_finished(reported);
+  };
   while (!pages.ended() && !context.stop.pending() && context.printer.ok()) {
     std::size_t count = 0;
     status = file.read(block.get(), context.read_size, &count);
     if (!status.ok() || count == 0)
       break;
     pages.write(block.get(), count);
+    report_pages();
   }
   pages.finish();
+  report_pages();
+  *last_page = pages.page();
   return status;
 }
 
@@ -57,12 +66,13 @@ ListResult list_text(const DocumentSource& source,
   console.message("Printing file: " + shown + " . . .");
 
   Status read;
+  std::int64_t last_page = 1;
   if (options.overflow == Overflow::pieces) {
     PageWriter pages(options, printer, context.platform.clock(), context.scan);
-    read = write_pages(pages, file, context);
+    read = write_pages(pages, file, context, &last_page);
   } else {
     FittedPageWriter pages(options, printer, context.platform.clock());
-    read = write_pages(pages, file, context);
+    read = write_pages(pages, file, context, &last_page);
   }
   flush_printer(context);
   if (interrupted(read, context) || interrupted(printer.error(), context))
@@ -81,6 +91,8 @@ ListResult list_text(const DocumentSource& source,
     send_form_feed(printer);
   if (!printer.ok())
     return ListResult::printer_failed;
+  if (context.page_finished)
+    context.page_finished(last_page);
   return read.ok() ? ListResult::listed : ListResult::read_failed;
 }
 

@@ -2,6 +2,8 @@
 #define ZEP_LISTING_LISTING_CONTEXT_H_
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "listing/special_bytes.h"
@@ -24,6 +26,10 @@ struct ListingContext {
   // The block files are read into, made by the first file listed and kept
   // for the run: a large allocation per file would be a map and an unmap.
   std::unique_ptr<AlignedBuffer> read_block = nullptr;
+  // Told the number of each page of a document once it is finished, its
+  // form feed sent (or, for the last, the job's reset): a spooler's page
+  // accounting.
+  std::function<void(std::int64_t page)> page_finished = nullptr;
 };
 
 }  // namespace zep

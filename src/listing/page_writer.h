@@ -38,6 +38,9 @@ class PageWriter {
   bool ended() const { return ended_; }
   // The end of the file: a last piece without a line feed counts too.
   void finish();
+  // The page being written, from 1: every one before it has had its form
+  // feed.
+  std::int64_t page() const { return page_; }
 
  private:
   template <bool kVector>

@@ -468,6 +468,12 @@ TEST_F(TextQueueTest, AnyTextJobPrintsAsZepsListing) {
       {"nlq_last_page_left_in", "-o PrintQuality=NLQ -o LeaveLastPage=True a.txt",
        filter_listing({"a.txt", "-q", "-l"})},
       {"copies", "-n 2 a.txt", a + a},
+      // CUPS makes print-quality cupsPrintQuality: 4 and 5 are NLQ.
+      {"print_quality_high", "-o print-quality=5 a.txt",
+       filter_listing({"a.txt", "-q"})},
+      {"print_quality_normal", "-o print-quality=4 a.txt",
+       filter_listing({"a.txt", "-q"})},
+      {"print_quality_draft", "-o print-quality=3 a.txt", a},
       {"utf8_as_pc437", "u.txt",
        kSetup + "\x1bt\x01\x1b" "6" + "caf\x82 cr\x8ame - 5 EUR\n" + kReset +
            "\f"},

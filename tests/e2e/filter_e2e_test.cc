@@ -3,6 +3,7 @@
 // job, with the PC437 table selected and UTF-8 made PC437.
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,17 @@ namespace zep::testing {
 namespace {
 
 const std::string kGraphicsTable = "\x1bt\x01\x1b" "6";
+
+// The log of a document of `pages` pages: a PAGE: line as each page is
+// finished, the last after the progress line, which is whole only when the
+// document is.
+std::string job_log(const std::string& title, int pages) {
+  std::string log;
+  for (int page = 1; page < pages; ++page)
+    log += "PAGE: " + std::to_string(page) + " 1\n";
+  return log + "INFO: " + progress(title) + "PAGE: " +
+         std::to_string(pages) + " 1\n";
+}
 
 class FilterTest : public ZepTest {
  protected:
@@ -56,7 +68,7 @@ TEST_F(FilterTest, ListsTheJobAsZepWould) {
         filter("7 user 130.txt 1 '" + c.options + "' 130.txt", &status, &err);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(out, filter_listing(c.zep_args));
-    EXPECT_EQ(err, "INFO: Printing file: 130.txt . . . Done.\n");
+    EXPECT_EQ(err, job_log("130.txt", 3));
   }
 }
 
@@ -73,8 +85,7 @@ TEST_F(FilterTest, CopiesFromAFileAndFromStandardInput) {
   const std::string titled = filter_listing({"report", "-h"});
   EXPECT_EQ(filter("7 user report 2 'PageHeaders=True' a.txt", &status, &err),
             titled + titled);
-  EXPECT_EQ(err, "INFO: Printing file: report . . . Done.\n"
-                 "INFO: Printing file: report . . . Done.\n");
+  EXPECT_EQ(err, job_log("report", 1) + job_log("report", 1));
 }
 
 // An empty document is an empty page a copy, from a file or a pipe.
@@ -87,8 +98,7 @@ TEST_F(FilterTest, AnEmptyDocumentPrintsOneBlankPageACopy) {
     std::string err;
     EXPECT_EQ(filter("7 user t 2 ''", &status, &err, input), page + page);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(err, "INFO: Printing file: t . . . Done.\n"
-                   "INFO: Printing file: t . . . Done.\n");
+    EXPECT_EQ(err, job_log("t", 1) + job_log("t", 1));
   }
 }
 
@@ -143,7 +153,7 @@ TEST_F(FilterTest, TheTitleIsPrintedInTheTextsTable) {
             kSetup + kGraphicsTable + header1("\x9a" "bersicht M\x84rz.txt") +
                 "alpha\nbeta\n" + kReset + "\f");
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(err, "INFO: " + progress("\xc3\x9c" "bersicht M\xc3\xa4rz.txt"));
+  EXPECT_EQ(err, job_log("\xc3\x9c" "bersicht M\xc3\xa4rz.txt", 1));
 }
 
 // Each document as a driver's listing, fitted to the paper: the table of
@@ -158,7 +168,9 @@ TEST_F(FilterTest, FitsTheListingToThePaper) {
                      &status, &err),
               c.expected);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(err, "INFO: " + progress(kTitle));
+    EXPECT_EQ(err, job_log(kTitle, static_cast<int>(std::count(
+                                       c.expected.begin(), c.expected.end(),
+                                       '\f'))));
   }
 }
 
@@ -200,8 +212,8 @@ TEST_F(FilterTest, ABadOptionValueIsAWarningAndTheJobPrints) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(err,
             "WARNING: PageHeaders=maybe: the choices are True and False; "
-            "printing as if it were not given\nINFO: " +
-                progress("a.txt"));
+            "printing as if it were not given\n" +
+                job_log("a.txt", 1));
 }
 
 // CUPS cancels a job with SIGTERM: the printer still gets the reset after
