@@ -249,6 +249,29 @@ TEST_F(FilterTest, ACancelledJobLeavesThePrinterReset) {
   EXPECT_LT(got.size(), text.size()) << "stopped part-way";
 }
 
+// Whatever ends the filter while it keeps standard input for more copies,
+// a cancel or a kill, nothing of the document is left in TMPDIR: the file
+// it keeps has no name there, even while it is written.
+TEST_F(FilterTest, AKeptDocumentLeavesNothingHoweverTheFilterEnds) {
+  for (const char* signal : {"TERM", "KILL"}) {
+    SCOPED_TRACE(signal);
+    fs::remove_all(path("tmp"));
+    fs::create_directory(path("tmp"));
+    int status = 0;
+    std::string out = command_output(
+        "cd " + dir_.string() + " && rm -f in.fifo && mkfifo in.fifo && { "
+        "TMPDIR=" + path("tmp") + " " + ZEP_FILTER_BINARY +
+            " 7 user t 2 '' < in.fifo > out.prn 2>err.txt & pid=$!; "
+            "exec 3>in.fifo; head -c 300000 /dev/zero | tr '\\0' x >&3; "
+            "sleep 0.3; ls tmp | wc -l; kill -" + signal + " $pid; "
+            "wait $pid; echo $?; exec 3>&-; ls tmp | wc -l; }",
+        &status);
+    EXPECT_EQ(out, std::string("0\n") +
+                       (std::string(signal) == "TERM" ? "143" : "137") +
+                       "\n0\n");
+  }
+}
+
 // A printer that takes nothing when CUPS cancels the job: the filter says
 // what it does as information, not as an error, once it has to wait.
 TEST_F(FilterTest, WaitingForAPrinterIsInformationNotAnError) {
