@@ -2,6 +2,7 @@
 // stream, to PDF or PNG.
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -88,6 +89,27 @@ zep::Status parse(int argc, char** argv, Options* options) {
   return {};
 }
 
+// A PDF is what the printer driver starts from, not what it sends.
+zep::Status refuse_pdf(const std::string& input, std::string_view start) {
+  if (start.starts_with("%PDF"))
+    return zep::Status::error(
+        (input == "-" ? std::string("standard input") : input) +
+        ": is a PDF, not an ESC/P stream; zep-preview draws what would be "
+        "sent to the printer");
+  return {};
+}
+
+// The first bytes of a file to read, to tell what it is.
+std::string file_start(const std::string& input) {
+  std::string start(4, '\0');
+  std::FILE* file = std::fopen(input.c_str(), "rb");
+  if (!file)
+    return "";
+  start.resize(std::fread(start.data(), 1, start.size(), file));
+  std::fclose(file);
+  return start;
+}
+
 // Feeds the whole stream to the interpreter, drawing each form as soon as
 // it is finished, so that memory does not grow with the stream.
 zep::Status interpret(const std::string& input,
@@ -99,8 +121,12 @@ zep::Status interpret(const std::string& input,
   std::vector<char> buffer(1 << 16);
   std::size_t n;
   zep::Status status;
+  bool first = true;
   while (status.ok() &&
          (n = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) {
+    if (first && !(status = refuse_pdf(input, {buffer.data(), n})).ok())
+      break;
+    first = false;
     interpreter->feed(std::string_view(buffer.data(), n));
     for (const zep::preview::Form& form : interpreter->take_finished_forms())
       if (status.ok())
@@ -128,6 +154,11 @@ zep::Status refuse_input_as_output(const std::string& input,
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file size limit makes a write fail with "File too large" instead of
+  // killing us with the output half written.
+#ifdef SIGXFSZ
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
   Options options;
   zep::Status parsed = parse(argc, argv, &options);
   if (!parsed.ok())
@@ -140,6 +171,10 @@ int main(int argc, char** argv) {
     std::puts("zep-preview " ZEP_VERSION);
     return 0;
   }
+  if (options.input != "-")
+    if (zep::Status pdf = refuse_pdf(options.input, file_start(options.input));
+        !pdf.ok())
+      return fail(pdf.message());
   if (options.output.empty() && options.input != "-")
     options.output = default_output(options.input);
   bool pdf = ends_with(options.output, ".pdf");
@@ -165,8 +200,10 @@ int main(int argc, char** argv) {
                                     });
   }
   zep::Status drawn = interpret(options.input, &interpreter, pages.get());
-  if (zep::Status finished = pages->finish(); drawn.ok())
-    drawn = finished;
+  if (drawn.ok())
+    drawn = pages->finish();
+  else
+    pages->abandon();
   if (!drawn.ok())
     return fail(drawn.message());
   if (pages->pages() == 0)

@@ -8,7 +8,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "util/utf8.h"
@@ -150,10 +153,16 @@ void draw_form(cairo_t* cr, const Form& form) {
   }
 }
 
-// A file that cairo writes through, keeping the first error's errno.
+// An output file, written under a name of its own beside the file it is to
+// become and renamed into place only when it is whole, so that a run that
+// fails part-way leaves it whole or not at all. A device or a FIFO is
+// written as it stands; a link, through to the file it leads to.
 struct Output {
+  std::string path;     // as the user named it, for messages
+  std::string final;    // where it ends up
+  std::string writing;  // where it is written until then
   std::FILE* file = nullptr;
-  int error = 0;
+  int error = 0;        // the first write's errno
 };
 
 cairo_status_t write_out(void* closure, const unsigned char* data,
@@ -164,22 +173,61 @@ cairo_status_t write_out(void* closure, const unsigned char* data,
   return out->error ? CAIRO_STATUS_WRITE_ERROR : CAIRO_STATUS_SUCCESS;
 }
 
+std::string partial_name(const std::string& final) {
+  std::random_device random;
+  char suffix[32];
+  std::snprintf(suffix, sizeof suffix, ".partial-%08x", random());
+  return final + suffix;
+}
+
 Status open_output(const std::string& path, Output* out) {
-  out->file = std::fopen(path.c_str(), "wb");
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::file_status target = fs::status(path, error);
+  out->path = path;
+  out->final = path;
+  if (fs::exists(target) && !fs::is_regular_file(target)) {
+    out->writing = path;
+  } else {
+    if (fs::exists(target))
+      out->final = fs::canonical(path, error).string();
+    out->writing = partial_name(out->final);
+  }
+  out->error = 0;
+  out->file = std::fopen(out->writing.c_str(), "wb");
   if (!out->file)
     return Status::from_errno(path, errno);
   return {};
 }
 
-Status close_output(const std::string& path, Output* out,
-                         cairo_status_t status) {
+// Closes the output; whole, it takes its place, else it is removed.
+Status close_output(Output* out, Status status) {
   if (std::fclose(out->file) != 0 && out->error == 0)
     out->error = errno;
-  if (out->error != 0)
-    return Status::from_errno(path, out->error);
-  if (status != CAIRO_STATUS_SUCCESS)
-    return Status::error(path + ": " + cairo_status_to_string(status));
+  out->file = nullptr;
+  if (out->error != 0)  // errno's reason beats cairo's
+    status = Status::from_errno(out->path, out->error);
+  const bool beside = out->writing != out->final;
+  std::error_code error;
+  if (!status.ok()) {
+    if (beside)
+      std::filesystem::remove(out->writing, error);
+    return status;
+  }
+  if (beside) {
+    std::filesystem::rename(out->writing, out->final, error);
+    if (error) {
+      std::filesystem::remove(out->writing, error);
+      return Status::from_errno(out->path, error.value());
+    }
+  }
   return {};
+}
+
+Status cairo_result(const std::string& path, cairo_status_t status) {
+  if (status == CAIRO_STATUS_SUCCESS)
+    return {};
+  return Status::error(path + ": " + cairo_status_to_string(status));
 }
 
 double form_height(const Form& form) { return inches_y(form.length); }
@@ -231,7 +279,18 @@ class PdfPages : public PageSink {
     cairo_surface_destroy(surface_);
     surface_ = nullptr;
     cr_ = nullptr;
-    return close_output(path_, &out_, status);
+    return close_output(&out_, cairo_result(path_, status));
+  }
+
+  void abandon() override {
+    if (surface_ == nullptr)
+      return;
+    cairo_destroy(cr_);
+    cairo_surface_finish(surface_);
+    cairo_surface_destroy(surface_);
+    surface_ = nullptr;
+    cr_ = nullptr;
+    static_cast<void>(close_output(&out_, Status::error("abandoned")));
   }
 
   std::string drawn_to() const override { return path_; }
@@ -304,23 +363,23 @@ Status write_gray_png(const std::string& path, cairo_surface_t* coverage) {
   const Coverage page{width, cairo_image_surface_get_height(coverage),
                       cairo_image_surface_get_stride(coverage),
                       cairo_image_surface_get_data(coverage), row.data()};
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr)
-    return Status::from_errno(path, errno);
+  Output out;
+  if (Status opened = open_output(path, &out); !opened.ok())
+    return opened;
   PngError error;
   errno = 0;
-  if (!write_png_rows(file, page, &error)) {
+  Status status;
+  if (!write_png_rows(out.file, page, &error)) {
     const int error_number = errno;
-    const bool not_written = std::ferror(file);
-    std::fclose(file);
-    if (not_written)  // a full disk, say: errno's reason beats libpng's
-      return Status::from_errno(path, error_number ? error_number : EIO);
-    return Status::error(path + ": " +
-                         (error.message[0] ? error.message : "out of memory"));
+    if (std::ferror(out.file))  // a full disk, say: errno's reason beats libpng's
+      status = Status::from_errno(path, error_number ? error_number : EIO);
+    else
+      status = Status::error(
+          path + ": " + (error.message[0] ? error.message : "out of memory"));
+  } else if (std::fflush(out.file) != 0 || std::ferror(out.file)) {
+    status = Status::from_errno(path, errno ? errno : EIO);
   }
-  if (std::ferror(file) || std::fclose(file) != 0)
-    return Status::from_errno(path, errno ? errno : EIO);
-  return {};
+  return close_output(&out, status);
 }
 
 class PngPages : public PageSink {
@@ -355,6 +414,8 @@ class PngPages : public PageSink {
   }
 
   Status finish() override { return {}; }
+  // Every page written is whole already.
+  void abandon() override {}
 
   std::string drawn_to() const override {
     return pages_ > 1 ? first_ + " ... " + last_ : first_;

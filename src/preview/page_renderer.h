@@ -26,6 +26,8 @@ class PageSink {
   virtual Status add(const Form& form) = 0;
   // Ends the output.
   virtual Status finish() = 0;
+  // Ends a run that failed: what is not whole is removed.
+  virtual void abandon() = 0;
   // The pages drawn, and a name for them for a message ("out.pdf", or
   // "out-1.png ... out-9.png").
   std::size_t pages() const { return pages_; }

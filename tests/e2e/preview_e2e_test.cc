@@ -285,6 +285,62 @@ TEST_F(PreviewTest, VersionIsZeps) {
             "zep " ZEP_VERSION_TEXT "\n");
 }
 
+// A PDF given to draw says what zep-preview is for, from a file or a pipe,
+// and draws nothing.
+TEST_F(PreviewTest, APdfIsNoEscpStream) {
+  write_file(path("doc.pdf"), "%PDF-1.4\n%%EOF\n");
+  const std::string why =
+      ": is a PDF, not an ESC/P stream; zep-preview draws what would be sent "
+      "to the printer\n";
+  for (const std::string& args :
+       {std::string("doc.pdf"), std::string("-o out.png doc.pdf"),
+        std::string("-o out.pdf - < doc.pdf")}) {
+    SCOPED_TRACE(args);
+    int status = 0;
+    command_output("cd " + dir_.string() + " && " + ZEP_PREVIEW_BINARY + " " +
+                       args + " 2>err.txt",
+                   &status);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(read_file(path("err.txt")),
+              "zep-preview: " +
+                  std::string(args.ends_with("< doc.pdf") ? "standard input"
+                                                          : "doc.pdf") +
+                  why);
+    EXPECT_FALSE(fs::exists(path("out.pdf")));
+    EXPECT_FALSE(fs::exists(path("out-1.png")));
+    EXPECT_EQ(read_file(path("doc.pdf")), "%PDF-1.4\n%%EOF\n");
+  }
+}
+
+// An output that cannot be finished is not left behind: a file size limit
+// is a message, not the signal; what stood under the name before is kept,
+// and no partial file stays beside it.
+TEST_F(PreviewTest, AnOutputIsWholeOrNotThere) {
+  std::string stream;
+  for (int i = 0; i < 400; ++i)
+    stream += "line " + std::to_string(i) + " with some text on it\n";
+  write_file(path("big.prn"), stream);
+  write_file(path("out.pdf"), "the last good one");
+  int status = 0;
+  std::string out = command_output(
+      "cd " + dir_.string() + " && (ulimit -f 8; " + ZEP_PREVIEW_BINARY +
+          " -o out.pdf big.prn 2>err.txt; echo $?)",
+      &status);
+  EXPECT_EQ(out, "1\n");
+  EXPECT_EQ(read_file(path("err.txt")), "zep-preview: out.pdf: File too large\n");
+  EXPECT_EQ(read_file(path("out.pdf")), "the last good one");
+  std::size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(dir_))
+    files += entry.path().filename().string().starts_with("out.pdf");
+  EXPECT_EQ(files, 1u);
+  // Whole, it takes the name.
+  command_output("cd " + dir_.string() + " && " + ZEP_PREVIEW_BINARY +
+                     " -o out.pdf big.prn 2>/dev/null",
+                 &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(pages(path("out.pdf")), 7);
+}
+
 TEST_F(PreviewTest, NeverDrawsOverItsInput) {
   const std::string stream = "text\n\f";
   write_file(path("same.pdf"), stream);
