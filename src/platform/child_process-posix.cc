@@ -60,19 +60,27 @@ int stop_child(pid_t pid, int signal) {
   }
   ::kill(-pid, signal);
   int status = 0;
+  bool reaped = false;
+  // The group lives on while any of it does, its leader reaped or not.
   for (int waited = 0; waited < kGraceMilliseconds; waited += 10) {
-    pid_t done = ::waitpid(pid, &status, WNOHANG);
-    if (done == pid)
+    if (!reaped) {
+      pid_t done = ::waitpid(pid, &status, WNOHANG);
+      if (done < 0 && errno != EINTR)
+        return -1;
+      reaped = done == pid;
+    }
+    if (reaped && ::kill(-pid, 0) != 0)
       return status;
-    if (done < 0 && errno != EINTR)
-      return -1;
     sleep_milliseconds(10);
   }
   ::kill(-pid, SIGKILL);
-  while (::waitpid(pid, &status, 0) < 0) {
+  while (!reaped && ::waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR)
       return -1;
   }
+  // What SIGKILL leaves of the group is gone at once, but for a moment.
+  for (int waited = 0; ::kill(-pid, 0) == 0 && waited < 1000; waited += 10)
+    sleep_milliseconds(10);
   return status;
 }
 

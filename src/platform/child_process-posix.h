@@ -29,8 +29,9 @@ int spawn_child(const std::vector<std::string>& argv, ChildStreams streams,
 // it has not ended within a grace time, and *stopped is set.
 int wait_for_child(pid_t pid, const StopRequest& stop, bool* stopped);
 
-// Sends `signal` to the child's group and waits for it, a bounded time
-// before SIGKILL. Returns its wait status, or -1.
+// Sends `signal` to the child's group and waits until all of the group is
+// gone, a bounded time before SIGKILL to it. Returns the child's wait
+// status, or -1.
 int stop_child(pid_t pid, int signal);
 
 // "NAME exited with status N" or "NAME was killed by signal N (Killed)".

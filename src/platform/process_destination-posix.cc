@@ -68,19 +68,18 @@ class ProcessDestination : public CancelledOnInterrupt {
     return {};
   }
 
-  // The child's whole group is stopped before it sees the end of its
-  // input: the last command of a shell line (lp, say) would otherwise take
-  // the partial job as whole.
+  // The child's whole group is gone before anything of it could see the
+  // end of its input: a command that read a clean end (lp, say, or one
+  // that ignores the signal) would take the partial job as whole. So the
+  // pipe stays open through the signal, the grace and the SIGKILL.
   void cancel(int signal) override {
     pid_t pid = pid_;
     pid_ = -1;
     if (pid > 0)
-      ::kill(-pid, signal);
+      stop_child(pid, signal);
     if (fd_ >= 0)
       ::close(fd_);
     fd_ = -1;
-    if (pid > 0)
-      stop_child(pid, signal);
   }
 
  private:

@@ -71,16 +71,18 @@ class ProcessDestination : public CancelledOnInterrupt {
   // Ends the command and all it started: a printer command that saw the
   // end of its input would print the partial job.
   void cancel(int signal) override {
+    // Every process of the job is gone before the pipe closes, so that
+    // none of them reads a clean end of a stopped job.
     if (job_ != nullptr)
       ::TerminateJobObject(job_, static_cast<UINT>(128 + signal));
-    if (pipe_ != nullptr) {
-      ::CloseHandle(pipe_);
-      pipe_ = nullptr;
-    }
     if (process_ != nullptr) {
       ::WaitForSingleObject(process_, 5000);
       ::CloseHandle(process_);
       process_ = nullptr;
+    }
+    if (pipe_ != nullptr) {
+      ::CloseHandle(pipe_);
+      pipe_ = nullptr;
     }
   }
 

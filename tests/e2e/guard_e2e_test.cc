@@ -280,10 +280,19 @@ TEST_F(ZepTest, AStoppedCommandPrintsNoPartialJob) {
   // would see the end of the listing and write END after it, as lp would
   // submit the partial job.
   const std::string command = "|sh -c 'cat; echo END' > piped.prn; :";
+  // A command that ignores the stop: it sees the end of its input only
+  // if the pipe closes before the group is killed.
+  const std::string deaf =
+      "|trap '' INT TERM HUP; cat > piped.prn && echo END >> piped.prn";
+  const std::string nohup =
+      "|nohup sh -c 'cat; echo END' > piped.prn 2>/dev/null";
   const StopCase cases[] = {
       {"sigterm", SIGTERM, command},
       {"sighup", SIGHUP, command},
       {"sigquit", SIGQUIT, command},
+      {"ignored_sigint", SIGINT, deaf},
+      {"ignored_sigterm", SIGTERM, deaf},
+      {"nohup_sighup", SIGHUP, nohup},
   };
   for (const StopCase& c : cases) {
     SCOPED_TRACE(c.name);
