@@ -36,6 +36,7 @@ Loaded load() {
   find(library, "cupsEncryption", c.cupsEncryption, e);
   find(library, "httpConnect2", c.httpConnect2, e);
   find(library, "httpClose", c.httpClose, e);
+  find(library, "httpSetTimeout", c.httpSetTimeout, e);
   find(library, "cupsLastError", c.cupsLastError, e);
   find(library, "cupsLastErrorString", c.cupsLastErrorString, e);
   find(library, "cupsGetNamedDest", c.cupsGetNamedDest, e);

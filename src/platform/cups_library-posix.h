@@ -20,6 +20,7 @@ struct CupsLibrary {
   decltype(&::cupsEncryption) cupsEncryption;
   decltype(&::httpConnect2) httpConnect2;
   decltype(&::httpClose) httpClose;
+  decltype(&::httpSetTimeout) httpSetTimeout;
   decltype(&::cupsLastError) cupsLastError;
   decltype(&::cupsLastErrorString) cupsLastErrorString;
   decltype(&::cupsGetNamedDest) cupsGetNamedDest;

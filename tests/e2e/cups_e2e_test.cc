@@ -3,10 +3,12 @@
 // a listener in this process that keeps what each connection delivers.
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -142,6 +145,7 @@ class PrivateCupsd {
   }
 
   std::string server() const { return "127.0.0.1:" + std::to_string(port_); }
+  pid_t pid() const { return pid_; }
   const fs::path& root() const { return root_; }
 
   // Runs a CUPS client command against this scheduler; its output.
@@ -205,6 +209,124 @@ class PrivateCupsd {
   int port_ = 0;
   pid_t pid_ = -1;
 };
+
+// A scheduler that takes the connection and never answers: zep says so
+// within its bound, for the default queue or a named one, and an interrupt
+// ends the wait at once.
+TEST_F(ZepTest, ASchedulerThatNeverAnswersIsGivenUpOn) {
+  int port = 0;
+  int fd = bound_socket(&port);
+  ASSERT_EQ(listen(fd, 8), 0);
+  const std::string server = "127.0.0.1:" + std::to_string(port);
+  env_.erase("ZEP_PRINTER");
+  env_["CUPS_SERVER"] = server;
+  env_["HOME"] = path("");
+  using Clock = std::chrono::steady_clock;
+  for (const char* queue : {"", "q"}) {
+    SCOPED_TRACE(queue);
+    if (*queue)
+      env_["PRINTER"] = queue;
+    const Clock::time_point started = Clock::now();
+    RunResult r = zep({"a.txt"});
+    EXPECT_LT(Clock::now() - started, std::chrono::seconds(15));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Cannot open printer: the print service at " + server +
+                         " did not answer within 10 seconds; start CUPS or "
+                         "check CUPS_SERVER, or set ZEP_PRINTER to a device, "
+                         "a file or |COMMAND\n");
+  }
+  RunningZep running = start_zep({"a.txt"}, env_, dir_.string());
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const Clock::time_point sent = Clock::now();
+  kill(running.pid, SIGINT);
+  RunResult r = finish_zep(running);
+  EXPECT_LT(Clock::now() - sent, std::chrono::milliseconds(1500));
+  EXPECT_EQ(r.status, 128 + SIGINT);
+  EXPECT_EQ(r.err, "");
+  close(fd);
+}
+
+// A scheduler that stops answering in the middle of a job (cupsd stopped):
+// after 30 seconds without progress zep gives up and says so; an
+// interrupt ends the run at once. Each case has a scheduler of its own, so
+// that the job left behind troubles no other test.
+class StoppedSchedulerTest : public ZepTest {
+ protected:
+  void SetUp() override {
+    ZepTest::SetUp();
+    if (!fs::exists(kCupsd) || !fs::exists(kSocketBackend))
+      GTEST_SKIP() << "needs cupsd and the socket backend";
+    listener_ = std::make_unique<JobListener>();
+    cupsd_ = std::make_unique<PrivateCupsd>(
+        fs::temp_directory_path() /
+        ("zep_cupsd_stopped_" + std::to_string(getpid())));
+    ASSERT_TRUE(cupsd_->add_queue("zepraw", listener_->port()));
+    env_.erase("ZEP_PRINTER");
+    env_["CUPS_SERVER"] = cupsd_->server();
+    env_["PRINTER"] = "zepraw";
+    env_["HOME"] = path("");
+    ASSERT_EQ(mkfifo(path("in.fifo").c_str(), 0600), 0);
+    signal(SIGPIPE, SIG_IGN);
+  }
+  void TearDown() override {
+    if (cupsd_)
+      kill(cupsd_->pid(), SIGCONT);
+    if (feeder_.joinable())
+      feeder_.join();
+    cupsd_.reset();
+    listener_.reset();
+    ZepTest::TearDown();
+  }
+
+  // zep listing the FIFO, which is fed until zep stops reading it; the
+  // scheduler is stopped once the job is under way.
+  RunningZep start_and_stop_the_scheduler() {
+    RunningZep running = start_zep({"in.fifo"}, env_, dir_.string());
+    feeder_ = std::thread([this] {
+      int fd = open(path("in.fifo").c_str(), O_WRONLY);
+      const std::string block(1 << 16, 'x');
+      std::string line = block + "\n";
+      for (int i = 0; i < 4096; ++i)
+        if (write(fd, line.data(), line.size()) < 0)
+          break;
+      close(fd);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    kill(cupsd_->pid(), SIGSTOP);
+    return running;
+  }
+
+  std::unique_ptr<JobListener> listener_;
+  std::unique_ptr<PrivateCupsd> cupsd_;
+  std::thread feeder_;
+};
+
+TEST_F(StoppedSchedulerTest, ThirtySecondsWithoutProgressEndTheJob) {
+  using Clock = std::chrono::steady_clock;
+  RunningZep running = start_and_stop_the_scheduler();
+  const Clock::time_point stopped = Clock::now();
+  RunResult r = finish_zep(running);
+  const auto waited = Clock::now() - stopped;
+  EXPECT_GT(waited, std::chrono::seconds(25));
+  EXPECT_LT(waited, std::chrono::seconds(45));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Cannot write to printer: the print service at " +
+                       cupsd_->server() +
+                       " took nothing for 30 seconds; the job was "
+                       "cancelled\n");
+}
+
+TEST_F(StoppedSchedulerTest, AnInterruptEndsTheWaitAtOnce) {
+  using Clock = std::chrono::steady_clock;
+  RunningZep running = start_and_stop_the_scheduler();
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  const Clock::time_point sent = Clock::now();
+  kill(running.pid, SIGINT);
+  RunResult r = finish_zep(running);
+  EXPECT_LT(Clock::now() - sent, std::chrono::milliseconds(1500));
+  EXPECT_EQ(r.status, 128 + SIGINT);
+  EXPECT_EQ(r.err, "");
+}
 
 class CupsTest : public ZepTest {
  protected:
