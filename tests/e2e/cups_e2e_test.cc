@@ -279,19 +279,23 @@ class StoppedSchedulerTest : public ZepTest {
   }
 
   // zep listing the FIFO, which is fed until zep stops reading it; the
-  // scheduler is stopped once the job is under way.
+  // scheduler is stopped once the document is arriving in its spool.
   RunningZep start_and_stop_the_scheduler() {
     RunningZep running = start_zep({"in.fifo"}, env_, dir_.string());
     feeder_ = std::thread([this] {
       int fd = open(path("in.fifo").c_str(), O_WRONLY);
-      const std::string block(1 << 16, 'x');
-      std::string line = block + "\n";
-      for (int i = 0; i < 4096; ++i)
-        if (write(fd, line.data(), line.size()) < 0)
-          break;
+      const std::string line = std::string(1 << 16, 'x') + "\n";
+      while (fd >= 0 && write(fd, line.data(), line.size()) > 0) {
+      }
       close(fd);
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const fs::path document = cupsd_->root() / "spool/d00001-001";
+    for (int i = 0; i < 1000; ++i) {
+      std::error_code error;
+      if (fs::file_size(document, error) > 0 && !error)
+        break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     kill(cupsd_->pid(), SIGSTOP);
     return running;
   }
