@@ -45,7 +45,6 @@ if(WIN32)
                           _WIN32_WINNT=0x0601)
 else()
   set(ZEP_OS_SOURCES
-    src/platform/charset-posix.cc
     src/platform/child_process-posix.cc
     src/platform/clock-posix.cc
     src/platform/cups_library-posix.cc
@@ -71,6 +70,14 @@ zep_add_layer(platform
           src/platform/spooler_job_title.cc
           src/platform/system_platform.cc
   DEPENDS zep_util ${ZEP_OS_LIBRARIES})
+
+# Text made code page 437, for the CUPS filter alone: its Unicode library
+# (composition) stays out of zep.
+if(NOT WIN32)
+  find_library(ZEP_UNISTRING unistring REQUIRED)
+  add_library(zep_charset STATIC src/platform/charset-posix.cc)
+  target_link_libraries(zep_charset PUBLIC zep_platform ${ZEP_UNISTRING})
+endif()
 
 # The printer stream and its ESC/P sequences.
 zep_add_layer(printer
@@ -107,7 +114,7 @@ target_link_libraries(zep PRIVATE zep_cli)
 if(NOT WIN32)
   zep_add_layer(filter
     SOURCES src/filter/filter_platform.cc src/filter/job_options.cc
-    DEPENDS zep_listing Cups::Cups)
+    DEPENDS zep_listing zep_charset Cups::Cups)
   add_executable(zep-filter src/filter/main.cc)
   target_link_libraries(zep-filter PRIVATE zep_filter)
   set(ZEP_FILTER_BUILT ON)

@@ -1,14 +1,126 @@
 #include <errno.h>
 #include <iconv.h>
+#include <unictype.h>
+#include <uninorm.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/os.h"
+#include "util/utf8.h"
 
 namespace zep::os {
 namespace {
+
+// UTF-8 handed out composed (NFC), as code page 437 has its letters: an e
+// followed by a combining acute becomes é. Bytes that are not UTF-8 pass
+// as they are. A block is composed up to its last starter, which waits
+// for the marks that may follow it in the next.
+class ComposedInput : public InputFile {
+ public:
+  explicit ComposedInput(std::unique_ptr<InputFile> file)
+      : file_(std::move(file)), raw_(kBlock) {}
+
+  Status read(char* buffer, std::size_t size, std::size_t* count) override {
+    *count = 0;
+    while (out_begin_ == out_.size()) {
+      if (ended_ && kept_ == 0)
+        return {};
+      if (!ended_) {
+        std::size_t got = 0;
+        Status status =
+            file_->read(raw_.data() + kept_, raw_.size() - kept_, &got);
+        if (!status.ok())
+          return status;
+        ended_ = got == 0;
+        kept_ += got;
+      }
+      compose(ended_ ? kept_ : last_starter());
+    }
+    *count = std::min(size, out_.size() - out_begin_);
+    std::memcpy(buffer, out_.data() + out_begin_, *count);
+    out_begin_ += *count;
+    return {};
+  }
+
+ private:
+  static constexpr std::size_t kBlock = 64 * 1024;
+  static constexpr std::size_t kLongestWait = 64;  // bytes held back
+
+  // Where the last character that composes with nothing before it starts;
+  // a block without one in its last bytes is taken whole.
+  std::size_t last_starter() const {
+    std::string_view held(raw_.data(), kept_);
+    for (std::size_t at = kept_; at > 0 && kept_ - at < kLongestWait;) {
+      --at;
+      if (utf8::is_continuation(held[at]))
+        continue;
+      std::size_t length = utf8::character_length(held.substr(at));
+      if (length == 0 && utf8::is_cut_character(held.substr(at)))
+        continue;  // the next block finishes it
+      if (length == 0)
+        return at + 1;  // not UTF-8: nothing composes across it
+      if (uc_combining_class(utf8::decode(held.substr(at), length)) == 0)
+        return at;
+    }
+    return kept_ > kLongestWait ? kept_ : 0;
+  }
+
+  // Composes raw_[0, end) into out_, each run of UTF-8 on its own and
+  // every other byte as it is; the rest waits.
+  void compose(std::size_t end) {
+    out_.clear();
+    out_begin_ = 0;
+    std::string_view held(raw_.data(), end);
+    for (std::size_t at = 0; at < end;) {
+      std::size_t run = at;
+      while (run < end) {
+        std::size_t length = utf8::character_length(held.substr(run));
+        if (length == 0)
+          break;
+        run += length;
+      }
+      append_composed(held.substr(at, run - at));
+      if (run < end)
+        out_.push_back(held[run++]);
+      at = run;
+    }
+    std::memmove(raw_.data(), raw_.data() + end, kept_ - end);
+    kept_ -= end;
+  }
+
+  void append_composed(std::string_view text) {
+    // Below U+0300 every character is composed already and none combines:
+    // such text, ASCII above all, is copied as it is.
+    if (std::all_of(text.begin(), text.end(), [](char c) {
+          return static_cast<unsigned char>(c) < 0xCC;
+        })) {
+      out_.insert(out_.end(), text.begin(), text.end());
+      return;
+    }
+    std::size_t length = 0;
+    uint8_t* composed = u8_normalize(
+        UNINORM_NFC, reinterpret_cast<const uint8_t*>(text.data()),
+        text.size(), nullptr, &length);
+    if (composed == nullptr) {  // no memory for it: the text as it came
+      out_.insert(out_.end(), text.begin(), text.end());
+      return;
+    }
+    out_.insert(out_.end(), composed, composed + length);
+    std::free(composed);
+  }
+
+  std::unique_ptr<InputFile> file_;
+  std::vector<char> raw_;
+  std::size_t kept_ = 0;  // bytes at the front of raw_ not yet composed
+  std::vector<char> out_;
+  std::size_t out_begin_ = 0;  // composed, not yet handed out
+  bool ended_ = false;
+};
 
 class Pc437Input : public InputFile {
  public:
@@ -94,7 +206,8 @@ class Pc437Input : public InputFile {
 }  // namespace
 
 std::unique_ptr<InputFile> utf8_to_pc437(std::unique_ptr<InputFile> file) {
-  return std::make_unique<Pc437Input>(std::move(file), "UTF-8");
+  return std::make_unique<Pc437Input>(
+      std::make_unique<ComposedInput>(std::move(file)), "UTF-8");
 }
 
 // Windows-1252, which ISO 8859-1 text reads as (its C1 controls aside).

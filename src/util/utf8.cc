@@ -32,10 +32,6 @@ char32_t decode(std::string_view text, std::size_t length) {
   return c;
 }
 
-namespace {
-
-// Whether `text` is the start, short of its end, of a well-formed
-// character.
 bool is_cut_character(std::string_view text) {
   auto byte = [&](std::size_t i) {
     return static_cast<unsigned char>(text[i]);
@@ -55,8 +51,6 @@ bool is_cut_character(std::string_view text) {
            (lead == 0xF0 && byte(1) < 0x90) ||
            (lead == 0xF4 && byte(1) > 0x8F));
 }
-
-}  // namespace
 
 void Validator::feed(std::string_view bytes) {
   std::size_t i = 0;

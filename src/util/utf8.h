@@ -17,6 +17,10 @@ inline bool is_continuation(char c) {
 // overlong form, a surrogate, past U+10FFFF, or cut short).
 std::size_t character_length(std::string_view text);
 
+// Whether `text` is the start, short of its end, of a well-formed
+// character: one that the next bytes may finish.
+bool is_cut_character(std::string_view text);
+
 // The code point of the well-formed character of `length` bytes at the
 // start of `text`.
 char32_t decode(std::string_view text, std::size_t length);

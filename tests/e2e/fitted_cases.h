@@ -110,6 +110,8 @@ inline std::vector<FittedCase> fitted_cases() {
        framed("\xda\xc4?\n\xb3ij\xb3\n\x93?\n\xc0\xc4\xc4\xd9\n")},
       {"utf8_under_auto", "caf\xc3\xa9 \xe2\x80\x93 \xe2\x82\xac 5\n", "",
        framed("caf\x82 - EUR 5\n")},
+      {"decomposed_accent_composed", "cafe\xcc\x81 na\xcc\x88ve\n", "",
+       framed("caf\x82 n\x84ve\n")},
       {"latin1", "caf\xe9 cr\xe8me \x80 5\n", "InputEncoding=Latin1",
        framed("caf\x82 cr\x8ame EUR 5\n")},
   };

@@ -39,6 +39,11 @@ TEST(Utf8ToPc437, ConvertsInAnyPieces) {
       // A DOS file already in 437 is not UTF-8: its bytes pass as they are.
       {"pc437_passes", "\x82\x94\xda\xc4\xff", "\x82\x94\xda\xc4\xff"},
       {"cut_at_the_end", "ab\xc3", "ab\xc3"},
+      // Decomposed accents are composed first: e and a combining acute
+      // print as 437's é, whatever read cuts between them.
+      {"decomposed", "cafe\xcc\x81 A\xcc\x8a o\xcc\x88\xcc\x88",
+       "caf\x82 \x8f \x94?"},
+      {"decomposed_after_a_dos_byte", "\x82" "e\xcc\x81\x94", "\x82\x82\x94"},
   };
   for (const CharsetCase& c : cases)
     for (std::size_t chunk : {1, 2, 3, 7, 1 << 16}) {
@@ -46,6 +51,18 @@ TEST(Utf8ToPc437, ConvertsInAnyPieces) {
                    std::to_string(chunk));
       EXPECT_EQ(converted(c.utf8, chunk), c.pc437);
     }
+}
+
+// A long run of text is composed a block at a time, the same whatever the
+// block's edges cut.
+TEST(Utf8ToPc437, ComposesAcrossLongText) {
+  std::string text, expected;
+  for (int i = 0; i < 30000; ++i) {
+    text += "e\xcc\x81x";
+    expected += "\x82x";
+  }
+  for (std::size_t chunk : {1, 7, 4096, 1 << 16})
+    EXPECT_EQ(converted(text, chunk), expected) << chunk;
 }
 
 TEST(Utf8ToPc437, FitsSmallReads) {
