@@ -88,7 +88,7 @@ std::span<const CommandRow> PrinterModel::rows() {
        [](M& m, A a) { m.line_spacing_ = 3 * a[2]; }},
       {E, 'J', fixed<3>, nullptr,
        [](M& m, A a) {
-         m.line_start_ = m.forms_.back().glyphs.size();
+         m.commit_line();
          m.feed_paper(a[2]);
        }},
       // ESC j, the reverse feed of some later models: paper that ran back

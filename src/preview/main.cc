@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -199,10 +200,15 @@ int main(int argc, char** argv) {
                                                                     name);
                                     });
   }
-  zep::Status drawn = interpret(options.input, &interpreter, pages.get());
-  if (drawn.ok())
-    drawn = pages->finish();
-  else
+  zep::Status drawn;
+  try {
+    drawn = interpret(options.input, &interpreter, pages.get());
+    if (drawn.ok())
+      drawn = pages->finish();
+  } catch (const std::bad_alloc&) {
+    drawn = zep::Status::error("out of memory for the form being drawn");
+  }
+  if (!drawn.ok())
     pages->abandon();
   if (!drawn.ok())
     return fail(drawn.message());

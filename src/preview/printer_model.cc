@@ -235,9 +235,58 @@ void PrinterModel::vertical_tab() {
 // The head back at the left margin; what was printed stays, the next
 // line starts, and SO's double width ends with the line.
 void PrinterModel::carriage_return() {
-  line_start_ = forms_.back().glyphs.size();
+  commit_line();
   one_line_double_ = false;
   x_ = left_margin_;
+}
+
+std::size_t PrinterModel::GlyphHash::operator()(const PlacedGlyph& g) const {
+  const GlyphStyle& s = g.style;
+  std::uint64_t style = s.elite | s.condensed << 1 | s.double_width << 2 |
+                        s.nlq << 3 | s.sans_serif << 4 | s.emphasized << 5 |
+                        s.double_strike << 6 | s.italic << 7 |
+                        s.underline << 8 | s.double_height << 9 |
+                        static_cast<unsigned>(s.script) << 10;
+  std::uint64_t key = static_cast<std::uint64_t>(g.ch) ^
+                      static_cast<std::uint64_t>(g.x) << 21 ^
+                      static_cast<std::uint64_t>(g.y) << 34 ^
+                      static_cast<std::uint64_t>(g.width) << 50 ^ style << 52;
+  return std::hash<std::uint64_t>()(key);
+}
+
+// The current line is printed: what it struck where the same glyph stands
+// already adds nothing.
+void PrinterModel::commit_line() {
+  std::vector<PlacedGlyph>& glyphs = forms_.back().glyphs;
+  std::size_t kept = line_start_;
+  for (std::size_t i = line_start_; i < glyphs.size(); ++i)
+    if (placed_.insert(glyphs[i]).second)
+      glyphs[kept++] = glyphs[i];
+  glyphs.resize(kept);
+  line_start_ = kept;
+}
+
+namespace {
+
+// A dot column's place: across, down, and the head's pins.
+std::uint64_t dot_key(const DotColumn& dot) {
+  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(dot.x)) |
+         static_cast<std::uint64_t>(static_cast<std::uint16_t>(dot.y)) << 32 |
+         static_cast<std::uint64_t>(dot.pin_pitch & 0xFF) << 48 |
+         static_cast<std::uint64_t>(dot.pins & 0xFF) << 56;
+}
+
+}  // namespace
+
+// The places of the marks on the form the paper rests on, afresh.
+void PrinterModel::index_form() {
+  placed_.clear();
+  dot_at_.clear();
+  const Form& form = forms_.back();
+  for (std::size_t i = 0; i < line_start_; ++i)
+    placed_.insert(form.glyphs[i]);
+  for (std::size_t i = 0; i < form.dots.size(); ++i)
+    dot_at_.emplace(dot_key(form.dots[i]), i);
 }
 
 void PrinterModel::line_feed() {
@@ -279,6 +328,8 @@ void PrinterModel::form_feed() {
 void PrinterModel::new_form() {
   forms_.push_back(Form{form_length_, {}, {}});
   line_start_ = 0;
+  placed_.clear();
+  dot_at_.clear();
   y_ = 0;
   fed_ = false;
 }
@@ -312,6 +363,7 @@ void PrinterModel::top_of_form_here() {
   line_start_ = line.size() - unprinted;
   forms_.back().glyphs = std::move(line);
   forms_.back().dots = std::move(line_dots);
+  index_form();
   fed_ = !forms_.back().glyphs.empty() || !forms_.back().dots.empty();
 }
 
@@ -372,8 +424,13 @@ void PrinterModel::data_byte(unsigned char c) {
   int pins = nine_pin_ ? 9 : 8 * image_bytes_;
   if (image_column_ != 0 &&
       image_x_ < right_margin_ * (kDotUnits / kHorizontalUnits)) {
-    forms_.back().dots.push_back(
-        {image_x_, y_, image_pitch_, pins, image_column_});
+    std::vector<DotColumn>& dots = forms_.back().dots;
+    const DotColumn column{image_x_, y_, image_pitch_, pins, image_column_};
+    auto [at, added] = dot_at_.emplace(dot_key(column), dots.size());
+    if (added)
+      dots.push_back(column);
+    else
+      dots[at->second].fired |= image_column_;
     fed_ = true;
   }
   image_x_ += image_step_;

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "preview/escp_commands.h"
@@ -57,6 +59,8 @@ class PrinterModel {
   static int shorthand_index(unsigned char letter);  // K, L, Y, Z: 0-3
 
   void carriage_return();
+  void commit_line();
+  void index_form();
   void horizontal_tab();
   void line_feed();
   void vertical_tab();
@@ -73,6 +77,15 @@ class PrinterModel {
   void top_of_form_here();
 
   std::vector<Form> forms_;
+  // The marks on the form the paper rests on, by place: the same glyph
+  // struck again where it stands, or dots fired again in the same column,
+  // add no mark, so that overprinting costs no memory. Glyphs count once
+  // their line is printed; until then CAN and DEL may take them back.
+  struct GlyphHash {
+    std::size_t operator()(const PlacedGlyph& g) const;
+  };
+  std::unordered_set<PlacedGlyph, GlyphHash> placed_;
+  std::unordered_map<std::uint64_t, std::size_t> dot_at_;  // to its index
 
   // The bit image being taken, a column at a time.
   std::size_t image_left_ = 0;  // its bytes still to come

@@ -341,6 +341,39 @@ TEST_F(PreviewTest, AnOutputIsWholeOrNotThere) {
   EXPECT_EQ(pages(path("out.pdf")), 7);
 }
 
+#ifndef ZEP_SANITIZED  // the sanitizers reserve more address space
+// Overprinting adds no mark where the same one stands: text struck five
+// million times in one place, bit images fired over one line, a million
+// lines at no spacing, each drawn in little memory.
+TEST_F(PreviewTest, OverprintingCostsNoMemory) {
+  std::string image = std::string("\x1bK\xe0\x01", 4);
+  for (int i = 0; i < 480; ++i)
+    image.push_back(static_cast<char>(i & 0xFF));
+  std::string dots;
+  for (int i = 0; i < 20000; ++i)
+    dots += image + "\r";
+  std::string text;
+  for (int i = 0; i < 5000000; ++i)
+    text += "A\r";
+  std::string spacing = "\x1b" "3" + std::string(1, '\0');
+  for (int i = 0; i < 1000000; ++i)
+    spacing += "x\n";
+  const std::pair<const char*, std::string> streams[] = {
+      {"text", text}, {"dots", dots}, {"spacing", spacing}};
+  for (const auto& [name, stream] : streams) {
+    SCOPED_TRACE(name);
+    write_file(path("over.prn"), stream + "\f");
+    int status = 0;
+    std::string out = command_output(
+        "cd " + dir_.string() + " && (ulimit -v 262144; " +
+            ZEP_PREVIEW_BINARY + " -o over.pdf over.prn 2>&1; echo $?)",
+        &status);
+    EXPECT_EQ(out, "zep-preview: 1 page to over.pdf\n0\n");
+    EXPECT_EQ(pages(path("over.pdf")), 1);
+  }
+}
+#endif
+
 TEST_F(PreviewTest, NeverDrawsOverItsInput) {
   const std::string stream = "text\n\f";
   write_file(path("same.pdf"), stream);
