@@ -4,6 +4,7 @@
 #include <uninorm.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include <cstring>
@@ -71,26 +72,53 @@ class ComposedInput : public InputFile {
   }
 
   // Composes raw_[0, end) into out_, each run of UTF-8 on its own and
-  // every other byte as it is; the rest waits.
+  // every other byte as it is; the rest waits. Below 0xCC no byte starts a
+  // character that composes or is changed by composing (U+0300 on), so the
+  // text between such bytes is copied as it is, up to its last ASCII byte.
   void compose(std::size_t end) {
     out_.clear();
     out_begin_ = 0;
     std::string_view held(raw_.data(), end);
-    for (std::size_t at = 0; at < end;) {
+    std::size_t at = 0;
+    while (at < end) {
+      std::size_t high = at;
+      while (high < end && static_cast<unsigned char>(held[high]) < 0xCC)
+        ++high;
+      // The character before a mark composes with it.
+      std::size_t plain = high;
+      if (high < end && plain > at) {
+        --plain;
+        while (plain > at && utf8::is_continuation(held[plain]))
+          --plain;
+      }
+      out_.insert(out_.end(), held.begin() + at, held.begin() + plain);
+      if (plain == end)
+        break;
+      // From there to the next ASCII byte, character by character.
+      std::size_t stop = high;
+      while (stop < end && static_cast<unsigned char>(held[stop]) >= 0x80)
+        ++stop;
+      compose_runs(held.substr(plain, stop - plain));
+      at = stop;
+    }
+    std::memmove(raw_.data(), raw_.data() + end, kept_ - end);
+    kept_ -= end;
+  }
+
+  void compose_runs(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
       std::size_t run = at;
-      while (run < end) {
-        std::size_t length = utf8::character_length(held.substr(run));
+      while (run < text.size()) {
+        std::size_t length = utf8::character_length(text.substr(run));
         if (length == 0)
           break;
         run += length;
       }
-      append_composed(held.substr(at, run - at));
-      if (run < end)
-        out_.push_back(held[run++]);
+      append_composed(text.substr(at, run - at));
+      if (run < text.size())
+        out_.push_back(text[run++]);
       at = run;
     }
-    std::memmove(raw_.data(), raw_.data() + end, kept_ - end);
-    kept_ -= end;
   }
 
   void append_composed(std::string_view text) {
@@ -167,22 +195,45 @@ class Pc437Input : public InputFile {
 
   // Converts what raw_ holds into out_, which has room for all of it: a
   // byte of UTF-8 gives at most three of 437 ("EUR" for the three of "€").
-  // An unfinished character is kept for the next read, unless the file has
+  // ASCII is the same in every table, so its long runs are copied; iconv
+  // gets what lies between them, short ASCII runs and all, in one call. An
+  // unfinished character is kept for the next read, unless the file has
   // ended.
   void convert() {
     char* in = raw_.data();
     std::size_t in_left = kept_;
     char* to = out_.data();
     std::size_t out_left = out_.size();
-    while (in_left > 0) {
-      if (::iconv(iconv_, &in, &in_left, &to, &out_left) !=
-          static_cast<std::size_t>(-1))
+    while (in_left > 0 && out_left > 0) {
+      std::size_t ascii = ascii_run(in, in_left);
+      if (ascii == in_left || ascii >= kLongAscii) {
+        ascii = std::min(ascii, out_left);
+        std::memcpy(to, in, ascii);
+        in += ascii, to += ascii;
+        in_left -= ascii, out_left -= ascii;
         continue;
-      if ((errno == EINVAL && !ended_) || errno == E2BIG || out_left == 0)
+      }
+      // Up to the next stretch of kLongAscii bytes all ASCII, or the end,
+      // looked for a stretch at a time.
+      std::size_t run = ascii + 1;
+      while (run + kLongAscii <= in_left &&
+             ascii_run(in + run, kLongAscii) < kLongAscii)
+        run += kLongAscii;
+      if (run + kLongAscii > in_left)
+        run = in_left;
+      std::size_t run_left = run;
+      const std::size_t converted =
+          ::iconv(iconv_, &in, &run_left, &to, &out_left);
+      const bool at_end = run_left == in_left - (run - run_left);
+      in_left -= run - run_left;
+      if (converted != static_cast<std::size_t>(-1))
+        continue;
+      if ((errno == EINVAL && at_end && !ended_) || errno == E2BIG ||
+          out_left == 0)
         break;  // a character cut by the end of the block: wait for more;
                 // or, past all reckoning, no room: the rest comes next time
-      // Not of the encoding (or cut off by the end of the file): the byte
-      // as it is.
+      // Not of the encoding (or cut off by the end of the file, or by the
+      // ASCII after it): the byte as it is.
       *to++ = *in++;
       --in_left;
       --out_left;
@@ -192,6 +243,20 @@ class Pc437Input : public InputFile {
     out_begin_ = 0;
     out_end_ = static_cast<std::size_t>(to - out_.data());
   }
+
+  // How many bytes below 0x80 `data` starts with: eight at a time.
+  static std::size_t ascii_run(const char* data, std::size_t size) {
+    std::size_t n = 0;
+    for (std::uint64_t word; n + 8 <= size; n += 8) {
+      std::memcpy(&word, data + n, 8);
+      if (word & 0x8080808080808080u)
+        break;
+    }
+    while (n < size && static_cast<unsigned char>(data[n]) < 0x80)
+      ++n;
+    return n;
+  }
+  static constexpr std::size_t kLongAscii = 64;
 
   std::unique_ptr<InputFile> file_;
   const char* from_;
