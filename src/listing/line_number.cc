@@ -6,7 +6,7 @@
 namespace zep {
 
 LineNumberText::LineNumberText(std::int64_t first) {
-  std::size_t end = sizeof buffer_ - kSuffix;
+  std::size_t end = kEnd - kSuffix;
   std::memcpy(buffer_ + end, ":  ", kSuffix);
   std::uint64_t n = first < 1 ? 0 : static_cast<std::uint64_t>(first);
   std::size_t p = end;

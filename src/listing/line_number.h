@@ -16,11 +16,15 @@ class LineNumberText {
  public:
   explicit LineNumberText(std::int64_t first = 1);
   std::string_view text() const {
-    return std::string_view(buffer_ + begin_, sizeof buffer_ - begin_);
+    return std::string_view(buffer_ + begin_, kEnd - begin_);
   }
+  // kCopy bytes from the text's start may always be read: numbers of up
+  // to 13 digits are copied in one store of that fixed size, a few
+  // instructions where a copy of the text's own size is a library call.
+  static constexpr std::size_t kCopy = 16;
   // The next number: a few instructions a piece, so kept here to inline.
   void next() {
-    std::size_t p = sizeof buffer_ - kSuffix;
+    std::size_t p = kEnd - kSuffix;
     while (p > first_digit_) {
       char& digit = buffer_[--p];
       if (digit != '9') {
@@ -36,7 +40,8 @@ class LineNumberText {
   void widen();
   static constexpr std::size_t kSuffix = 3;  // ":  "
   static constexpr std::size_t kWidth = 5;
-  char buffer_[32];
+  static constexpr std::size_t kEnd = 32;  // where the text ends
+  char buffer_[kEnd + kCopy] = {};
   std::size_t begin_ = 0;         // where the text starts
   std::size_t first_digit_ = 0;   // where the digits start
 };

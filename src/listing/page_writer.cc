@@ -44,9 +44,10 @@ inline bool PageWriter::begin_piece() {
   std::string_view prefix = number_.text();
   if (!make_room(prefix.size() + kMaxPiece + kCopySlack))
     return false;
-  // Numbers below 100000 take 8 bytes: a copy of known size is a move.
-  if (prefix.size() == 8)
-    std::memcpy(out_, prefix.data(), 8);
+  // A copy of fixed size is a move; the bytes past the number are
+  // written over by the piece or never committed.
+  if (prefix.size() <= LineNumberText::kCopy)
+    std::memcpy(out_, prefix.data(), LineNumberText::kCopy);
   else
     std::memcpy(out_, prefix.data(), prefix.size());
   out_ += prefix.size();
