@@ -19,17 +19,13 @@
 
 #include "fakes.h"
 #include "platform/os.h"
+#include "property.h"
 
 namespace {
 
 using namespace zep;
 
-void check(bool condition, const char* what) {
-  if (!condition) {
-    std::fprintf(stderr, "property failed: %s\n", what);
-    std::abort();
-  }
-}
+using zep::fuzzing::check;
 
 std::string decoded(std::string_view text, std::size_t chunk, bool latin1) {
   auto file = std::make_unique<testing::MemoryInputFile>(std::string(text),

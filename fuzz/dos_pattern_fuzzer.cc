@@ -7,15 +7,11 @@
 #include <string>
 
 #include "cli/dos_pattern.h"
+#include "property.h"
 
 namespace {
 
-void check(bool condition, const char* what) {
-  if (!condition) {
-    std::fprintf(stderr, "property failed: %s\n", what);
-    std::abort();
-  }
-}
+using zep::fuzzing::check;
 
 bool same_ignoring_case(const std::string& a, const std::string& b) {
   if (a.size() != b.size())

@@ -8,15 +8,11 @@
 #include <string_view>
 
 #include "preview/escp_interpreter.h"
+#include "property.h"
 
 namespace {
 
-void check(bool condition, const char* what) {
-  if (!condition) {
-    std::fprintf(stderr, "property failed: %s\n", what);
-    std::abort();
-  }
-}
+using zep::fuzzing::check;
 
 }  // namespace
 

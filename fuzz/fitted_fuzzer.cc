@@ -16,17 +16,13 @@
 
 #include "fakes.h"
 #include "listing/fitted_page_writer.h"
+#include "property.h"
 
 namespace {
 
 using namespace zep;
 
-void check(bool condition, const char* what) {
-  if (!condition) {
-    std::fprintf(stderr, "property failed: %s\n", what);
-    std::abort();
-  }
-}
+using zep::fuzzing::check;
 
 std::string laid_out(const ListingOptions& options, std::string_view text,
                      std::size_t block) {

@@ -16,16 +16,11 @@
 #include <string_view>
 
 #include "printer/escp.h"
+#include "property.h"
 
 namespace zep::fuzzing {
 namespace {
 
-void check(bool condition, const char* what) {
-  if (!condition) {
-    std::fprintf(stderr, "property failed: %s\n", what);
-    std::abort();
-  }
-}
 
 // "%5zu:  ", without printf.
 std::string_view line_number(std::size_t n, char (&text)[32]) {

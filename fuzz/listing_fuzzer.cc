@@ -22,17 +22,13 @@
 #include "listing_checks.h"
 #include "printer/escp.h"
 #include "util/aligned_buffer.h"
+#include "property.h"
 
 namespace {
 
 using namespace zep;
 
-void check(bool condition, const char* what) {
-  if (!condition) {
-    std::fprintf(stderr, "property failed: %s\n", what);
-    std::abort();
-  }
-}
+using zep::fuzzing::check;
 
 // What reaches the printer when `file` is listed with `options`, read
 // `chunk` bytes at a time and scanned by `scan`. The fakes and the read

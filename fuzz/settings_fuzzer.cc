@@ -8,15 +8,11 @@
 
 #include "cli/environment.h"
 #include "util/source_date_epoch.h"
+#include "property.h"
 
 namespace {
 
-void check(bool condition, const char* what) {
-  if (!condition) {
-    std::fprintf(stderr, "property failed: %s\n", what);
-    std::abort();
-  }
-}
+using zep::fuzzing::check;
 
 // The setting written back as text.
 std::string spelled(const zep::PrinterSetting& setting) {
