@@ -2,8 +2,6 @@
 // a NUL, the name. Blow-ups in time show as libFuzzer timeouts.
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "cli/dos_pattern.h"

@@ -3,8 +3,6 @@
 // forms whatever the cut, every glyph on its form and inside the line.
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string_view>
 
 #include "preview/escp_interpreter.h"

@@ -2,8 +2,6 @@
 // SOURCE_DATE_EPOCH, on arbitrary text.
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "cli/environment.h"
