@@ -21,14 +21,15 @@ namespace {
 // followed by a combining acute becomes é. Bytes that are not UTF-8 pass
 // as they are. A block is composed up to its last starter, which waits
 // for the marks that may follow it in the next.
-class ComposedInput : public InputFile {
+// A decoder of its file's bytes, a block at a time: what decode() makes of
+// raw_ is handed out from out_.
+class BlockDecoder : public InputFile {
  public:
-  explicit ComposedInput(std::unique_ptr<InputFile> file)
-      : file_(std::move(file)), raw_(kBlock) {}
-
-  Status read(char* buffer, std::size_t size, std::size_t* count) override {
+  Status read(char* buffer, std::size_t size, std::size_t* count) final {
     *count = 0;
-    while (out_begin_ == out_.size()) {
+    if (Status usable = ready(); !usable.ok())
+      return usable;
+    while (out_begin_ == out_end_) {
       if (ended_ && kept_ == 0)
         return {};
       if (!ended_) {
@@ -40,16 +41,41 @@ class ComposedInput : public InputFile {
         ended_ = got == 0;
         kept_ += got;
       }
-      compose(ended_ ? kept_ : last_starter());
+      decode();
     }
-    *count = std::min(size, out_.size() - out_begin_);
+    *count = std::min(size, out_end_ - out_begin_);
     std::memcpy(buffer, out_.data() + out_begin_, *count);
     out_begin_ += *count;
     return {};
   }
 
- private:
+ protected:
   static constexpr std::size_t kBlock = 64 * 1024;
+
+  explicit BlockDecoder(std::unique_ptr<InputFile> file)
+      : file_(std::move(file)), raw_(kBlock) {}
+
+  // Makes out_[0, out_end_) of raw_[0, kept_) and keeps at raw_'s front,
+  // in kept_, what waits for the next block: nothing once ended_.
+  virtual void decode() = 0;
+  virtual Status ready() const { return {}; }
+
+  std::unique_ptr<InputFile> file_;
+  std::vector<char> raw_;
+  std::size_t kept_ = 0;  // undecoded bytes at the front of raw_
+  std::vector<char> out_;
+  std::size_t out_begin_ = 0, out_end_ = 0;  // decoded, not yet handed out
+  bool ended_ = false;
+};
+
+class ComposedInput : public BlockDecoder {
+ public:
+  explicit ComposedInput(std::unique_ptr<InputFile> file)
+      : BlockDecoder(std::move(file)) {}
+
+ private:
+  void decode() override { compose(ended_ ? kept_ : last_starter()); }
+
   static constexpr std::size_t kLongestWait = 64;  // bytes held back
 
   // Where the last character that composes with nothing before it starts;
@@ -103,6 +129,7 @@ class ComposedInput : public InputFile {
     }
     std::memmove(raw_.data(), raw_.data() + end, kept_ - end);
     kept_ -= end;
+    out_end_ = out_.size();
   }
 
   void compose_runs(std::string_view text) {
@@ -142,22 +169,17 @@ class ComposedInput : public InputFile {
     std::free(composed);
   }
 
-  std::unique_ptr<InputFile> file_;
-  std::vector<char> raw_;
-  std::size_t kept_ = 0;  // bytes at the front of raw_ not yet composed
-  std::vector<char> out_;
-  std::size_t out_begin_ = 0;  // composed, not yet handed out
-  bool ended_ = false;
 };
 
-class Pc437Input : public InputFile {
+class Pc437Input : public BlockDecoder {
  public:
   Pc437Input(std::unique_ptr<InputFile> file, const char* from)
-      : file_(std::move(file)),
+      : BlockDecoder(std::move(file)),
         from_(from),
         iconv_(::iconv_open("IBM437//TRANSLIT", from)),
-        raw_(kBlock),
-        out_(3 * kBlock + 16) {}
+        open_error_(iconv_ == reinterpret_cast<iconv_t>(-1) ? errno : 0) {
+    out_.resize(3 * kBlock + 16);
+  }
   ~Pc437Input() override {
     if (iconv_ != reinterpret_cast<iconv_t>(-1))
       ::iconv_close(iconv_);
@@ -165,33 +187,15 @@ class Pc437Input : public InputFile {
   Pc437Input(const Pc437Input&) = delete;
   Pc437Input& operator=(const Pc437Input&) = delete;
 
-  Status read(char* buffer, std::size_t size, std::size_t* count) override {
-    *count = 0;
-    if (iconv_ == reinterpret_cast<iconv_t>(-1))
+ private:
+  Status ready() const override {
+    if (open_error_ != 0)
       return Status::from_errno(std::string(from_) + " to code page 437",
-                                errno);
-    while (out_begin_ == out_end_) {
-      if (ended_ && kept_ == 0)
-        return {};
-      if (!ended_) {
-        std::size_t got = 0;
-        Status status =
-            file_->read(raw_.data() + kept_, raw_.size() - kept_, &got);
-        if (!status.ok())
-          return status;
-        ended_ = got == 0;
-        kept_ += got;
-      }
-      convert();
-    }
-    *count = std::min(size, out_end_ - out_begin_);
-    std::memcpy(buffer, out_.data() + out_begin_, *count);
-    out_begin_ += *count;
+                                open_error_);
     return {};
   }
 
- private:
-  static constexpr std::size_t kBlock = 64 * 1024;
+  void decode() override { convert(); }
 
   // Converts what raw_ holds into out_, which has room for all of it: a
   // byte of UTF-8 gives at most three of 437 ("EUR" for the three of "€").
@@ -258,14 +262,9 @@ class Pc437Input : public InputFile {
   }
   static constexpr std::size_t kLongAscii = 64;
 
-  std::unique_ptr<InputFile> file_;
   const char* from_;
   iconv_t iconv_;
-  std::vector<char> raw_;
-  std::size_t kept_ = 0;  // unconverted bytes at the front of raw_
-  std::vector<char> out_;
-  std::size_t out_begin_ = 0, out_end_ = 0;  // converted, not yet handed out
-  bool ended_ = false;
+  int open_error_;  // why iconv_open failed, or 0
 };
 
 }  // namespace
