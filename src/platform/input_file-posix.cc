@@ -27,20 +27,12 @@ class PosixInputFile : public InputFile {
     *count = 0;
     if (left_ == 0)
       return {};
-    for (;;) {
-      ssize_t n = ::read(fd_, buffer, size);
-      if (n >= 0) {
-        *count = static_cast<std::size_t>(n);
-        left_ = n == 0 || left_ == kSizeUnknown || n > left_
-                    ? kSizeUnknown
-                    : left_ - n;
-        return {};
-      }
-      if (errno != EINTR)
-        return Status::from_errno("", errno);
-      if (stop_.pending())
-        return Status::interrupted(stop_.signal());
-    }
+    Status status = read_some(fd_, buffer, size, nullptr, stop_, count);
+    const off_t n = static_cast<off_t>(*count);
+    if (status.ok())
+      left_ = n == 0 || left_ == kSizeUnknown || n > left_ ? kSizeUnknown
+                                                           : left_ - n;
+    return status;
   }
 
  private:
@@ -50,6 +42,25 @@ class PosixInputFile : public InputFile {
 };
 
 }  // namespace
+
+Status read_some(int fd, char* buffer, std::size_t size, off_t* offset,
+                 const StopRequest& stop, std::size_t* count) {
+  *count = 0;
+  for (;;) {
+    ssize_t n = offset ? ::pread(fd, buffer, size, *offset)
+                       : ::read(fd, buffer, size);
+    if (n >= 0) {
+      *count = static_cast<std::size_t>(n);
+      if (offset)
+        *offset += n;
+      return {};
+    }
+    if (errno != EINTR)
+      return Status::from_errno("", errno);
+    if (stop.pending())
+      return Status::interrupted(stop.signal());
+  }
+}
 
 Status open_input_file(const std::string& path, const StopRequest& stop,
                        std::unique_ptr<InputFile>* file) {

@@ -3,6 +3,8 @@
 
 // What the POSIX parts of the platform share besides os.h.
 
+#include <sys/types.h>
+
 #include <cstddef>
 
 #include "platform/os.h"
@@ -22,6 +24,12 @@ bool standard_stream_was_closed(int fd);
 Status write_all(int fd, const char* data, std::size_t size,
                  const StopRequest& stop, int* error_number = nullptr,
                  std::size_t* written = nullptr);
+
+// read(2), or pread(2) at *offset (moved on by what was read) when it is
+// given, retried after a signal unless a stop is pending, which gives an
+// interrupted status; a failure is errno's text alone.
+Status read_some(int fd, char* buffer, std::size_t size, off_t* offset,
+                 const StopRequest& stop, std::size_t* count);
 
 }  // namespace zep::os
 

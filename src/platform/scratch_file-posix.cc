@@ -24,19 +24,7 @@ class ScratchReader : public InputFile {
   ScratchReader(int fd, const StopRequest& stop) : fd_(fd), stop_(stop) {}
 
   Status read(char* buffer, std::size_t size, std::size_t* count) override {
-    *count = 0;
-    for (;;) {
-      ssize_t n = ::pread(fd_, buffer, size, offset_);
-      if (n >= 0) {
-        *count = static_cast<std::size_t>(n);
-        offset_ += n;
-        return {};
-      }
-      if (errno != EINTR)
-        return Status::from_errno("", errno);
-      if (stop_.pending())
-        return Status::interrupted(stop_.signal());
-    }
+    return read_some(fd_, buffer, size, &offset_, stop_, count);
   }
 
  private:
