@@ -8,15 +8,13 @@
 namespace zep {
 namespace {
 
-// Every named file a document of one job, titled by its name as named.
+// Every named file a document of one job, shown by its name as named.
 Job command_job(const CommandLine& line) {
   Job job;
+  job.options = line.options;
   job.documents.reserve(line.files.size());
-  for (const std::string& file : line.files) {
-    Document document{DocumentSource::file(file), line.options};
-    document.options.file_name = file;
-    job.documents.push_back(std::move(document));
-  }
+  for (const std::string& file : line.files)
+    job.documents.push_back({DocumentSource::file(file), ""});
   return job;
 }
 

@@ -113,11 +113,11 @@ int main(int argc, char** argv) {
     source = DocumentSource::open_stream(*standard_input, "standard input");
   }
   set_decoder(options.encoding, &source);
-  Document document{source, options.listing};
-  document.options.graphics_table = true;
-  document.options.file_name = *argv[3] ? argv[3] : "(untitled)";
-  document.options.printed_name = pc437(document.options.file_name, platform);
-  Job job{{document}, options.copies};
+  Job job{{{source, *argv[3] ? argv[3] : "(untitled)"}},
+          options.listing,
+          options.copies};
+  job.options.graphics_table = true;
+  job.options.printed_name = pc437(job.documents[0].title, platform);
 
   std::unique_ptr<PrinterDestination> destination = platform.make_destination(
       {PrinterSetting::Kind::standard_output, ""}, {});

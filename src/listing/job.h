@@ -44,18 +44,21 @@ struct DocumentSource {
   }
 };
 
-// One document of a job: its source and how it is listed. The title that
-// the page header and the progress message show is options.file_name, a
-// field of its own: the command gives the file's name there, a spooler
-// the job's title.
+// One document of a job: its source, and the title that the page header
+// and the progress message show, a field of its own (a spooler job's
+// name); when it is empty they show the source's name, as the command
+// shows each file's.
 struct Document {
   DocumentSource source;
-  ListingOptions options;
+  std::string title;
 };
 
-// What one printer stream gets: every document in order, `copies` times.
+// What one printer stream gets: every document in order, `copies` times,
+// each listed with `options` (its file_name is each document's title).
+// A job of many files costs a document each, no more.
 struct Job {
   std::vector<Document> documents;
+  ListingOptions options;
   int copies = 1;
 };
 

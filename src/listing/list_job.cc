@@ -91,6 +91,7 @@ class JobLister {
  public:
   JobLister(const Job& job, ListingContext& context)
       : job_(job), context_(context), kept_(job.documents.size()) {
+    sources_.reserve(job.documents.size());
     for (const Document& document : job.documents)
       sources_.push_back(document.source);
   }
@@ -141,7 +142,10 @@ class JobLister {
   }
 
   ListResult list_copy(std::size_t i) {
-    const ListingOptions& options = job_.documents[i].options;
+    const Document& document = job_.documents[i];
+    ListingOptions options = job_.options;
+    options.file_name =
+        document.title.empty() ? document.source.name : document.title;
     if (!kept_[i])
       return list_document(sources_[i], options, context_);
     std::unique_ptr<InputFile> reader;

@@ -26,9 +26,7 @@ std::string done(const std::string& title) {
 }
 
 Document document(DocumentSource source, const std::string& title) {
-  Document d{std::move(source), {}};
-  d.options.file_name = title;
-  return d;
+  return {std::move(source), title};
 }
 
 struct JobOutcome {
@@ -54,6 +52,7 @@ TEST(ListJob, EverySourceInOrderAndEveryCopy) {
            document(DocumentSource::open_stream(stream, "standard input"),
                     "S"),
            document(DocumentSource::memory("m", "block"), "M")},
+          {},
           2};
   JobOutcome out = list(job, platform);
   EXPECT_TRUE(out.status.ok()) << out.status.message();
@@ -69,7 +68,9 @@ TEST(ListJob, AStreamOfOneCopyIsReadWhereItIs) {
   FakePlatform platform;
   MemoryInputFile stream("");
   Job job{{document(DocumentSource::open_stream(stream, "standard input"),
-                    "S")}};
+                    "S")},
+          {},
+          1};
   JobOutcome out = list(job, platform);
   EXPECT_TRUE(out.status.ok());
   EXPECT_EQ(out.printer, page(""));
@@ -81,6 +82,7 @@ TEST(ListJob, FailuresAreReportedAndNoLaterCopyIsMade) {
   platform.files["a.txt"] = FakeFile{"a"};
   Job job{{document(DocumentSource::file("missing.txt"), "title"),
            document(DocumentSource::file("a.txt"), "A")},
+          {},
           3};
   JobOutcome out = list(job, platform);
   EXPECT_FALSE(out.status.ok());
@@ -96,6 +98,7 @@ TEST(ListJob, AStreamThatCannotBeKeptPrintsNothing) {
   MemoryInputFile stream("more than one byte");
   Job job{{document(DocumentSource::open_stream(stream, "standard input"),
                     "S")},
+          {},
           2};
   JobOutcome out = list(job, platform);
   EXPECT_EQ(out.status.message(),
@@ -144,7 +147,7 @@ TEST(ListJob, DecodesOnlyADocumentThatIsUtf8Throughout) {
               : DocumentSource::memory(text, "block");
       source.decoder = shout;
       source.decode_only_utf8 = true;
-      JobOutcome out = list({{document(source, "T")}}, platform);
+      JobOutcome out = list({{document(source, "T")}, {}, 1}, platform);
       SCOPED_TRACE(static_cast<int>(kind));
       EXPECT_TRUE(out.status.ok());
       EXPECT_EQ(out.printer, page(valid ? "CAF\xc3\xa9\n" : pc437));
@@ -164,7 +167,8 @@ TEST(ListJob, AStopIsTheJobsStatus) {
   PrinterStream printer(platform.printer);
   ListingContext context{printer, platform, stop};
   Status status =
-      list_job({{document(DocumentSource::file("big.txt"), "B")}}, context);
+      list_job({{document(DocumentSource::file("big.txt"), "B")}, {}, 1},
+               context);
   EXPECT_TRUE(status.is_interrupted());
   EXPECT_EQ(status.signal(), 2);
   EXPECT_EQ(platform.printer.cancels, 1);
