@@ -79,7 +79,8 @@ class ComposedInput : public BlockDecoder {
   static constexpr std::size_t kLongestWait = 64;  // bytes held back
 
   // Where the last character that composes with nothing before it starts;
-  // a block without one in its last bytes is taken whole.
+  // a block without one in its last bytes is taken whole, but for a
+  // character cut at its end.
   std::size_t last_starter() const {
     std::string_view held(raw_.data(), kept_);
     for (std::size_t at = kept_; at > 0 && kept_ - at < kLongestWait;) {
@@ -94,7 +95,16 @@ class ComposedInput : public BlockDecoder {
       if (uc_combining_class(utf8::decode(held.substr(at), length)) == 0)
         return at;
     }
-    return kept_ > kLongestWait ? kept_ : 0;
+    if (kept_ <= kLongestWait)
+      return 0;
+    // No starter near the end: all of it but a character that the next
+    // block finishes.
+    for (std::size_t back = 1; back <= 3 && back <= kept_; ++back) {
+      const std::size_t at = kept_ - back;
+      if (!utf8::is_continuation(held[at]))
+        return utf8::is_cut_character(held.substr(at)) ? at : kept_;
+    }
+    return kept_;
   }
 
   // Composes raw_[0, end) into out_, each run of UTF-8 on its own and
