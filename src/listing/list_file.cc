@@ -22,9 +22,7 @@ bool flush_printer(ListingContext& context) { return context.printer.flush(); }
 template <typename Pages>
 Status write_pages(Pages& pages, InputFile& file, ListingContext& context,
                    std::int64_t* last_page) {
-  if (!context.read_block)
-    context.read_block = std::make_unique<AlignedBuffer>(context.read_size);
-  AlignedBuffer& block = *context.read_block;
+  char* const block = context.block();
   Status status;
   std::int64_t reported = 1;  // the first page not yet told finished
   auto report_pages = [&] {
@@ -33,10 +31,10 @@ Status write_pages(Pages& pages, InputFile& file, ListingContext& context,
   };
   while (!pages.ended() && !context.stop.pending() && context.printer.ok()) {
     std::size_t count = 0;
-    status = file.read(block.get(), context.read_size, &count);
+    status = file.read(block, context.read_size, &count);
     if (!status.ok() || count == 0)
       break;
-    pages.write(block.get(), count);
+    pages.write(block, count);
     report_pages();
   }
   pages.finish();

@@ -37,17 +37,11 @@ Status stop_job(ListingContext& context) {
   return Status::interrupted(signal);
 }
 
-char* read_block(ListingContext& context) {
-  if (!context.read_block)
-    context.read_block = std::make_unique<AlignedBuffer>(context.read_size);
-  return context.read_block->get();
-}
-
 // Reads `file` to its end, handing each block to `take`; the status of the
 // reading, or the first failure of `take`.
 template <typename Take>
 Status read_through(InputFile& file, ListingContext& context, Take take) {
-  char* block = read_block(context);
+  char* block = context.block();
   Status status;
   for (std::size_t count = 1; status.ok() && count > 0;) {
     status = file.read(block, context.read_size, &count);

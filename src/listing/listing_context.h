@@ -26,6 +26,12 @@ struct ListingContext {
   // The block files are read into, made by the first file listed and kept
   // for the run: a large allocation per file would be a map and an unmap.
   std::unique_ptr<AlignedBuffer> read_block = nullptr;
+  // The read block, made at its first use.
+  char* block() {
+    if (!read_block)
+      read_block = std::make_unique<AlignedBuffer>(read_size);
+    return read_block->get();
+  }
   // Told the number of each page of a document once it is finished, its
   // form feed sent (or, for the last, the job's reset): a spooler's page
   // accounting.

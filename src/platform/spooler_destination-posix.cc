@@ -96,6 +96,13 @@ std::string scheduler_address(const CupsLibrary& cups) {
   return server;
 }
 
+Status unreachable(const CupsLibrary& cups) {
+  return Status::error("the print service at " + scheduler_address(cups) +
+                       " cannot be reached; start CUPS or check "
+                       "CUPS_SERVER, or " +
+                       kOtherwise);
+}
+
 // What went wrong, as the scheduler said it, with what a user can do.
 Status spooler_failure(const CupsLibrary& cups, const std::string& queue) {
   std::string reason = cups.cupsLastErrorString();
@@ -103,10 +110,7 @@ Status spooler_failure(const CupsLibrary& cups, const std::string& queue) {
     reason.pop_back();
   if (cups.cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE ||
       !scheduler_answers(cups))
-    return Status::error("the print service at " + scheduler_address(cups) +
-                         " cannot be reached; start CUPS or check "
-                         "CUPS_SERVER, or " +
-                         kOtherwise);
+    return unreachable(cups);
   std::string which = queue.empty() ? "the default queue" : "queue " + queue;
   return Status::error(which + ": " + reason +
                        "; check it with lpstat -p, or " + kOtherwise);
@@ -203,12 +207,6 @@ class SpoolerDestination : public CancelledOnInterrupt {
   }
 
  private:
-  Status unreachable(const CupsLibrary& cups) const {
-    return Status::error("the print service at " + scheduler_address(cups) +
-                         " cannot be reached; start CUPS or check "
-                         "CUPS_SERVER, or " +
-                         kOtherwise);
-  }
 
   // What a failed call means: a stop, a scheduler that stopped answering,
   // or what the scheduler said.
