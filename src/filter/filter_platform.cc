@@ -45,7 +45,8 @@ class CupsLogConsole : public Console {
 }  // namespace
 
 FilterPlatform::FilterPlatform(std::unique_ptr<Platform> system)
-    : system_(std::move(system)),
-      console_(std::make_unique<CupsLogConsole>(system_->console())) {}
+    : ConsolePlatform(std::move(system), [](Console& console) {
+        return std::make_unique<CupsLogConsole>(console);
+      }) {}
 
 }  // namespace zep

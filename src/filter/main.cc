@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "filter/filter_job.h"
 #include "filter/filter_platform.h"
 #include "filter/job_options.h"
-#include "listing/document_input.h"
 #include "listing/list_job.h"
 #include "platform/os.h"
 #include "platform/platform.h"
@@ -31,44 +31,6 @@ int usage() {
              "made from a ZEP PPD.\n",
              stderr);
   return 1;
-}
-
-// UTF-8 and Latin-1 are made code page 437, the printer's table; Auto
-// decides from the whole document.
-void set_decoder(zep::InputEncoding encoding, zep::DocumentSource* source) {
-  using zep::InputEncoding;
-  switch (encoding) {
-    case InputEncoding::detect:
-      source->decode_only_utf8 = true;
-      [[fallthrough]];
-    case InputEncoding::utf8:
-      source->decoder = zep::os::utf8_to_pc437;
-      break;
-    case InputEncoding::latin1:
-      source->decoder = zep::os::latin1_to_pc437;
-      break;
-    case InputEncoding::pc437:
-      break;
-  }
-}
-
-// A job's title as the header prints it: CUPS gives it in UTF-8, the
-// printer takes code page 437, as the text.
-std::string pc437(const std::string& title, zep::Platform& platform) {
-  zep::DocumentSource source = zep::DocumentSource::memory(title, "title");
-  source.decoder = zep::os::utf8_to_pc437;
-  std::unique_ptr<zep::InputFile> decoded;
-  std::string out;
-  if (!zep::open_document(source, platform, &decoded).ok())
-    return title;
-  char block[512];
-  std::size_t count = 0;
-  do {
-    if (!decoded->read(block, sizeof block, &count).ok())
-      return title;
-    out.append(block, count);
-  } while (count > 0);
-  return out;
 }
 
 zep::PlatformOptions platform_options() {
@@ -112,12 +74,7 @@ int main(int argc, char** argv) {
     }
     source = DocumentSource::open_stream(*standard_input, "standard input");
   }
-  set_decoder(options.encoding, &source);
-  Job job{{{source, *argv[3] ? argv[3] : "(untitled)"}},
-          options.listing,
-          options.copies};
-  job.options.graphics_table = true;
-  job.options.printed_name = pc437(job.documents[0].title, platform);
+  Job job = make_driver_job(options, source, argv[3], platform);
 
   std::unique_ptr<PrinterDestination> destination = platform.make_destination(
       {PrinterSetting::Kind::standard_output, ""}, {});

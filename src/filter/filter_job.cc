@@ -1,0 +1,60 @@
+#include "filter/filter_job.h"
+
+#include <memory>
+
+#include "listing/document_input.h"
+#include "platform/os.h"
+
+namespace zep {
+namespace {
+
+// UTF-8 and Latin-1 are made code page 437, the printer's table; Auto
+// decides from the whole document.
+void set_decoder(InputEncoding encoding, DocumentSource* source) {
+  switch (encoding) {
+    case InputEncoding::detect:
+      source->decode_only_utf8 = true;
+      [[fallthrough]];
+    case InputEncoding::utf8:
+      source->decoder = os::utf8_to_pc437;
+      break;
+    case InputEncoding::latin1:
+      source->decoder = os::latin1_to_pc437;
+      break;
+    case InputEncoding::pc437:
+      break;
+  }
+}
+
+// A job's title as the header prints it: a spooler gives it in UTF-8, the
+// printer takes code page 437, as the text.
+std::string pc437(const std::string& title, Platform& platform) {
+  DocumentSource source = DocumentSource::memory(title, "title");
+  source.decoder = os::utf8_to_pc437;
+  std::unique_ptr<InputFile> decoded;
+  std::string out;
+  if (!open_document(source, platform, &decoded).ok())
+    return title;
+  char block[512];
+  std::size_t count = 0;
+  do {
+    if (!decoded->read(block, sizeof block, &count).ok())
+      return title;
+    out.append(block, count);
+  } while (count > 0);
+  return out;
+}
+
+}  // namespace
+
+Job make_driver_job(const JobOptions& options, DocumentSource source,
+                    const std::string& title, Platform& platform) {
+  set_decoder(options.encoding, &source);
+  const std::string shown = title.empty() ? "(untitled)" : title;
+  Job job{{{source, shown}}, options.listing, options.copies};
+  job.options.graphics_table = true;
+  job.options.printed_name = pc437(shown, platform);
+  return job;
+}
+
+}  // namespace zep

@@ -1,0 +1,191 @@
+#include "printer_app/bit_image.h"
+
+#include <algorithm>
+#include <array>
+
+namespace zep {
+namespace {
+
+constexpr char kEsc = '\x1b';
+constexpr int kUnitsPerInch = 216;  // ESC J's unit
+constexpr int kHeadPins = 8;        // pins that ESC * fires, 1/72 in apart
+
+// A 16x16 ordered-dither matrix, thresholds 0-254, so that no ink gives no
+// dot and full ink a dot everywhere.
+const std::array<std::array<std::uint8_t, 16>, 16>& dither_matrix() {
+  static const auto matrix = [] {
+    std::array<std::array<std::uint8_t, 16>, 16> m{};
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) {
+        int value = 0, xor_ = x ^ y;
+        // Bayer's order: the low bits of x and y choose the high bits of
+        // the threshold, so that every level is spread evenly.
+        for (int bit = 0; bit < 4; ++bit)
+          value = value << 2 | ((xor_ >> bit) & 1) << 1 | ((y >> bit) & 1);
+        m[y][x] = static_cast<std::uint8_t>(value * 255 / 256);
+      }
+    return m;
+  }();
+  return matrix;
+}
+
+// The first client row that output row `j` covers.
+int first_source_row(int j, int source_dpi, int output_dpi) {
+  return static_cast<int>(static_cast<std::int64_t>(j) * source_dpi /
+                          output_dpi);
+}
+
+}  // namespace
+
+BitImageMode bit_image_mode(int x_dpi, int y_dpi) {
+  if (x_dpi >= 240)
+    return {240, 216, 3};
+  if (x_dpi >= 120)
+    return {120, y_dpi >= 216 ? 216 : 72, 1};
+  return {60, 72, 0};
+}
+
+BitImagePage::BitImagePage(const RasterPage& page, const BitImageMode& mode,
+                           Write write)
+    : page_(page), mode_(mode), write_(std::move(write)) {
+  const int left = static_cast<int>(page.left_in * page.x_dpi + 0.5);
+  const int wanted = static_cast<int>(page.line_in * mode.x_dpi + 0.5);
+  column_start_.push_back(std::clamp(left, 0, page.width));
+  for (int i = 1; i <= wanted; ++i) {
+    int x = left + static_cast<int>(static_cast<std::int64_t>(i) *
+                                    page.x_dpi / mode.x_dpi);
+    if (x > page.width)
+      break;
+    column_start_.push_back(std::max(x, column_start_.back() + 1));
+    if (column_start_.back() > page.width) {
+      column_start_.pop_back();
+      break;
+    }
+  }
+  columns_ = static_cast<int>(column_start_.size()) - 1;
+  folded_.assign(columns_, 0);
+  sum_.assign(columns_, 0);
+  row_units_ = kUnitsPerInch / mode.y_dpi;
+  band_rows_ = kHeadPins * (mode.y_dpi / 72);
+  band_.assign(band_rows_, std::vector<bool>(columns_, false));
+}
+
+// The client's row as ink, 0-255 summed over each output column's pixels.
+void BitImagePage::fold_columns(const unsigned char* row) {
+  for (int i = 0; i < columns_; ++i) {
+    std::uint32_t total = 0;
+    for (int x = column_start_[i]; x < column_start_[i + 1]; ++x)
+      total += page_.ink_high ? row[x] : 255u - row[x];
+    folded_[i] = total / static_cast<std::uint32_t>(column_start_[i + 1] -
+                                                    column_start_[i]);
+  }
+}
+
+bool BitImagePage::add_row(const unsigned char* row) {
+  const int y = source_row_++;
+  if (failed_ || columns_ <= 0)
+    return !failed_;
+  fold_columns(row);
+  for (int i = 0; i < columns_; ++i)
+    sum_[i] += folded_[i];
+  ++summed_rows_;
+  // Emit every output row whose client rows end here: one when the
+  // client's rows are finer than the printer's, several when coarser.
+  for (;;) {
+    const int j = output_row_;
+    const int first = first_source_row(j, page_.y_dpi, mode_.y_dpi);
+    const int end = std::max(first + 1, first_source_row(j + 1, page_.y_dpi,
+                                                         mode_.y_dpi));
+    if (end > y + 1)
+      break;
+    emit_row(sum_, summed_rows_);
+    if (failed_)
+      return false;
+    const int next = first_source_row(j + 1, page_.y_dpi, mode_.y_dpi);
+    if (next <= y) {
+      sum_ = folded_;
+      summed_rows_ = 1;
+    } else {
+      std::fill(sum_.begin(), sum_.end(), 0);
+      summed_rows_ = 0;
+      break;
+    }
+  }
+  return !failed_;
+}
+
+// Dithers an averaged row into the band. At 240x216 a dot covers about
+// three columns and three rows of the grid, so half as many dots give the
+// same gray; and a pin cannot fire in two adjacent columns.
+void BitImagePage::emit_row(const std::vector<std::uint32_t>& sum, int rows) {
+  const int j = output_row_++;
+  std::vector<bool>& dots = band_[j - band_top_];
+  const auto& matrix = dither_matrix()[j & 15];
+  const bool dense = mode_.escp_mode == 3;
+  for (int i = 0; i < columns_; ++i) {
+    std::uint32_t ink = sum[i] / static_cast<std::uint32_t>(rows);
+    if (dense)
+      ink /= 2;
+    dots[i] = ink > matrix[i & 15] && !(dense && i > 0 && dots[i - 1]);
+  }
+  if (output_row_ - band_top_ == band_rows_)
+    flush_band();
+}
+
+void BitImagePage::feed_to(int position) {
+  for (int feed = position - position_; feed > 0; feed -= 255) {
+    out_ += {kEsc, 'J', static_cast<char>(std::min(feed, 255))};
+  }
+  position_ = std::max(position_, position);
+}
+
+// One pass of the head over the band: rows first_row, first_row +
+// row_step, ... on its eight pins, top pin the high bit.
+void BitImagePage::print_pass(int first_row, int row_step) {
+  std::string columns(static_cast<std::size_t>(columns_), '\0');
+  int used = 0;
+  for (int i = 0; i < columns_; ++i) {
+    unsigned char byte = 0;
+    for (int pin = 0; pin < kHeadPins; ++pin)
+      if (band_[first_row + pin * row_step][i])
+        byte |= static_cast<unsigned char>(0x80 >> pin);
+    columns[i] = static_cast<char>(byte);
+    if (byte)
+      used = i + 1;
+  }
+  if (used == 0)
+    return;
+  feed_to((band_top_ + first_row) * row_units_);
+  out_ += {kEsc, '*', static_cast<char>(mode_.escp_mode),
+           static_cast<char>(used & 0xff), static_cast<char>(used >> 8)};
+  out_.append(columns, 0, static_cast<std::size_t>(used));
+  out_ += '\r';
+}
+
+bool BitImagePage::flush_band() {
+  const int passes = band_rows_ / kHeadPins;
+  for (int pass = 0; pass < passes; ++pass)
+    print_pass(pass, passes);
+  for (std::vector<bool>& row : band_)
+    std::fill(row.begin(), row.end(), false);
+  band_top_ += band_rows_;
+  if (!out_.empty() && !write_(out_))
+    failed_ = true;
+  out_.clear();
+  return !failed_;
+}
+
+bool BitImagePage::finish() {
+  if (failed_)
+    return false;
+  // The last output row takes what is left of the client's rows; then the
+  // band, its unused rows blank.
+  if (summed_rows_ > 0 && output_row_ < static_cast<int>(
+          static_cast<std::int64_t>(page_.height) * mode_.y_dpi / page_.y_dpi))
+    emit_row(sum_, summed_rows_);
+  if (!failed_ && output_row_ > band_top_)
+    flush_band();
+  return !failed_ && write_("\f");
+}
+
+}  // namespace zep

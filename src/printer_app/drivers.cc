@@ -1,0 +1,143 @@
+#include "printer_app/drivers.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "printer_app/raster_job.h"
+#include "printer_app/text_job.h"
+#include "printer_app/vendor_options.h"
+
+namespace zep {
+namespace {
+
+pappl_pr_driver_t drivers[] = {
+    {"fx850", "Epson FX-850 (ZEP)", "MFG:EPSON;MDL:FX-850;CMD:ESCP;", nullptr},
+    {"escp9", "Epson 9-pin ESC/P (ZEP)", "MFG:EPSON;CMD:ESCP;", nullptr},
+};
+
+// Fan-fold paper 8.5 in wide and the cut sheets a friction feed takes. The
+// head's 8-inch line lies centred on the 8.5-inch forms.
+constexpr const char* kMedia[] = {"na_letter_8.5x11in", "iso_a4_210x297mm",
+                                  "na_legal_8.5x14in",
+                                  "na_fanfold-eur_8.5x12in"};
+constexpr int kSideMargin = 635;  // 1/4 in, in 1/100 mm
+constexpr int kTopBottomMargin = 635;
+
+// PAPPL picks the resolution by print-quality from the list's order:
+// the first for draft, the middle one for normal, the last for high.
+constexpr int kResolutions[][2] = {{60, 72}, {120, 72}, {240, 216}};
+
+void identify(pappl_printer_t* printer, pappl_identify_actions_t,
+              const char*) {
+  // The printer sounds its bell on BEL.
+  if (pappl_device_t* device = papplPrinterOpenDevice(printer)) {
+    papplDevicePuts(device, "\a");
+    papplDeviceFlush(device);
+    papplPrinterCloseDevice(printer);
+  }
+}
+
+bool print_raw(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t* device) {
+  return copy_job_file(job, device);
+}
+
+void fill_media(pappl_pr_driver_data_t* data) {
+  data->num_media = static_cast<int>(std::size(kMedia));
+  for (int i = 0; i < data->num_media; ++i)
+    data->media[i] = kMedia[i];
+  data->num_source = 1;
+  data->source[0] = "main";
+  pappl_media_col_t& media = data->media_default;
+  std::memset(&media, 0, sizeof media);
+  std::strncpy(media.size_name, kMedia[0], sizeof media.size_name - 1);
+  std::strncpy(media.source, "main", sizeof media.source - 1);
+  std::strncpy(media.type, "continuous", sizeof media.type - 1);
+  media.size_width = 21590;
+  media.size_length = 27940;
+  media.left_margin = media.right_margin = kSideMargin;
+  media.top_margin = media.bottom_margin = kTopBottomMargin;
+  data->media_ready[0] = media;
+  data->num_type = 1;
+  data->type[0] = "continuous";
+  data->left_right = kSideMargin;
+  data->bottom_top = kTopBottomMargin;
+}
+
+}  // namespace
+
+pappl_pr_driver_t* printer_drivers(int* count) {
+  *count = static_cast<int>(std::size(drivers));
+  return drivers;
+}
+
+const char* autoadd_driver(const char*, const char*, const char* device_id,
+                           void*) {
+  if (!device_id)
+    return nullptr;
+  std::string_view id(device_id);
+  const bool epson = id.find("MFG:EPSON") != std::string_view::npos ||
+                     id.find("MANUFACTURER:EPSON") != std::string_view::npos;
+  if (!epson)
+    return nullptr;
+  if (id.find("FX-850") != std::string_view::npos)
+    return "fx850";
+  return id.find("ESCP") != std::string_view::npos ||
+                 id.find("ESC/P") != std::string_view::npos
+             ? "escp9"
+             : nullptr;
+}
+
+bool fill_driver(pappl_system_t*, const char* driver_name, const char*,
+                 const char*, pappl_pr_driver_data_t* data, ipp_t** attrs,
+                 void*) {
+  const bool fx850 = std::strcmp(driver_name, "fx850") == 0;
+  if (!fx850 && std::strcmp(driver_name, "escp9") != 0)
+    return false;
+  std::strncpy(data->make_and_model,
+               fx850 ? "Epson FX-850" : "Epson 9-pin ESC/P",
+               sizeof data->make_and_model - 1);
+  data->format = kEscpFormat;
+  data->printfile_cb = print_raw;
+  set_raster_callbacks(data);
+  data->identify_cb = identify;
+  data->identify_supported = PAPPL_IDENTIFY_ACTIONS_SOUND;
+  data->identify_default = PAPPL_IDENTIFY_ACTIONS_SOUND;
+  data->ppm = 2;
+  data->kind = PAPPL_KIND_DOCUMENT;
+  data->has_supplies = true;
+  data->orient_default = IPP_ORIENT_PORTRAIT;
+  data->color_supported = PAPPL_COLOR_MODE_AUTO | PAPPL_COLOR_MODE_MONOCHROME;
+  data->color_default = PAPPL_COLOR_MODE_MONOCHROME;
+  data->content_default = PAPPL_CONTENT_AUTO;
+  data->quality_default = IPP_QUALITY_NORMAL;
+  data->scaling_default = PAPPL_SCALING_AUTO;
+  // The client's own 8-bit rows reach the raster callbacks, at its own
+  // (square) resolution; they are resampled to the head's there.
+  data->raster_types = PAPPL_PWG_RASTER_TYPE_SGRAY_8;
+  data->force_raster_type = PAPPL_PWG_RASTER_TYPE_NONE;
+  data->num_resolution = static_cast<int>(std::size(kResolutions));
+  for (int i = 0; i < data->num_resolution; ++i) {
+    data->x_resolution[i] = kResolutions[i][0];
+    data->y_resolution[i] = kResolutions[i][1];
+  }
+  data->x_default = 120;
+  data->y_default = 72;
+  data->sides_supported = PAPPL_SIDES_ONE_SIDED;
+  data->sides_default = PAPPL_SIDES_ONE_SIDED;
+  fill_media(data);
+  add_vendor_options(data, attrs);
+  return true;
+}
+
+void printer_created(pappl_printer_t* printer, void*) {
+  pappl_supply_t ribbon{};
+  ribbon.color = PAPPL_SUPPLY_COLOR_BLACK;
+  std::strncpy(ribbon.description, "Black Ribbon",
+               sizeof ribbon.description - 1);
+  ribbon.is_consumed = true;
+  ribbon.level = -1;
+  ribbon.type = PAPPL_SUPPLY_TYPE_INK_RIBBON;
+  papplPrinterSetSupplies(printer, 1, &ribbon);
+}
+
+}  // namespace zep

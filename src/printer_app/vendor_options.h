@@ -1,0 +1,25 @@
+#ifndef ZEP_PRINTER_APP_VENDOR_OPTIONS_H_
+#define ZEP_PRINTER_APP_VENDOR_OPTIONS_H_
+
+#include <pappl/pappl.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zep {
+
+// The listing's settings as IPP job and printer-default attributes:
+// zep-page-headers, zep-line-numbers, zep-leave-last-page (booleans),
+// zep-overflow (wrap, truncate, pieces) and zep-pitch (10, 12, 17, 20).
+void add_vendor_options(pappl_pr_driver_data_t* data, ipp_t** attrs);
+
+// A job's options as the CUPS filter takes them ("PageHeaders=true
+// print-quality=4 media=iso_a4_210x297mm ..."), so that a text job lists
+// as it does through a CUPS queue: the vendor attributes, print-quality
+// (draft is draft, normal and high are NLQ) and the media's length.
+std::string filter_options_text(const pappl_pr_options_t& options);
+
+}  // namespace zep
+
+#endif  // ZEP_PRINTER_APP_VENDOR_OPTIONS_H_
