@@ -123,6 +123,36 @@ else()
   set(ZEP_FILTER_BUILT OFF)
 endif()
 
+# The printer application, on PAPPL: the listing for text, bit images for
+# documents. Built where PAPPL is (libpappl-dev).
+if(NOT WIN32)
+  find_package(PkgConfig QUIET)
+  if(PKG_CONFIG_FOUND)
+    pkg_check_modules(PAPPL IMPORTED_TARGET pappl)
+  endif()
+endif()
+if(PAPPL_FOUND)
+  zep_add_layer(printer_app
+    SOURCES src/printer_app/bit_image.cc
+            src/printer_app/device_destination.cc
+            src/printer_app/drivers.cc
+            src/printer_app/job_dispatcher.cc
+            src/printer_app/job_log_console.cc
+            src/printer_app/raster_job.cc
+            src/printer_app/server.cc
+            src/printer_app/server_settings.cc
+            src/printer_app/text_job.cc
+            src/printer_app/vendor_options.cc
+    DEPENDS zep_filter PkgConfig::PAPPL)
+  add_executable(zep-printer-app src/printer_app/main.cc)
+  target_link_libraries(zep-printer-app PRIVATE zep_printer_app)
+  set(ZEP_PRINTER_APP_BUILT ON)
+else()
+  message(STATUS "PAPPL not found: zep-printer-app is not built "
+                 "(apt-get install libpappl-dev)")
+  set(ZEP_PRINTER_APP_BUILT OFF)
+endif()
+
 # The preview reads only bytes: nothing of zep's listing code.
 zep_add_layer(preview
   SOURCES src/preview/character_tables.cc

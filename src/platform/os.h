@@ -41,6 +41,10 @@ RawArguments raw_arguments(int argc, char** argv);
 // write error instead of killing us.
 void prepare_process(StopRequest& stop);
 
+// The user the process runs as (POSIX): a per-user server's socket is
+// named after it, and root's lives elsewhere.
+unsigned user_id();
+
 // Ends the process as if `signal` had not been caught.
 [[noreturn]] void end_by_signal(int signal);
 

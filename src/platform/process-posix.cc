@@ -72,6 +72,8 @@ void prepare_process(StopRequest& stop) {
   catch_stop_signals();
 }
 
+unsigned user_id() { return static_cast<unsigned>(::getuid()); }
+
 void end_by_signal(int signal) {
   struct sigaction action {};
   action.sa_handler = SIG_DFL;

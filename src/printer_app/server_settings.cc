@@ -31,6 +31,16 @@ Status take_log_level(const std::string& value, std::string* level) {
                        "' is not one of debug, info, warn, error, fatal");
 }
 
+Status take_switch(const std::string& value, bool* on) {
+  if (value == "yes" || value == "on" || value == "true")
+    *on = true;
+  else if (value == "no" || value == "off" || value == "false")
+    *on = false;
+  else
+    return Status::error("tls: '" + value + "' is not yes or no");
+  return {};
+}
+
 }  // namespace
 
 Status parse_server_settings(const std::vector<ServerOption>& options,
@@ -49,6 +59,10 @@ Status parse_server_settings(const std::vector<ServerOption>& options,
       settings->state_file = value;
     else if (name == "log-file")
       settings->log_file = value;
+    else if (name == "auth-service")
+      settings->auth_service = value;
+    else if (name == "tls")
+      taken = take_switch(value, &settings->tls);
     else if (name == "printer-name")
       settings->printer_name = value;
     else if (name == "device-uri")

@@ -18,6 +18,10 @@ struct ServerSettings {
   std::string state_file;       // ~/.config/zep-printer-app.state
   std::string log_file = "-";   // "-": standard error
   std::string log_level = "info";
+  // Administration from other hosts: a PAM service to check users
+  // against, over TLS; with none only this host may administer.
+  std::string auth_service;
+  bool tls = false;
   // A printer made at start when the state holds none.
   std::string printer_name;
   std::string device_uri;

@@ -1,5 +1,6 @@
 #include "printer_app/vendor_options.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 

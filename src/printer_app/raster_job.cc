@@ -1,0 +1,118 @@
+#include "printer_app/raster_job.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "filter/job_options.h"
+#include "printer_app/bit_image.h"
+#include "printer_app/job_dispatcher.h"
+
+namespace zep {
+namespace {
+
+constexpr double kLineInches = 8.0;  // the head's line
+
+struct RasterJob {
+  BitImageMode mode{};
+  std::unique_ptr<BitImagePage> page;
+};
+
+RasterJob* state(pappl_job_t* job) {
+  return static_cast<RasterJob*>(papplJobGetData(job));
+}
+
+bool put(pappl_device_t* device, std::string_view bytes) {
+  return papplDeviceWrite(device, bytes.data(), bytes.size()) >= 0;
+}
+
+// The reset, the form's length in lines of 1/6 in (what FF feeds to), and
+// for the interleaved passes of high quality printing in one direction,
+// so that they meet.
+bool start_job(pappl_job_t* job, pappl_pr_options_t* options,
+               pappl_device_t* device) {
+  // A streamed job runs on its client's thread, which outlives it.
+  const char* format = papplJobGetFormat(job);
+  if (!format || (std::strcmp(format, "image/pwg-raster") != 0 &&
+                  std::strcmp(format, "image/urf") != 0))
+    JobDispatcher::note_job_thread();
+  auto* raster = new RasterJob;
+  raster->mode = bit_image_mode(options->printer_resolution[0],
+                                options->printer_resolution[1]);
+  papplJobSetData(job, raster);
+  int lines = form_lines_of(options->media.size_name);
+  if (lines == 0)
+    lines = 66;
+  std::string setup = {'\x1b', '@', '\x1b', 'C', static_cast<char>(lines)};
+  if (raster->mode.escp_mode == 3)
+    setup += {'\x1b', 'U', '\x01'};
+  return put(device, setup);
+}
+
+bool start_page(pappl_job_t* job, pappl_pr_options_t* options,
+                pappl_device_t* device, unsigned) {
+  const cups_page_header2_t& header = options->header;
+  if (header.cupsBitsPerPixel != 8 || header.HWResolution[0] == 0 ||
+      header.HWResolution[1] == 0) {
+    papplLogJob(job, PAPPL_LOGLEVEL_ERROR,
+                "Cannot print a raster of %u bits a pixel: send 8-bit gray "
+                "(sgray_8)",
+                header.cupsBitsPerPixel);
+    papplJobSetReasons(job, PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR,
+                       PAPPL_JREASON_NONE);
+    return false;
+  }
+  RasterPage page;
+  page.width = static_cast<int>(header.cupsWidth);
+  page.height = static_cast<int>(header.cupsHeight);
+  page.x_dpi = static_cast<int>(header.HWResolution[0]);
+  page.y_dpi = static_cast<int>(header.HWResolution[1]);
+  page.ink_high = header.cupsColorSpace == CUPS_CSPACE_K;
+  const double page_inches = static_cast<double>(page.width) / page.x_dpi;
+  page.line_in = std::min(kLineInches, page_inches);
+  page.left_in = (page_inches - page.line_in) / 2;
+  state(job)->page = std::make_unique<BitImagePage>(
+      page, state(job)->mode,
+      [device](std::string_view bytes) { return put(device, bytes); });
+  return true;
+}
+
+bool write_line(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*,
+                unsigned, const unsigned char* line) {
+  RasterJob* raster = state(job);
+  return raster->page && raster->page->add_row(line);
+}
+
+// A page cancelled part-way is not fed out: the reset that ends the job
+// leaves the printer ready for the next.
+bool end_page(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*,
+              unsigned) {
+  RasterJob* raster = state(job);
+  bool ok = true;
+  if (raster->page && !papplJobIsCanceled(job))
+    ok = raster->page->finish();
+  raster->page.reset();
+  return ok;
+}
+
+bool end_job(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t* device) {
+  delete state(job);
+  papplJobSetData(job, nullptr);
+  bool ok = put(device, "\x1b@");
+  papplDeviceFlush(device);
+  return ok;
+}
+
+}  // namespace
+
+void set_raster_callbacks(pappl_pr_driver_data_t* data) {
+  data->rstartjob_cb = start_job;
+  data->rstartpage_cb = start_page;
+  data->rwriteline_cb = write_line;
+  data->rendpage_cb = end_page;
+  data->rendjob_cb = end_job;
+}
+
+}  // namespace zep

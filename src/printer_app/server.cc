@@ -1,0 +1,149 @@
+#include "printer_app/server.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/os.h"
+#include "printer_app/drivers.h"
+#include "printer_app/job_dispatcher.h"
+#include "printer_app/text_job.h"
+
+namespace zep {
+namespace {
+
+pappl_loglevel_t log_level(const std::string& name) {
+  if (name == "debug")
+    return PAPPL_LOGLEVEL_DEBUG;
+  if (name == "warn")
+    return PAPPL_LOGLEVEL_WARN;
+  if (name == "error")
+    return PAPPL_LOGLEVEL_ERROR;
+  if (name == "fatal")
+    return PAPPL_LOGLEVEL_FATAL;
+  return PAPPL_LOGLEVEL_INFO;
+}
+
+// Where the other sub-commands find a running server: a domain socket in
+// TMPDIR named after the user, root's in /run.
+std::string socket_path() {
+  const unsigned uid = os::user_id();
+  if (uid == 0)
+    return std::string("/run/") + kAppName + ".sock";
+  return std::string(papplGetTempDir()) + "/" + kAppName +
+         std::to_string(uid) + ".sock";
+}
+
+void set_drivers(pappl_system_t* system) {
+  int count = 0;
+  pappl_pr_driver_t* drivers = printer_drivers(&count);
+  papplSystemSetPrinterDrivers(system, count, drivers, autoadd_driver,
+                               printer_created, fill_driver, nullptr);
+}
+
+void set_version(pappl_system_t* system, const char* version) {
+  pappl_version_t entry{};
+  std::snprintf(entry.name, sizeof entry.name, "%s", kAppName);
+  std::snprintf(entry.sversion, sizeof entry.sversion, "%s", version);
+  std::sscanf(version, "%hu.%hu.%hu", entry.version, entry.version + 1,
+              entry.version + 2);
+  papplSystemSetVersions(system, 1, &entry);
+}
+
+pappl_system_t* create_system(const ServerSettings& settings) {
+  pappl_soptions_t options = PAPPL_SOPTIONS_MULTI_QUEUE |
+                             PAPPL_SOPTIONS_WEB_INTERFACE |
+                             PAPPL_SOPTIONS_WEB_LOG |
+                             PAPPL_SOPTIONS_WEB_SECURITY;
+  if (!settings.tls)
+    options |= PAPPL_SOPTIONS_NO_TLS;
+  const char* spool = settings.spool_directory.empty()
+                          ? nullptr
+                          : settings.spool_directory.c_str();
+  const char* auth = settings.auth_service.empty()
+                         ? nullptr
+                         : settings.auth_service.c_str();
+  return papplSystemCreate(options, kAppName, settings.port,
+                           "_print,_universal", spool,
+                           settings.log_file.c_str(),
+                           log_level(settings.log_level), auth, false);
+}
+
+// The printer that the settings ask for, when the state holds none.
+void add_first_printer(pappl_system_t* system, const ServerSettings& settings) {
+  if (settings.printer_name.empty() || papplSystemGetDefaultPrinterID(system))
+    return;
+  int count = 0;
+  pappl_pr_driver_t* drivers = printer_drivers(&count);
+  const char* device_id = nullptr;
+  for (int i = 0; i < count; ++i)
+    if (settings.driver == drivers[i].name)
+      device_id = drivers[i].device_id;
+  if (!device_id) {
+    papplLog(system, PAPPL_LOGLEVEL_ERROR,
+             "No driver '%s': the drivers are fx850 and escp9",
+             settings.driver.c_str());
+    return;
+  }
+  pappl_printer_t* printer =
+      papplPrinterCreate(system, 0, settings.printer_name.c_str(),
+                         settings.driver.c_str(), device_id,
+                         settings.device_uri.c_str());
+  if (printer)
+    papplSystemSetDefaultPrinterID(system, papplPrinterGetID(printer));
+}
+
+bool save_state(pappl_system_t* system, void* path) {
+  return papplSystemSaveState(system, static_cast<const char*>(path));
+}
+
+}  // namespace
+
+int run_server(const ServerSettings& settings, const char* version) {
+  pappl_system_t* system = create_system(settings);
+  if (!system) {
+    std::fprintf(stderr, "%s: cannot create the server: %s\n", kAppName,
+                 cupsLastErrorString());
+    return 1;
+  }
+  const char* host = settings.listen_hostname.empty()
+                         ? nullptr
+                         : settings.listen_hostname.c_str();
+  if (!papplSystemAddListeners(system, host)) {
+    std::fprintf(stderr, "%s: cannot listen on %s port %d\n", kAppName,
+                 host ? host : "every interface", settings.port);
+    papplSystemDelete(system);
+    return 1;
+  }
+  papplSystemAddListeners(system, socket_path().c_str());
+  set_version(system, version);
+  papplSystemSetFooterHTML(system, kFooterHtml);
+  set_drivers(system);
+  papplSystemAddMIMEFilter(system, "text/plain", kEscpFormat, list_text_job,
+                           nullptr);
+  papplSystemSetMIMECallback(system, sniff_document, nullptr);
+
+  const std::string state = settings.state_file;
+  papplSystemLoadState(system, state.c_str());
+  papplSystemSetSaveCallback(system, save_state,
+                             const_cast<char*>(state.c_str()));
+  add_first_printer(system, settings);
+
+  {
+    JobDispatcher dispatcher(system);
+    papplSystemRun(system);
+  }
+  papplSystemDelete(system);
+  return 0;
+}
+
+pappl_system_t* make_driver_system(int, cups_option_t*, void*) {
+  pappl_system_t* system =
+      papplSystemCreate(PAPPL_SOPTIONS_NONE, kAppName, 0, nullptr, nullptr,
+                        "-", PAPPL_LOGLEVEL_ERROR, nullptr, false);
+  if (system)
+    set_drivers(system);
+  return system;
+}
+
+}  // namespace zep

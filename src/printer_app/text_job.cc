@@ -1,0 +1,106 @@
+#include "printer_app/text_job.h"
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "filter/filter_job.h"
+#include "filter/job_options.h"
+#include "listing/list_job.h"
+#include "platform/console_platform.h"
+#include "platform/input_file.h"
+#include "printer/printer_stream.h"
+#include "printer_app/device_destination.h"
+#include "printer_app/drivers.h"
+#include "printer_app/job_dispatcher.h"
+#include "printer_app/job_log_console.h"
+#include "printer_app/vendor_options.h"
+#include "util/source_date_epoch.h"
+
+namespace zep {
+namespace {
+
+PlatformOptions platform_options() {
+  PlatformOptions options;
+  if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"))
+    options.fixed_time = parse_source_date_epoch(epoch);
+  return options;
+}
+
+// The job's options read as the CUPS filter reads its own.
+JobOptions job_options(pappl_job_t* job, Console& console) {
+  pappl_pr_options_t* options = papplJobCreatePrintOptions(job, 0, false);
+  const std::string text = filter_options_text(*options);
+  const std::string copies = std::to_string(options->copies);
+  papplJobDeletePrintOptions(options);
+  JobOptions parsed;
+  std::vector<std::string> warnings;
+  if (!parse_job_options(copies, text, &parsed, &warnings).ok())
+    parsed.copies = 1;
+  for (const std::string& warning : warnings)
+    console.message(warning + "\n");
+  return parsed;
+}
+
+}  // namespace
+
+bool list_text_job(pappl_job_t* job, pappl_device_t* device, void*) {
+  JobDispatcher::note_job_thread();
+  StopRequest stop;
+  ConsolePlatform platform(make_platform(platform_options(), stop),
+                           [job](Console&) {
+                             return std::make_unique<JobLogConsole>(job);
+                           });
+  const JobOptions options = job_options(job, platform.console());
+  const char* name = papplJobGetName(job);
+  Job listing = make_driver_job(
+      options, DocumentSource::file(papplJobGetFilename(job)),
+      name ? name : "", platform);
+
+  DeviceDestination destination(job, device, stop);
+  PrinterStream printer(destination);
+  ListingContext context{printer, platform, stop};
+  int pages = 0;
+  context.page_finished = [job, &pages](std::int64_t) {
+    papplJobSetImpressionsCompleted(job, 1);
+    ++pages;
+  };
+  Status listed = list_job(listing, context);
+  (void)platform.console().finish();
+  papplJobSetImpressions(job, pages);
+  return listed.ok() || listed.is_interrupted();
+}
+
+bool copy_job_file(pappl_job_t* job, pappl_device_t* device) {
+  JobDispatcher::note_job_thread();
+  StopRequest stop;
+  std::unique_ptr<Platform> platform = make_platform({}, stop);
+  std::unique_ptr<InputFile> file;
+  if (!platform->open_input_file(papplJobGetFilename(job), &file).ok())
+    return false;
+  char block[64 * 1024];
+  for (std::size_t count = 1; count > 0 && !papplJobIsCanceled(job);) {
+    if (!file->read(block, sizeof block, &count).ok())
+      return false;
+    if (count > 0 && papplDeviceWrite(device, block, count) < 0)
+      return false;
+  }
+  return true;
+}
+
+const char* sniff_document(const unsigned char* header, std::size_t size,
+                           void*) {
+  bool text = true;
+  for (std::size_t i = 0; i < size; ++i) {
+    const unsigned char byte = header[i];
+    if (byte == 0x1b)
+      return kEscpFormat;
+    if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r' &&
+        byte != '\f' && byte != '\b' && byte != 0x1a)
+      text = false;
+  }
+  return text ? "text/plain" : nullptr;
+}
+
+}  // namespace zep
