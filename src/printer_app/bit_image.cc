@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace zep {
 namespace {
@@ -9,6 +10,9 @@ namespace {
 constexpr char kEsc = '\x1b';
 constexpr int kUnitsPerInch = 216;  // ESC J's unit
 constexpr int kHeadPins = 8;        // pins that ESC * fires, 1/72 in apart
+// A blank stretch this long costs more sent as blank columns than as the
+// ESC $ and ESC * that skip it.
+constexpr int kWorthSkipping = 16;
 
 // A 16x16 ordered-dither matrix, thresholds 0-254, so that no ink gives no
 // dot and full ink a dot everywhere.
@@ -68,6 +72,13 @@ BitImagePage::BitImagePage(const RasterPage& page, const BitImageMode& mode,
   row_units_ = kUnitsPerInch / mode.y_dpi;
   band_rows_ = kHeadPins * (mode.y_dpi / 72);
   band_.assign(band_rows_, std::vector<bool>(columns_, false));
+  const double cells_a_dot = mode.x_dpi * mode.y_dpi / (72.0 * 72.0);
+  for (int ink = 0; ink < 256; ++ink) {
+    const double cover = ink / 255.0;
+    const double share =
+        ink == 255 ? 1.0 : std::min(1.0, -std::log(1 - cover) / cells_a_dot);
+    density_[ink] = static_cast<std::uint8_t>(std::lround(share * 255));
+  }
 }
 
 // The client's row as ink, 0-255 summed over each output column's pixels.
@@ -114,18 +125,19 @@ bool BitImagePage::add_row(const unsigned char* row) {
   return !failed_;
 }
 
-// Dithers an averaged row into the band. At 240x216 a dot covers about
-// three columns and three rows of the grid, so half as many dots give the
-// same gray; and a pin cannot fire in two adjacent columns.
+// Dithers an averaged row into the band. A pin's dot is 1/72 in across,
+// wider than the grid at double and quadruple density, so dots overlap: a
+// share d of the grid struck covers about 1 - exp(-k d) of the paper, k
+// being the grid cells a dot covers. The ink wanted is mapped through the
+// inverse, so that a gray prints as light as it was drawn. A pin cannot
+// fire in two adjacent columns at quadruple density.
 void BitImagePage::emit_row(const std::vector<std::uint32_t>& sum, int rows) {
   const int j = output_row_++;
   std::vector<bool>& dots = band_[j - band_top_];
   const auto& matrix = dither_matrix()[j & 15];
   const bool dense = mode_.escp_mode == 3;
   for (int i = 0; i < columns_; ++i) {
-    std::uint32_t ink = sum[i] / static_cast<std::uint32_t>(rows);
-    if (dense)
-      ink /= 2;
+    const std::uint32_t ink = density_[sum[i] / static_cast<std::uint32_t>(rows)];
     dots[i] = ink > matrix[i & 15] && !(dense && i > 0 && dots[i - 1]);
   }
   if (output_row_ - band_top_ == band_rows_)
@@ -140,26 +152,48 @@ void BitImagePage::feed_to(int position) {
 }
 
 // One pass of the head over the band: rows first_row, first_row +
-// row_step, ... on its eight pins, top pin the high bit.
+// row_step, ... on its eight pins, top pin the high bit. Blank stretches
+// are not sent: the head moves past them with ESC $, in 1/60 in from the
+// left margin, so a run starts at a column that 1/60 in divides.
 void BitImagePage::print_pass(int first_row, int row_step) {
   std::string columns(static_cast<std::size_t>(columns_), '\0');
-  int used = 0;
   for (int i = 0; i < columns_; ++i) {
     unsigned char byte = 0;
     for (int pin = 0; pin < kHeadPins; ++pin)
       if (band_[first_row + pin * row_step][i])
         byte |= static_cast<unsigned char>(0x80 >> pin);
     columns[i] = static_cast<char>(byte);
-    if (byte)
-      used = i + 1;
   }
-  if (used == 0)
-    return;
-  feed_to((band_top_ + first_row) * row_units_);
-  out_ += {kEsc, '*', static_cast<char>(mode_.escp_mode),
-           static_cast<char>(used & 0xff), static_cast<char>(used >> 8)};
-  out_.append(columns, 0, static_cast<std::size_t>(used));
-  out_ += '\r';
+  const int step = mode_.x_dpi / 60;  // columns of 1/60 in
+  bool fed = false;
+  for (int i = 0; i < columns_;) {
+    if (columns[i] == 0) {
+      ++i;
+      continue;
+    }
+    const int start = i / step * step;
+    int end = i + 1, blank = 0;
+    for (int k = i + 1; k < columns_ && blank < kWorthSkipping; ++k) {
+      blank = columns[k] == 0 ? blank + 1 : 0;
+      if (columns[k] != 0)
+        end = k + 1;
+    }
+    if (!fed) {
+      feed_to((band_top_ + first_row) * row_units_);
+      fed = true;
+    }
+    const int position = start / step;
+    const int count = end - start;
+    out_ += {kEsc, '$', static_cast<char>(position & 0xff),
+             static_cast<char>(position >> 8), kEsc, '*',
+             static_cast<char>(mode_.escp_mode),
+             static_cast<char>(count & 0xff), static_cast<char>(count >> 8)};
+    out_.append(columns, static_cast<std::size_t>(start),
+                static_cast<std::size_t>(count));
+    i = end;
+  }
+  if (fed)
+    out_ += '\r';
 }
 
 bool BitImagePage::flush_band() {
