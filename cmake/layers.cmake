@@ -128,7 +128,7 @@ endif()
 if(NOT WIN32)
   find_package(PkgConfig QUIET)
   if(PKG_CONFIG_FOUND)
-    pkg_check_modules(PAPPL IMPORTED_TARGET pappl)
+    pkg_check_modules(PAPPL IMPORTED_TARGET pappl libjpeg libpng)
   endif()
 endif()
 if(PAPPL_FOUND)
@@ -136,6 +136,7 @@ if(PAPPL_FOUND)
     SOURCES src/printer_app/bit_image.cc
             src/printer_app/device_destination.cc
             src/printer_app/drivers.cc
+            src/printer_app/image_job.cc
             src/printer_app/job_dispatcher.cc
             src/printer_app/job_log_console.cc
             src/printer_app/raster_job.cc

@@ -52,21 +52,20 @@ BitImageMode bit_image_mode(int x_dpi, int y_dpi) {
 BitImagePage::BitImagePage(const RasterPage& page, const BitImageMode& mode,
                            Write write)
     : page_(page), mode_(mode), write_(std::move(write)) {
+  // Output column i starts at the client pixel under its left edge; where
+  // the client's pixels are wider than the head's, columns share one.
   const int left = static_cast<int>(page.left_in * page.x_dpi + 0.5);
   const int wanted = static_cast<int>(page.line_in * mode.x_dpi + 0.5);
-  column_start_.push_back(std::clamp(left, 0, page.width));
-  for (int i = 1; i <= wanted; ++i) {
-    int x = left + static_cast<int>(static_cast<std::int64_t>(i) *
-                                    page.x_dpi / mode.x_dpi);
-    if (x > page.width)
+  for (int i = 0; i <= wanted; ++i) {
+    const int x = left + static_cast<int>(static_cast<std::int64_t>(i) *
+                                          page.x_dpi / mode.x_dpi);
+    if (x > page.width || (x == page.width && i < wanted))
       break;
-    column_start_.push_back(std::max(x, column_start_.back() + 1));
-    if (column_start_.back() > page.width) {
-      column_start_.pop_back();
-      break;
-    }
+    column_start_.push_back(std::max(x, 0));
   }
-  columns_ = static_cast<int>(column_start_.size()) - 1;
+  if (column_start_.size() == 1)
+    column_start_.clear();
+  columns_ = std::max(0, static_cast<int>(column_start_.size()) - 1);
   folded_.assign(columns_, 0);
   sum_.assign(columns_, 0);
   row_units_ = kUnitsPerInch / mode.y_dpi;
@@ -84,11 +83,13 @@ BitImagePage::BitImagePage(const RasterPage& page, const BitImageMode& mode,
 // The client's row as ink, 0-255 summed over each output column's pixels.
 void BitImagePage::fold_columns(const unsigned char* row) {
   for (int i = 0; i < columns_; ++i) {
+    const int begin = column_start_[i];
+    const int end = std::min(page_.width,
+                             std::max(begin + 1, column_start_[i + 1]));
     std::uint32_t total = 0;
-    for (int x = column_start_[i]; x < column_start_[i + 1]; ++x)
+    for (int x = begin; x < end; ++x)
       total += page_.ink_high ? row[x] : 255u - row[x];
-    folded_[i] = total / static_cast<std::uint32_t>(column_start_[i + 1] -
-                                                    column_start_[i]);
+    folded_[i] = total / static_cast<std::uint32_t>(end - begin);
   }
 }
 

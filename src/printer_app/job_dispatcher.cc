@@ -122,13 +122,16 @@ void JobDispatcher::step(pappl_printer_t* printer) {
   }
   if (spooled && !papplPrinterIsHoldingNewJobs(printer))
     papplPrinterHoldNewJobs(printer);
+  // The oldest job in whole: PAPPL lists its active jobs newest first.
+  const JobView* oldest = nullptr;
   for (const JobView& job : jobs)
     if (job.state == IPP_JSTATE_HELD && job.document_arrived &&
-        !job.held_by_client) {
-      papplJobRelease(job.job, nullptr);
-      settled_after = now + kSettleTime;
-      return;
-    }
+        !job.held_by_client && (!oldest || job.id < oldest->id))
+      oldest = &job;
+  if (oldest) {
+    papplJobRelease(oldest->job, nullptr);
+    settled_after = now + kSettleTime;
+  }
 }
 
 }  // namespace zep

@@ -28,9 +28,6 @@ bool put(pappl_device_t* device, std::string_view bytes) {
   return papplDeviceWrite(device, bytes.data(), bytes.size()) >= 0;
 }
 
-// The reset, the form's length in lines of 1/6 in (what FF feeds to), and
-// for the interleaved passes of high quality printing in one direction,
-// so that they meet.
 bool start_job(pappl_job_t* job, pappl_pr_options_t* options,
                pappl_device_t* device) {
   // A streamed job runs on its client's thread, which outlives it.
@@ -42,13 +39,7 @@ bool start_job(pappl_job_t* job, pappl_pr_options_t* options,
   raster->mode = bit_image_mode(options->printer_resolution[0],
                                 options->printer_resolution[1]);
   papplJobSetData(job, raster);
-  int lines = form_lines_of(options->media.size_name);
-  if (lines == 0)
-    lines = 66;
-  std::string setup = {'\x1b', '@', '\x1b', 'C', static_cast<char>(lines)};
-  if (raster->mode.escp_mode == 3)
-    setup += {'\x1b', 'U', '\x01'};
-  return put(device, setup);
+  return start_bit_image_job(*options, device);
 }
 
 bool start_page(pappl_job_t* job, pappl_pr_options_t* options,
@@ -100,12 +91,31 @@ bool end_page(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*,
 bool end_job(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t* device) {
   delete state(job);
   papplJobSetData(job, nullptr);
+  return end_bit_image_job(device);
+}
+
+}  // namespace
+
+// The reset, the form's length in lines of 1/6 in (what FF feeds to), and
+// for the interleaved passes of high quality printing in one direction,
+// so that they meet.
+bool start_bit_image_job(const pappl_pr_options_t& options,
+                         pappl_device_t* device) {
+  int lines = form_lines_of(options.media.size_name);
+  if (lines == 0)
+    lines = 66;
+  std::string setup = {'\x1b', '@', '\x1b', 'C', static_cast<char>(lines)};
+  if (bit_image_mode(options.printer_resolution[0],
+                     options.printer_resolution[1]).escp_mode == 3)
+    setup += {'\x1b', 'U', '\x01'};
+  return put(device, setup);
+}
+
+bool end_bit_image_job(pappl_device_t* device) {
   bool ok = put(device, "\x1b@");
   papplDeviceFlush(device);
   return ok;
 }
-
-}  // namespace
 
 void set_raster_callbacks(pappl_pr_driver_data_t* data) {
   data->rstartjob_cb = start_job;

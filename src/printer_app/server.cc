@@ -6,6 +6,7 @@
 
 #include "platform/os.h"
 #include "printer_app/drivers.h"
+#include "printer_app/image_job.h"
 #include "printer_app/job_dispatcher.h"
 #include "printer_app/text_job.h"
 
@@ -122,6 +123,7 @@ int run_server(const ServerSettings& settings, const char* version) {
   papplSystemAddMIMEFilter(system, "text/plain", kEscpFormat, list_text_job,
                            nullptr);
   papplSystemSetMIMECallback(system, sniff_document, nullptr);
+  add_image_filters(system);
 
   const std::string state = settings.state_file;
   papplSystemLoadState(system, state.c_str());

@@ -1,0 +1,198 @@
+#include "printer_app/image_job.h"
+
+#include <jpeglib.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "printer_app/bit_image.h"
+#include "printer_app/drivers.h"
+#include "printer_app/job_dispatcher.h"
+#include "printer_app/raster_job.h"
+
+namespace zep {
+namespace {
+
+constexpr double kLineInches = 8.0;
+constexpr double kHundredthsOfMmPerInch = 2540.0;
+// PNG is decoded whole; a larger picture than this is refused rather
+// than let take the server's memory.
+constexpr std::size_t kMostPngPixels = 64u * 1024 * 1024;
+
+// Rows of one picture, top first, as 8-bit gray (255 white).
+class PictureReader {
+ public:
+  virtual ~PictureReader() = default;
+  virtual int width() const = 0;
+  virtual int height() const = 0;
+  virtual bool read_row(unsigned char* row) = 0;
+};
+
+class JpegReader : public PictureReader {
+ public:
+  ~JpegReader() override {
+    if (started_)
+      jpeg_destroy_decompress(&info_);
+    if (file_)
+      std::fclose(file_);
+  }
+  bool open(const char* path) {
+    if (!(file_ = std::fopen(path, "rb")))
+      return false;
+    info_.err = jpeg_std_error(&error_);
+    error_.error_exit = fail;
+    if (setjmp(jump_))
+      return false;
+    jpeg_create_decompress(&info_);
+    info_.client_data = this;
+    started_ = true;
+    jpeg_stdio_src(&info_, file_);
+    jpeg_read_header(&info_, TRUE);
+    info_.out_color_space = JCS_GRAYSCALE;
+    jpeg_start_decompress(&info_);
+    return true;
+  }
+  int width() const override { return static_cast<int>(info_.output_width); }
+  int height() const override {
+    return static_cast<int>(info_.output_height);
+  }
+  bool read_row(unsigned char* row) override {
+    if (setjmp(jump_))
+      return false;
+    JSAMPROW rows[1] = {row};
+    return jpeg_read_scanlines(&info_, rows, 1) == 1;
+  }
+
+ private:
+  // libjpeg's errors end the process unless they jump out.
+  static void fail(j_common_ptr info) {
+    std::longjmp(static_cast<JpegReader*>(info->client_data)->jump_, 1);
+  }
+
+  std::FILE* file_ = nullptr;
+  jpeg_decompress_struct info_{};
+  jpeg_error_mgr error_{};
+  std::jmp_buf jump_{};
+  bool started_ = false;
+};
+
+class PngReader : public PictureReader {
+ public:
+  ~PngReader() override { png_image_free(&image_); }
+  bool open(const char* path) {
+    image_.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image_, path))
+      return false;
+    image_.format = PNG_FORMAT_GRAY;
+    const std::size_t pixels =
+        static_cast<std::size_t>(image_.width) * image_.height;
+    if (pixels == 0 || pixels > kMostPngPixels)
+      return false;
+    pixels_.resize(pixels);
+    // Transparent parts are the paper's white.
+    png_color white{255, 255, 255};
+    return png_image_finish_read(&image_, &white, pixels_.data(), 0, nullptr);
+  }
+  int width() const override { return static_cast<int>(image_.width); }
+  int height() const override { return static_cast<int>(image_.height); }
+  bool read_row(unsigned char* row) override {
+    std::copy_n(pixels_.begin() + static_cast<std::ptrdiff_t>(next_++) *
+                                      width(),
+                width(), row);
+    return true;
+  }
+
+ private:
+  png_image image_{};
+  std::vector<unsigned char> pixels_;
+  int next_ = 0;
+};
+
+// The picture as large as the page's printable area lets it be, its
+// shape kept, centred across the line and from the top margin down.
+bool print_picture(pappl_job_t* job, pappl_device_t* device,
+                   PictureReader& picture) {
+  pappl_pr_options_t* options = papplJobCreatePrintOptions(job, 1, false);
+  const pappl_media_col_t& media = options->media;
+  const double width_in = media.size_width / kHundredthsOfMmPerInch;
+  const double length_in = media.size_length / kHundredthsOfMmPerInch;
+  const double top_in = media.top_margin / kHundredthsOfMmPerInch;
+  const double line_in = std::min(kLineInches, width_in);
+  const double area_width = std::min(
+      line_in,
+      width_in - (media.left_margin + media.right_margin) /
+                     kHundredthsOfMmPerInch);
+  const double area_length =
+      length_in - top_in - media.bottom_margin / kHundredthsOfMmPerInch;
+  const int dpi = std::max(
+      1, static_cast<int>(std::ceil(std::max(picture.width() / area_width,
+                                             picture.height() / area_length))));
+
+  RasterPage page;
+  page.width = static_cast<int>(std::ceil(width_in * dpi));
+  page.height = static_cast<int>(length_in * dpi);
+  page.x_dpi = page.y_dpi = dpi;
+  page.line_in = line_in;
+  page.left_in = (width_in - line_in) / 2;
+  const BitImageMode mode = bit_image_mode(options->printer_resolution[0],
+                                           options->printer_resolution[1]);
+  bool ok = start_bit_image_job(*options, device);
+  papplJobDeletePrintOptions(options);
+
+  BitImagePage printed(page, mode, [device](std::string_view bytes) {
+    return papplDeviceWrite(device, bytes.data(), bytes.size()) >= 0;
+  });
+  std::vector<unsigned char> row(static_cast<std::size_t>(page.width), 255);
+  const int left = std::max(0, (page.width - picture.width()) / 2);
+  const int top = static_cast<int>(std::lround(top_in * dpi));
+  for (int y = 0; ok && y < page.height; ++y) {
+    if (papplJobIsCanceled(job))
+      return end_bit_image_job(device);
+    std::fill(row.begin(), row.end(), 255);
+    if (y >= top && y < top + picture.height() &&
+        !picture.read_row(row.data() + left)) {
+      papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "The picture is damaged");
+      papplJobSetReasons(job, PAPPL_JREASON_DOCUMENT_FORMAT_ERROR,
+                         PAPPL_JREASON_NONE);
+      ok = false;
+      break;
+    }
+    ok = printed.add_row(row.data());
+  }
+  ok = ok && printed.finish();
+  if (ok)
+    papplJobSetImpressionsCompleted(job, 1);
+  return end_bit_image_job(device) && ok;
+}
+
+template <typename Reader>
+bool print_file(pappl_job_t* job, pappl_device_t* device, void*) {
+  JobDispatcher::note_job_thread();
+  Reader reader;
+  papplJobSetImpressions(job, 1);
+  if (!reader.open(papplJobGetFilename(job))) {
+    papplLogJob(job, PAPPL_LOGLEVEL_ERROR,
+                "Cannot read the picture: damaged, or too large");
+    papplJobSetReasons(job, PAPPL_JREASON_DOCUMENT_FORMAT_ERROR,
+                       PAPPL_JREASON_NONE);
+    return false;
+  }
+  return print_picture(job, device, reader);
+}
+
+}  // namespace
+
+void add_image_filters(pappl_system_t* system) {
+  papplSystemAddMIMEFilter(system, "image/jpeg", kEscpFormat,
+                           print_file<JpegReader>, nullptr);
+  papplSystemAddMIMEFilter(system, "image/png", kEscpFormat,
+                           print_file<PngReader>, nullptr);
+}
+
+}  // namespace zep
