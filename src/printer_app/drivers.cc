@@ -63,6 +63,19 @@ void fill_media(pappl_pr_driver_data_t* data) {
   data->bottom_top = kTopBottomMargin;
 }
 
+// What IPP Everywhere asks of a printer that PAPPL does not say itself:
+// the printer renders as it is told, takes no preferred-attributes
+// request, and prints back sides as it prints fronts.
+void add_everywhere_attributes(ipp_t* attrs) {
+  ippAddBoolean(attrs, IPP_TAG_PRINTER, "preferred-attributes-supported", 0);
+  ippAddString(attrs, IPP_TAG_PRINTER, IPP_TAG_KEYWORD,
+               "print-rendering-intent-default", nullptr, "auto");
+  ippAddString(attrs, IPP_TAG_PRINTER, IPP_TAG_KEYWORD,
+               "print-rendering-intent-supported", nullptr, "auto");
+  ippAddString(attrs, IPP_TAG_PRINTER, IPP_TAG_KEYWORD,
+               "pwg-raster-document-sheet-back", nullptr, "normal");
+}
+
 }  // namespace
 
 pappl_pr_driver_t* printer_drivers(int* count) {
@@ -126,6 +139,7 @@ bool fill_driver(pappl_system_t*, const char* driver_name, const char*,
   data->sides_default = PAPPL_SIDES_ONE_SIDED;
   fill_media(data);
   add_vendor_options(data, attrs);
+  add_everywhere_attributes(*attrs);
   return true;
 }
 
