@@ -1,8 +1,11 @@
 #include "printer_app/bit_image.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 #include <array>
-#include <cmath>
+#include <map>
+#include <mutex>
 
 namespace zep {
 namespace {
@@ -39,6 +42,63 @@ int first_source_row(int j, int source_dpi, int output_dpi) {
                           output_dpi);
 }
 
+// The share of the paper that threshold `level` covers with the dither
+// matrix, each dot a square 1/72 in across (a pin's width) on the mode's
+// grid, measured on one tile of the matrix, repeated around it.
+double tile_cover(const BitImageMode& mode, int level) {
+  constexpr int kFine = 720;  // fine units an inch, across and down
+  const int cell_x = kFine / mode.x_dpi, cell_y = kFine / mode.y_dpi;
+  const int dot = kFine / 72;
+  const int width = 16 * cell_x, height = 16 * cell_y;
+  std::vector<bool> ink(static_cast<std::size_t>(width * height));
+  const auto& matrix = dither_matrix();
+  for (int y = 0; y < 16; ++y) {
+    bool previous = false;
+    for (int x = 0; x < 16; ++x) {
+      const bool fired = level > matrix[y][x] &&
+                         !(mode.escp_mode == 3 && previous);
+      previous = fired;
+      if (!fired)
+        continue;
+      for (int dy = 0; dy < dot; ++dy)
+        for (int dx = 0; dx < dot; ++dx)
+          ink[static_cast<std::size_t>(((y * cell_y + dy) % height) * width +
+                                       (x * cell_x + dx) % width)] = true;
+    }
+  }
+  return static_cast<double>(std::count(ink.begin(), ink.end(), true)) /
+         static_cast<double>(ink.size());
+}
+
+// Ink wanted (0-255) to the dither level that covers as much paper: dots
+// wider than the grid overlap, so a gray needs fewer of them than its
+// share of the grid.
+std::array<std::uint8_t, 256> tone_map(const BitImageMode& mode) {
+  std::array<double, 257> cover{};
+  for (int level = 0; level <= 256; ++level)
+    cover[level] = tile_cover(mode, level);
+  std::array<std::uint8_t, 256> map{};
+  int level = 0;
+  for (int ink = 0; ink < 256; ++ink) {
+    const double wanted = ink / 255.0 * cover[256];
+    while (level < 255 && cover[level] < wanted)
+      ++level;
+    map[ink] = static_cast<std::uint8_t>(level);
+  }
+  return map;
+}
+
+// Each mode's map, made once: pages of a job, and jobs, share it.
+const std::array<std::uint8_t, 256>& cached_tone_map(const BitImageMode& mode) {
+  static std::mutex mutex;
+  static std::map<std::pair<int, int>, std::array<std::uint8_t, 256>> maps;
+  std::lock_guard<std::mutex> lock(mutex);
+  auto [at, added] = maps.try_emplace({mode.x_dpi, mode.y_dpi});
+  if (added)
+    at->second = tone_map(mode);
+  return at->second;
+}
+
 }  // namespace
 
 BitImageMode bit_image_mode(int x_dpi, int y_dpi) {
@@ -71,13 +131,7 @@ BitImagePage::BitImagePage(const RasterPage& page, const BitImageMode& mode,
   row_units_ = kUnitsPerInch / mode.y_dpi;
   band_rows_ = kHeadPins * (mode.y_dpi / 72);
   band_.assign(band_rows_, std::vector<bool>(columns_, false));
-  const double cells_a_dot = mode.x_dpi * mode.y_dpi / (72.0 * 72.0);
-  for (int ink = 0; ink < 256; ++ink) {
-    const double cover = ink / 255.0;
-    const double share =
-        ink == 255 ? 1.0 : std::min(1.0, -std::log(1 - cover) / cells_a_dot);
-    density_[ink] = static_cast<std::uint8_t>(std::lround(share * 255));
-  }
+  density_ = cached_tone_map(mode);
 }
 
 // The client's row as ink, 0-255 summed over each output column's pixels.
@@ -126,12 +180,10 @@ bool BitImagePage::add_row(const unsigned char* row) {
   return !failed_;
 }
 
-// Dithers an averaged row into the band. A pin's dot is 1/72 in across,
-// wider than the grid at double and quadruple density, so dots overlap: a
-// share d of the grid struck covers about 1 - exp(-k d) of the paper, k
-// being the grid cells a dot covers. The ink wanted is mapped through the
-// inverse, so that a gray prints as light as it was drawn. A pin cannot
-// fire in two adjacent columns at quadruple density.
+// Dithers an averaged row into the band, the ink wanted mapped to the
+// level that covers as much paper, so that a gray prints as light as it
+// was drawn. A pin cannot fire in two adjacent columns at quadruple
+// density.
 void BitImagePage::emit_row(const std::vector<std::uint32_t>& sum, int rows) {
   const int j = output_row_++;
   std::vector<bool>& dots = band_[j - band_top_];

@@ -1,6 +1,7 @@
 #ifndef ZEP_PRINTER_APP_BIT_IMAGE_H_
 #define ZEP_PRINTER_APP_BIT_IMAGE_H_
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -65,7 +66,7 @@ class BitImagePage {
   int output_row_ = 0;           // rows of the page emitted so far
   int band_rows_;                // rows a band holds
   int row_units_;                // a row's height in 1/216 in
-  std::uint8_t density_[256];    // ink wanted to the share of dots struck
+  std::array<std::uint8_t, 256> density_;  // ink wanted to dither level
   std::vector<std::vector<bool>> band_;  // dots of the band being filled
   int band_top_ = 0;             // its first row
   int position_ = 0;             // the paper, in 1/216 in from the top

@@ -83,21 +83,42 @@ pappl_pr_driver_t* printer_drivers(int* count) {
   return drivers;
 }
 
+// The value of `key` (or its long name) in an IEEE-1284 device id.
+std::string_view id_field(std::string_view id, std::string_view key,
+                          std::string_view long_key) {
+  for (std::string_view name : {key, long_key}) {
+    for (std::size_t at = 0; (at = id.find(name, at)) != std::string_view::npos;
+         at += name.size()) {
+      if ((at == 0 || id[at - 1] == ';') && id.size() > at + name.size() &&
+          id[at + name.size()] == ':') {
+        std::string_view rest = id.substr(at + name.size() + 1);
+        return rest.substr(0, rest.find(';'));
+      }
+    }
+  }
+  return {};
+}
+
+// Epson's 9-pin families; the LQ and SQ lines are 24-pin, whose feeds and
+// densities differ, and ESC/P-R is an ink-jet raster language.
+bool nine_pin_model(std::string_view model) {
+  for (std::string_view family : {"FX-", "LX-", "MX-", "RX-", "DFX-"})
+    if (model.starts_with(family))
+      return true;
+  return false;
+}
+
 const char* autoadd_driver(const char*, const char*, const char* device_id,
                            void*) {
   if (!device_id)
     return nullptr;
   std::string_view id(device_id);
-  const bool epson = id.find("MFG:EPSON") != std::string_view::npos ||
-                     id.find("MANUFACTURER:EPSON") != std::string_view::npos;
-  if (!epson)
+  if (id_field(id, "MFG", "MANUFACTURER") != "EPSON")
     return nullptr;
-  if (id.find("FX-850") != std::string_view::npos)
+  const std::string_view model = id_field(id, "MDL", "MODEL");
+  if (model == "FX-850")
     return "fx850";
-  return id.find("ESCP") != std::string_view::npos ||
-                 id.find("ESC/P") != std::string_view::npos
-             ? "escp9"
-             : nullptr;
+  return nine_pin_model(model) ? "escp9" : nullptr;
 }
 
 bool fill_driver(pappl_system_t*, const char* driver_name, const char*,

@@ -1,0 +1,231 @@
+#include "printer_app/bit_image.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace zep {
+namespace {
+
+// The dots a bit-image stream strikes, read back: x in 1/240 in from the
+// left margin, y in 1/216 in from the top of the form.
+struct Dot {
+  int x, y;
+};
+struct Struck {
+  std::vector<Dot> dots;
+  int form_feeds = 0;
+  bool adjacent_in_a_pass = false;  // two dots side by side in one pass
+  bool blank_image = false;         // an ESC * of nothing but blanks
+};
+
+Struck strike(const std::string& bytes) {
+  Struck struck;
+  int y = 0, x = 0;
+  for (std::size_t i = 0; i < bytes.size();) {
+    const unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (c == '\f') {
+      ++struck.form_feeds, ++i;
+    } else if (c == '\r') {
+      x = 0, ++i;
+    } else if (c == 0x1b && bytes[i + 1] == 'J') {
+      y += static_cast<unsigned char>(bytes[i + 2]), i += 3;
+    } else if (c == 0x1b && bytes[i + 1] == '$') {
+      x = (static_cast<unsigned char>(bytes[i + 2]) +
+           256 * static_cast<unsigned char>(bytes[i + 3])) * 4;
+      i += 4;
+    } else if (c == 0x1b && bytes[i + 1] == '*') {
+      const int mode = bytes[i + 2];
+      const int step = mode == 3 ? 1 : mode == 1 ? 2 : 4;
+      const int count = static_cast<unsigned char>(bytes[i + 3]) +
+                        256 * static_cast<unsigned char>(bytes[i + 4]);
+      i += 5;
+      bool any = false;
+      unsigned char previous = 0;
+      for (int k = 0; k < count; ++k, x += step) {
+        const unsigned char column = static_cast<unsigned char>(bytes[i + k]);
+        any |= column != 0;
+        if (mode == 3 && (column & previous))
+          struck.adjacent_in_a_pass = true;
+        previous = column;
+        for (int pin = 0; pin < 8; ++pin)
+          if (column & (0x80 >> pin))
+            struck.dots.push_back({x, y + pin * 3});
+      }
+      struck.blank_image |= !any;
+      i += static_cast<std::size_t>(count);
+    } else {
+      ADD_FAILURE() << "unexpected byte " << int(c) << " at " << i;
+      break;
+    }
+  }
+  return struck;
+}
+
+// A Letter page at the client's resolution, white, with `paint` deciding
+// each pixel's gray from its place in inches.
+template <typename Paint>
+std::string print_page(int x_dpi, int y_dpi, const BitImageMode& mode,
+                       Paint paint, bool* write_ok = nullptr,
+                       int fail_after_writes = -1) {
+  RasterPage page;
+  page.width = static_cast<int>(8.5 * x_dpi);
+  page.height = 11 * y_dpi;
+  page.x_dpi = x_dpi;
+  page.y_dpi = y_dpi;
+  page.left_in = 0.25;
+  std::string out;
+  int writes = 0;
+  BitImagePage printed(page, mode, [&](std::string_view bytes) {
+    if (fail_after_writes >= 0 && writes++ >= fail_after_writes)
+      return false;
+    out.append(bytes);
+    return true;
+  });
+  std::vector<unsigned char> row(static_cast<std::size_t>(page.width));
+  bool ok = true;
+  for (int y = 0; y < page.height && ok; ++y) {
+    for (int x = 0; x < page.width; ++x)
+      row[x] = paint(double(x) / x_dpi, double(y) / y_dpi);
+    ok = printed.add_row(row.data());
+  }
+  ok = ok && printed.finish();
+  if (write_ok)
+    *write_ok = ok;
+  return out;
+}
+
+// The share of the paper from (left, top) to (right, bottom), in inches
+// from the left margin and the form's top, that the dots cover, each a
+// square 1/72 in across, measured on a grid of 1/720 by 1/216 in.
+double covered(const Struck& struck, double left, double top, double right,
+               double bottom) {
+  const int x0 = int(left * 720), x1 = int(right * 720);
+  const int y0 = int(top * 216), y1 = int(bottom * 216);
+  std::vector<std::vector<bool>> ink(y1 - y0, std::vector<bool>(x1 - x0));
+  for (const Dot& d : struck.dots)
+    for (int y = d.y; y < d.y + 3; ++y)
+      for (int x = d.x * 3; x < d.x * 3 + 10; ++x)
+        if (y >= y0 && y < y1 && x >= x0 && x < x1)
+          ink[y - y0][x - x0] = true;
+  std::size_t count = 0;
+  for (const auto& row : ink)
+    count += std::count(row.begin(), row.end(), true);
+  return double(count) / (double(x1 - x0) * (y1 - y0));
+}
+
+const BitImageMode kModes[] = {bit_image_mode(60, 72), bit_image_mode(120, 72),
+                               bit_image_mode(240, 216)};
+
+TEST(BitImageTest, ModesFollowTheResolution) {
+  EXPECT_EQ(bit_image_mode(60, 72).escp_mode, 0);
+  EXPECT_EQ(bit_image_mode(120, 72).escp_mode, 1);
+  EXPECT_EQ(bit_image_mode(240, 216).escp_mode, 3);
+}
+
+TEST(BitImageTest, ABlankPageIsOneFormFeed) {
+  for (const BitImageMode& mode : kModes)
+    EXPECT_EQ(print_page(240, 240, mode, [](double, double) { return 255; }),
+              "\f");
+}
+
+// A black square 0.2 in wide, 2 in from the paper's left edge and 3 in
+// from its top, prints there: 1.75 in from the left margin.
+TEST(BitImageTest, InkLandsWhereThePageHasIt) {
+  for (int client : {72, 150, 240, 300})
+    for (const BitImageMode& mode : kModes) {
+      SCOPED_TRACE(std::to_string(client) + " dpi to mode " +
+                   std::to_string(mode.escp_mode));
+      Struck struck = strike(print_page(client, client, mode, [](double x,
+                                                                 double y) {
+        return x >= 2 && x < 2.2 && y >= 3 && y < 3.2 ? 0 : 255;
+      }));
+      ASSERT_FALSE(struck.dots.empty());
+      int left = 1 << 30, right = 0, top = 1 << 30, bottom = 0;
+      for (const Dot& d : struck.dots) {
+        left = std::min(left, d.x), right = std::max(right, d.x);
+        top = std::min(top, d.y), bottom = std::max(bottom, d.y);
+      }
+      // Within a pixel of the client's and a dot of the head's.
+      const double slack = 1.0 / client + 1.0 / 60;
+      EXPECT_NEAR(left / 240.0, 1.75, slack);
+      EXPECT_NEAR(right / 240.0, 1.95, slack + 1.0 / 60);
+      EXPECT_NEAR(top / 216.0, 3.0, slack);
+      EXPECT_NEAR(bottom / 216.0, 3.2, slack + 1.0 / 72);
+      EXPECT_EQ(struck.form_feeds, 1);
+      EXPECT_FALSE(struck.blank_image);
+    }
+}
+
+// Grays print as light as they were drawn: the share of the paper the
+// dots cover, a dot being 1/72 in square, is near the gray's ink.
+TEST(BitImageTest, GraysCoverThePaperAsTheyWereDrawn) {
+  for (const BitImageMode& mode : kModes)
+    for (int gray : {192, 128, 64}) {
+      SCOPED_TRACE("mode " + std::to_string(mode.escp_mode) + ", gray " +
+                   std::to_string(gray));
+      Struck struck = strike(print_page(240, 240, mode, [gray](double x,
+                                                               double y) {
+        return x >= 1 && x < 7 && y >= 1 && y < 5 ? gray : 255;
+      }));
+      // Solid ink covers less than the paper at 60 dpi, where the dots
+      // are narrower than the grid: grays are as much lighter than it.
+      const double solid = covered(
+          strike(print_page(240, 240, mode, [](double, double) { return 0; })),
+          1.5, 2, 5.5, 4);
+      EXPECT_NEAR(covered(struck, 1.5, 2, 5.5, 4) / solid, (255 - gray) / 255.0,
+                  0.1);
+      EXPECT_FALSE(struck.adjacent_in_a_pass);
+    }
+}
+
+TEST(BitImageTest, QuadrupleDensityNeverFiresAPinTwiceRunning) {
+  Struck struck = strike(print_page(240, 240, kModes[2], [](double, double y) {
+    return y < 1 ? 0 : 255;
+  }));
+  EXPECT_FALSE(struck.adjacent_in_a_pass);
+  EXPECT_FALSE(struck.dots.empty());
+}
+
+// Blank paper between two lines is fed past, not printed as blank images.
+TEST(BitImageTest, BlankBandsAreFedPast) {
+  const std::string bytes =
+      print_page(240, 240, kModes[1], [](double x, double y) {
+        return x >= 1 && x < 2 && ((y >= 1 && y < 1.05) || (y >= 9 && y < 9.05))
+                   ? 0
+                   : 255;
+      });
+  Struck struck = strike(bytes);
+  EXPECT_FALSE(struck.blank_image);
+  std::size_t images = 0;
+  for (std::size_t at = 0; (at = bytes.find("\x1b*", at)) != std::string::npos;
+       ++at)
+    ++images;
+  EXPECT_LE(images, 4u);
+  EXPECT_LT(bytes.size(), 1500u);
+}
+
+// A client coarser than the head: each of its rows spans several of the
+// head's, and a line one row high is inked all along and down its height.
+TEST(BitImageTest, CoarseRowsSpanTheHeadsRows) {
+  for (const BitImageMode& mode : kModes) {
+    SCOPED_TRACE("mode " + std::to_string(mode.escp_mode));
+    Struck struck = strike(print_page(72, 72, mode, [](double x, double y) {
+      return x >= 1 && x < 1.5 && y >= 2 && y < 2 + 1.0 / 72 ? 0 : 255;
+    }));
+    EXPECT_GT(covered(struck, 0.8, 2, 1.2, 2 + 1.0 / 72), 0.75);
+    EXPECT_LT(covered(struck, 0.8, 2.05, 1.2, 2.5), 0.01);
+  }
+}
+
+TEST(BitImageTest, AFailedWriteStopsThePage) {
+  bool ok = true;
+  print_page(240, 240, kModes[1], [](double, double) { return 0; }, &ok, 2);
+  EXPECT_FALSE(ok);
+}
+
+}  // namespace
+}  // namespace zep
