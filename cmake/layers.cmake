@@ -139,6 +139,7 @@ if(PAPPL_FOUND)
             src/printer_app/image_job.cc
             src/printer_app/job_dispatcher.cc
             src/printer_app/job_log_console.cc
+            src/printer_app/output_turn.cc
             src/printer_app/raster_job.cc
             src/printer_app/server.cc
             src/printer_app/server_settings.cc

@@ -18,9 +18,11 @@ struct JobThreadEnd {
 // a job released before that check could be started twice.
 constexpr auto kSettleTime = std::chrono::milliseconds(30);
 
-bool streamed(const char* format) {
-  return format && (std::strcmp(format, "image/pwg-raster") == 0 ||
-                    std::strcmp(format, "image/urf") == 0);
+// PWG and Apple raster are printed as they arrive, on the client's
+// thread; a job made by Create-Job has no format until its document.
+bool spooled(const char* format) {
+  return format && std::strcmp(format, "image/pwg-raster") != 0 &&
+         std::strcmp(format, "image/urf") != 0;
 }
 
 struct JobView {
@@ -29,7 +31,7 @@ struct JobView {
   ipp_jstate_t state;
   bool document_arrived;
   bool held_by_client;
-  bool streamed;
+  bool spooled;  // its format known, and not one PAPPL streams
 };
 
 void collect_job(pappl_job_t* job, void* data) {
@@ -38,7 +40,7 @@ void collect_job(pappl_job_t* job, void* data) {
   jobs->push_back({job, papplJobGetID(job), papplJobGetState(job),
                    papplJobGetFilename(job) != nullptr,
                    (reasons & PAPPL_JREASON_JOB_HOLD_UNTIL_SPECIFIED) != 0,
-                   streamed(papplJobGetFormat(job))});
+                   spooled(papplJobGetFormat(job))});
 }
 
 void collect_printer(pappl_printer_t* printer, void* data) {
@@ -100,28 +102,24 @@ void JobDispatcher::step(pappl_printer_t* printer) {
   const auto now = std::chrono::steady_clock::now();
   auto& settled_after = settled_after_[papplPrinterGetID(printer)];
 
-  bool busy = false, spooled = false;
+  // Jobs to keep in order are those spooled, or known to be spooled by
+  // their format; a job a client holds is the client's to release.
+  bool busy = false, ordered = false, ours = false;
   for (const JobView& job : jobs) {
     busy |= job.state == IPP_JSTATE_PENDING ||
             job.state == IPP_JSTATE_PROCESSING;
-    spooled |= !job.streamed;
+    ordered |= job.spooled && !job.held_by_client;
+    ours |= !job.held_by_client;
   }
+  const bool holding = papplPrinterIsHoldingNewJobs(printer);
+  if (ordered && !holding)
+    papplPrinterHoldNewJobs(printer);
   if (busy) {
     settled_after = now + kSettleTime;
-    if (spooled && !papplPrinterIsHoldingNewJobs(printer))
-      papplPrinterHoldNewJobs(printer);
     return;
   }
   if (live_job_threads > 0 || now < settled_after)
     return;
-  if (jobs.empty()) {
-    // Nothing to keep in order: let a streamed job in.
-    if (papplPrinterIsHoldingNewJobs(printer))
-      papplPrinterReleaseHeldNewJobs(printer, nullptr);
-    return;
-  }
-  if (spooled && !papplPrinterIsHoldingNewJobs(printer))
-    papplPrinterHoldNewJobs(printer);
   // The oldest job in whole: PAPPL lists its active jobs newest first.
   const JobView* oldest = nullptr;
   for (const JobView& job : jobs)
@@ -131,6 +129,10 @@ void JobDispatcher::step(pappl_printer_t* printer) {
   if (oldest) {
     papplJobRelease(oldest->job, nullptr);
     settled_after = now + kSettleTime;
+  } else if (!ours && holding) {
+    // Nothing of ours queued, not even a job still arriving (which
+    // releasing would start without its document): let streamed jobs in.
+    papplPrinterReleaseHeldNewJobs(printer, nullptr);
   }
 }
 

@@ -21,9 +21,11 @@ namespace zep {
 // is finished twice. So every printer holds new jobs, and the dispatcher
 // releases the oldest whose document has arrived only when the printer
 // has no job pending or printing and the thread of the last one has
-// ended. A printer with no job at all stops holding, because PAPPL
+// ended. A printer with no job of ours stops holding, because PAPPL
 // refuses a streamed (PWG or Apple raster) job while it holds new ones;
-// the first spooled job to arrive makes it hold again.
+// the first spooled job to arrive makes it hold again. What is left: a
+// spooled job whose document arrives in the moment before the printer
+// holds again is started by PAPPL itself, as it would be without us.
 class JobDispatcher {
  public:
   explicit JobDispatcher(pappl_system_t* system);

@@ -9,6 +9,7 @@
 #include "filter/job_options.h"
 #include "printer_app/bit_image.h"
 #include "printer_app/job_dispatcher.h"
+#include "printer_app/output_turn.h"
 
 namespace zep {
 namespace {
@@ -16,6 +17,8 @@ namespace {
 constexpr double kLineInches = 8.0;  // the head's line
 
 struct RasterJob {
+  explicit RasterJob(pappl_printer_t* printer) : turn(printer) {}
+  OutputTurn turn;
   BitImageMode mode{};
   std::unique_ptr<BitImagePage> page;
 };
@@ -35,7 +38,7 @@ bool start_job(pappl_job_t* job, pappl_pr_options_t* options,
   if (!format || (std::strcmp(format, "image/pwg-raster") != 0 &&
                   std::strcmp(format, "image/urf") != 0))
     JobDispatcher::note_job_thread();
-  auto* raster = new RasterJob;
+  auto* raster = new RasterJob(papplJobGetPrinter(job));
   raster->mode = bit_image_mode(options->printer_resolution[0],
                                 options->printer_resolution[1]);
   papplJobSetData(job, raster);
@@ -88,10 +91,12 @@ bool end_page(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*,
   return ok;
 }
 
+// The reset goes out before the job's turn at the device ends.
 bool end_job(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t* device) {
+  const bool ended = end_bit_image_job(device);
   delete state(job);
   papplJobSetData(job, nullptr);
-  return end_bit_image_job(device);
+  return ended;
 }
 
 }  // namespace

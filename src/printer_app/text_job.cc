@@ -15,6 +15,7 @@
 #include "printer_app/drivers.h"
 #include "printer_app/job_dispatcher.h"
 #include "printer_app/job_log_console.h"
+#include "printer_app/output_turn.h"
 #include "printer_app/vendor_options.h"
 #include "util/source_date_epoch.h"
 
@@ -47,6 +48,7 @@ JobOptions job_options(pappl_job_t* job, Console& console) {
 
 bool list_text_job(pappl_job_t* job, pappl_device_t* device, void*) {
   JobDispatcher::note_job_thread();
+  OutputTurn turn(papplJobGetPrinter(job));
   StopRequest stop;
   ConsolePlatform platform(make_platform(platform_options(), stop),
                            [job](Console&) {
@@ -74,6 +76,7 @@ bool list_text_job(pappl_job_t* job, pappl_device_t* device, void*) {
 
 bool copy_job_file(pappl_job_t* job, pappl_device_t* device) {
   JobDispatcher::note_job_thread();
+  OutputTurn turn(papplJobGetPrinter(job));
   StopRequest stop;
   std::unique_ptr<Platform> platform = make_platform({}, stop);
   std::unique_ptr<InputFile> file;
