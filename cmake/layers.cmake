@@ -132,6 +132,10 @@ if(NOT WIN32)
   endif()
 endif()
 if(PAPPL_FOUND)
+  # Stands between PAPPL and pthread_create: a library of its own, so that
+  # no other program takes the definition in.
+  add_library(zep_thread_watch STATIC src/platform/thread_watch-posix.cc)
+  target_link_libraries(zep_thread_watch PUBLIC zep_platform ${CMAKE_DL_LIBS})
   zep_add_layer(printer_app
     SOURCES src/printer_app/bit_image.cc
             src/printer_app/device_destination.cc
@@ -145,7 +149,7 @@ if(PAPPL_FOUND)
             src/printer_app/server_settings.cc
             src/printer_app/text_job.cc
             src/printer_app/vendor_options.cc
-    DEPENDS zep_filter PkgConfig::PAPPL)
+    DEPENDS zep_filter zep_thread_watch PkgConfig::PAPPL)
   add_executable(zep-printer-app src/printer_app/main.cc)
   target_link_libraries(zep-printer-app PRIVATE zep_printer_app)
   set(ZEP_PRINTER_APP_BUILT ON)

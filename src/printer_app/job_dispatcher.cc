@@ -1,22 +1,17 @@
 #include "printer_app/job_dispatcher.h"
 
 #include <cstring>
+#include <map>
 #include <vector>
+
+#include "platform/thread_watch.h"
+
+// PAPPL's job thread routine: exported, though not in its headers; only
+// its address is used, to know its threads as they start.
+extern "C" void* _papplJobProcess(pappl_job_t* job);
 
 namespace zep {
 namespace {
-
-// Job threads that ran a callback of ours and have not ended yet.
-std::atomic<int> live_job_threads{0};
-
-struct JobThreadEnd {
-  JobThreadEnd() { ++live_job_threads; }
-  ~JobThreadEnd() { --live_job_threads; }
-};
-
-// After a job ends, the thread that printed it still checks the queue;
-// a job released before that check could be started twice.
-constexpr auto kSettleTime = std::chrono::milliseconds(30);
 
 // PWG and Apple raster are printed as they arrive, on the client's
 // thread; a job made by Create-Job has no format until its document.
@@ -25,13 +20,42 @@ bool spooled(const char* format) {
          std::strcmp(format, "image/urf") != 0;
 }
 
+// The jobs whose thread runs, by printer, and the dispatcher to tell when
+// one ends.
+std::mutex running_mutex;
+std::map<void*, pappl_printer_t*> running;
+JobDispatcher* dispatcher = nullptr;
+
+// One job thread a printer: a second start, of the same job or another,
+// is PAPPL's race; what it leaves pending the dispatcher starts later.
+bool admit_job_thread(void* argument) {
+  auto* job = static_cast<pappl_job_t*>(argument);
+  if (!spooled(papplJobGetFormat(job)))
+    return false;
+  pappl_printer_t* printer = papplJobGetPrinter(job);
+  std::lock_guard<std::mutex> lock(running_mutex);
+  for (const auto& [other, its_printer] : running)
+    if (its_printer == printer)
+      return false;
+  running.emplace(job, printer);
+  return true;
+}
+
+bool job_thread_running(pappl_printer_t* printer) {
+  std::lock_guard<std::mutex> lock(running_mutex);
+  for (const auto& [job, its_printer] : running)
+    if (its_printer == printer)
+      return true;
+  return false;
+}
+
 struct JobView {
   pappl_job_t* job;
   int id;
   ipp_jstate_t state;
   bool document_arrived;
   bool held_by_client;
-  bool spooled;  // its format known, and not one PAPPL streams
+  bool spooled;
 };
 
 void collect_job(pappl_job_t* job, void* data) {
@@ -49,12 +73,18 @@ void collect_printer(pappl_printer_t* printer, void* data) {
 
 }  // namespace
 
-void JobDispatcher::note_job_thread() {
-  thread_local JobThreadEnd end;
-  (void)end;
-}
-
 JobDispatcher::JobDispatcher(pappl_system_t* system) : system_(system) {
+  dispatcher = this;
+  os::watch_thread_starts(
+      {reinterpret_cast<os::ThreadRoutine>(_papplJobProcess),
+       admit_job_thread, [](void* job) {
+         {
+           std::lock_guard<std::mutex> lock(running_mutex);
+           running.erase(job);
+         }
+         if (dispatcher)
+           dispatcher->wake();
+       }});
   papplSystemSetEventCallback(system, on_event, this);
   thread_ = std::thread([this] { run(); });
 }
@@ -65,25 +95,29 @@ JobDispatcher::~JobDispatcher() {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
   }
-  wake_.notify_one();
+  woken_up_.notify_one();
   thread_.join();
+  dispatcher = nullptr;
 }
 
 void JobDispatcher::on_event(pappl_system_t*, pappl_printer_t*, pappl_job_t*,
                              pappl_event_t, void* data) {
-  auto* self = static_cast<JobDispatcher*>(data);
+  static_cast<JobDispatcher*>(data)->wake();
+}
+
+void JobDispatcher::wake() {
   {
-    std::lock_guard<std::mutex> lock(self->mutex_);
-    self->woken_ = true;
+    std::lock_guard<std::mutex> lock(mutex_);
+    woken_ = true;
   }
-  self->wake_.notify_one();
+  woken_up_.notify_one();
 }
 
 void JobDispatcher::run() {
   std::unique_lock<std::mutex> lock(mutex_);
   while (!stopping_) {
-    wake_.wait_for(lock, std::chrono::milliseconds(50),
-                   [this] { return woken_ || stopping_; });
+    woken_up_.wait_for(lock, std::chrono::milliseconds(100),
+                       [this] { return woken_ || stopping_; });
     woken_ = false;
     if (stopping_ || !papplSystemIsRunning(system_))
       continue;
@@ -99,27 +133,29 @@ void JobDispatcher::run() {
 void JobDispatcher::step(pappl_printer_t* printer) {
   std::vector<JobView> jobs;
   papplPrinterIterateActiveJobs(printer, collect_job, &jobs, 1, 0);
-  const auto now = std::chrono::steady_clock::now();
-  auto& settled_after = settled_after_[papplPrinterGetID(printer)];
 
   // Jobs to keep in order are those spooled, or known to be spooled by
   // their format; a job a client holds is the client's to release.
-  bool busy = false, ordered = false, ours = false;
+  const JobView* pending = nullptr;
+  bool processing = false, ordered = false, ours = false;
   for (const JobView& job : jobs) {
-    busy |= job.state == IPP_JSTATE_PENDING ||
-            job.state == IPP_JSTATE_PROCESSING;
+    if (job.state == IPP_JSTATE_PENDING)
+      pending = &job;
+    processing |= job.state == IPP_JSTATE_PROCESSING;
     ordered |= job.spooled && !job.held_by_client;
     ours |= !job.held_by_client;
   }
   const bool holding = papplPrinterIsHoldingNewJobs(printer);
   if (ordered && !holding)
     papplPrinterHoldNewJobs(printer);
-  if (busy) {
-    settled_after = now + kSettleTime;
+  if (processing || job_thread_running(printer))
+    return;
+  if (pending) {
+    // A job whose start was dropped: releasing any job makes PAPPL look
+    // for work again.
+    papplJobRelease(pending->job, nullptr);
     return;
   }
-  if (live_job_threads > 0 || now < settled_after)
-    return;
   // The oldest job in whole: PAPPL lists its active jobs newest first.
   const JobView* oldest = nullptr;
   for (const JobView& job : jobs)
@@ -128,7 +164,6 @@ void JobDispatcher::step(pappl_printer_t* printer) {
       oldest = &job;
   if (oldest) {
     papplJobRelease(oldest->job, nullptr);
-    settled_after = now + kSettleTime;
   } else if (!ours && holding) {
     // Nothing of ours queued, not even a job still arriving (which
     // releasing would start without its document): let streamed jobs in.

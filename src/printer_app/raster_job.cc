@@ -1,14 +1,12 @@
 #include "printer_app/raster_job.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "filter/job_options.h"
 #include "printer_app/bit_image.h"
-#include "printer_app/job_dispatcher.h"
 #include "printer_app/output_turn.h"
 
 namespace zep {
@@ -33,11 +31,6 @@ bool put(pappl_device_t* device, std::string_view bytes) {
 
 bool start_job(pappl_job_t* job, pappl_pr_options_t* options,
                pappl_device_t* device) {
-  // A streamed job runs on its client's thread, which outlives it.
-  const char* format = papplJobGetFormat(job);
-  if (!format || (std::strcmp(format, "image/pwg-raster") != 0 &&
-                  std::strcmp(format, "image/urf") != 0))
-    JobDispatcher::note_job_thread();
   auto* raster = new RasterJob(papplJobGetPrinter(job));
   raster->mode = bit_image_mode(options->printer_resolution[0],
                                 options->printer_resolution[1]);

@@ -13,7 +13,6 @@
 #include "printer/printer_stream.h"
 #include "printer_app/device_destination.h"
 #include "printer_app/drivers.h"
-#include "printer_app/job_dispatcher.h"
 #include "printer_app/job_log_console.h"
 #include "printer_app/output_turn.h"
 #include "printer_app/vendor_options.h"
@@ -47,7 +46,6 @@ JobOptions job_options(pappl_job_t* job, Console& console) {
 }  // namespace
 
 bool list_text_job(pappl_job_t* job, pappl_device_t* device, void*) {
-  JobDispatcher::note_job_thread();
   OutputTurn turn(papplJobGetPrinter(job));
   StopRequest stop;
   ConsolePlatform platform(make_platform(platform_options(), stop),
@@ -75,7 +73,6 @@ bool list_text_job(pappl_job_t* job, pappl_device_t* device, void*) {
 }
 
 bool copy_job_file(pappl_job_t* job, pappl_device_t* device) {
-  JobDispatcher::note_job_thread();
   OutputTurn turn(papplJobGetPrinter(job));
   StopRequest stop;
   std::unique_ptr<Platform> platform = make_platform({}, stop);

@@ -516,9 +516,9 @@ TEST_F(PrinterAppTest, PicturesAreFittedToThePage) {
 }
 
 // Twenty clients at once: every job printed once, whole, into its own
-// output, three times over.
+// output, ten times over.
 TEST_F(PrinterAppTest, TwentyJobsAtOnceAllPrintWhole) {
-  for (int round = 0; round < 3; ++round) {
+  for (int round = 0; round < 10; ++round) {
     std::string script;
     for (int i = 0; i < 20; ++i) {
       const std::string name = "c" + std::to_string(round) + "_" +
@@ -628,12 +628,14 @@ class NetworkPrinterTest : public ::testing::Test {
 // Cancelled while printing: the listing stops at its next block, and the
 // printer gets the reset, so that it is left as it was; nothing after.
 TEST_F(NetworkPrinterTest, ACancelledJobStopsWithTheReset) {
-  JobListener printer(0, std::chrono::milliseconds(20), 4096);
+  // A printer slower than the listing, so that the job is still being
+  // sent when it is cancelled, whatever the sockets buffer.
+  JobListener printer(0, std::chrono::milliseconds(20), 65536);
   PrinterApp app(root_, "socket://127.0.0.1:" +
                             std::to_string(printer.port()));
   ASSERT_TRUE(app.ready()) << app.log();
   std::string text;
-  for (int line = 0; line < 40000; ++line)
+  for (int line = 0; line < 800000; ++line)
     text += "line " + std::to_string(line) + " of a long log\r\n";
   write_file(app.path("long.txt").string(), text);
   int status = 0;
