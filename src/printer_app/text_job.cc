@@ -31,6 +31,9 @@ PlatformOptions platform_options() {
 // The job's options read as the CUPS filter reads its own.
 JobOptions job_options(pappl_job_t* job, Console& console) {
   pappl_pr_options_t* options = papplJobCreatePrintOptions(job, 0, false);
+  ipp_t* defaults = papplPrinterGetDriverAttributes(papplJobGetPrinter(job));
+  add_printer_defaults(defaults, options);
+  ippDelete(defaults);
   const std::string text = filter_options_text(*options);
   const std::string copies = std::to_string(options->copies);
   papplJobDeletePrintOptions(options);

@@ -24,7 +24,7 @@ const std::vector<VendorOption>& vendor_options() {
       {"zep-leave-last-page", "LeaveLastPage", Syntax::boolean, "false", {}},
       {"zep-overflow", "Overflow", Syntax::keyword, "wrap",
        {"wrap", "truncate", "pieces"}},
-      {"zep-pitch", "Pitch", Syntax::integer, "10", {"10", "12", "17", "20"}},
+      {"zep-pitch", "Pitch", Syntax::integer, "12", {"10", "12", "17", "20"}},
   };
   return options;
 }
@@ -80,6 +80,22 @@ void add_vendor_options(pappl_pr_driver_data_t* data, ipp_t** attrs) {
   for (const VendorOption& option : vendor_options()) {
     data->vendor[data->num_vendor++] = option.ipp_name;
     add_attributes(option, *attrs);
+  }
+}
+
+void add_printer_defaults(ipp_t* driver_attributes,
+                          pappl_pr_options_t* options) {
+  for (const VendorOption& option : vendor_options()) {
+    if (cupsGetOption(option.ipp_name, options->num_vendor, options->vendor))
+      continue;
+    const std::string name = std::string(option.ipp_name) + "-default";
+    ipp_attribute_t* value =
+        ippFindAttribute(driver_attributes, name.c_str(), IPP_TAG_ZERO);
+    char text[256];
+    if (value && ippAttributeString(value, text, sizeof text) > 0)
+      options->num_vendor = cupsAddOption(option.ipp_name, text,
+                                          options->num_vendor,
+                                          &options->vendor);
   }
 }
 

@@ -14,6 +14,12 @@ namespace zep {
 // zep-overflow (wrap, truncate, pieces) and zep-pitch (10, 12, 17, 20).
 void add_vendor_options(pappl_pr_driver_data_t* data, ipp_t** attrs);
 
+// The printer's defaults for the settings the job does not give, from
+// its driver attributes (NAME-default). PAPPL 1.3 looks for them among the
+// job's own attributes, where they never are.
+void add_printer_defaults(ipp_t* driver_attributes,
+                          pappl_pr_options_t* options);
+
 // A job's options as the CUPS filter takes them ("PageHeaders=true
 // print-quality=4 media=iso_a4_210x297mm ..."), so that a text job lists
 // as it does through a CUPS queue: the vendor attributes, print-quality

@@ -740,5 +740,43 @@ TEST_F(PrinterAppTest, ACupsEverywhereQueuePrintsThroughIt) {
                                 app_->path("raw.txt")));
 }
 
+// The web page in Debian's Chromium, driven by Playwright: the printer's
+// page loads, its printing defaults show the listing's settings, and
+// saving them through the form changes the next job's bytes.
+TEST_F(NetworkPrinterTest, PrintingDefaultsSavedInTheBrowserChangeTheNextJob) {
+  const fs::path script = ZEP_BROWSER_TESTS_DIR "/printing_defaults.mjs";
+  if (!fs::exists("/usr/bin/chromium") || !fs::exists("/usr/bin/node") ||
+      !fs::exists(ZEP_BROWSER_TESTS_DIR "/node_modules/playwright-core"))
+    GTEST_SKIP() << "needs chromium, node and playwright-core "
+                    "(npm ci --prefix tests/browser)";
+  const fs::path out = root_ / "out";
+  PrinterApp app(root_, "file://" + out.string() + "?ext=prn");
+  ASSERT_TRUE(app.ready()) << app.log();
+  write_file(app.path("a.txt").string(), "alpha\r\nbeta\r\n");
+  const auto print = [&] {
+    int status = 0;
+    std::string said = app.ipptool(
+        print_job_test("a.txt", "text/plain", app.path("a.txt"), ""), "",
+        &status);
+    EXPECT_EQ(status, 0) << said;
+    return take_output(out);
+  };
+  const std::string letter = " media=na_letter_8.5x11in";
+  EXPECT_EQ(print(),
+            filter_listing("a.txt", 1, "print-quality=4" + letter,
+                           app.path("a.txt")));
+  int status = 0;
+  const std::string said = command_output(
+      "HOME=" + (root_ / "home").string() + " node " + script.string() +
+          " http://localhost:" + std::to_string(app.port()) +
+          "/fx/printing 2>&1",
+      &status);
+  EXPECT_EQ(status, 0) << said;
+  EXPECT_EQ(print(), filter_listing("a.txt", 1,
+                                    "PageHeaders=true Pitch=17 print-quality=4" +
+                                        letter,
+                                    app.path("a.txt")));
+}
+
 }  // namespace
 }  // namespace zep::testing

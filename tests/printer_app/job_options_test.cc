@@ -44,6 +44,25 @@ TEST(PrinterAppOptionsTest, JobAttributesBecomeTheFiltersOptions) {
             "print-quality=3");
 }
 
+// What the job does not say, the printer's defaults (set on its web
+// page) do.
+TEST(PrinterAppOptionsTest, PrinterDefaultsFillWhatTheJobLeavesOut) {
+  ipp_t* defaults = ippNew();
+  ippAddBoolean(defaults, IPP_TAG_PRINTER, "zep-page-headers-default", 1);
+  ippAddBoolean(defaults, IPP_TAG_PRINTER, "zep-line-numbers-default", 1);
+  ippAddInteger(defaults, IPP_TAG_PRINTER, IPP_TAG_INTEGER,
+                "zep-pitch-default", 12);
+  pappl_pr_options_t options{};
+  options.num_vendor = cupsAddOption("zep-line-numbers", "false", 0,
+                                     &options.vendor);
+  add_printer_defaults(defaults, &options);
+  options.print_quality = IPP_QUALITY_NORMAL;
+  EXPECT_EQ(filter_options_text(options),
+            "PageHeaders=true LineNumbers=false Pitch=12 print-quality=4");
+  cupsFreeOptions(options.num_vendor, options.vendor);
+  ippDelete(defaults);
+}
+
 TEST(PrinterAppOptionsTest, UntypedDocumentsAreSniffed) {
   const struct {
     std::string bytes;
