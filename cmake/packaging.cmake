@@ -36,6 +36,25 @@ else()
     list(APPEND CPACK_COMPONENTS_ALL preview)
   endif()
 
+  if(ZEP_PRINTER_APP_BUILT)
+    # A package of its own: the printer application needs PAPPL. Its
+    # service is installed, not enabled.
+    set(ZEP_SERVICE_PREFIX /usr CACHE STRING
+        "Where the service runs zep-printer-app from (PREFIX/bin)")
+    configure_file(systemd/zep-printer-app.service
+                   ${PROJECT_BINARY_DIR}/systemd/zep-printer-app.service @ONLY)
+    install(TARGETS zep-printer-app RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+            COMPONENT printer_app)
+    install(FILES ${PROJECT_BINARY_DIR}/man/zep-printer-app.8
+            DESTINATION ${CMAKE_INSTALL_MANDIR}/man8 COMPONENT printer_app)
+    install(FILES ${PROJECT_BINARY_DIR}/systemd/zep-printer-app.service
+            DESTINATION lib/systemd/system COMPONENT printer_app)
+    install(FILES LICENSE
+            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/zep-printer-app
+            RENAME copyright COMPONENT printer_app)
+    list(APPEND CPACK_COMPONENTS_ALL printer_app)
+  endif()
+
   # cpack -G DEB in the build directory makes the Debian package.
   set(ZEP_MAINTAINER "ZEP authors <zep-authors@example.org>"
       CACHE STRING "Maintainer field of the Debian package")
@@ -60,6 +79,13 @@ else()
 zep-preview reads an ESC/P byte stream, such as zep's, and draws the \
 forms a 9-pin Epson FX-850 would print from it, in the printer's own \
 geometry, as a PDF with selectable text or as PNG pictures.")
+  set(CPACK_DEBIAN_PRINTER_APP_PACKAGE_NAME zep-printer-app)
+  set(CPACK_DEBIAN_PRINTER_APP_PACKAGE_SECTION net)
+  set(CPACK_DEBIAN_PRINTER_APP_DESCRIPTION
+      "serve an Epson 9-pin printer as a driverless IPP Everywhere printer
+zep-printer-app serves Epson FX-850 and other ESC/P 9-pin printers to every \
+computer on the network as IPP Everywhere printers: text jobs print in the \
+printer's own text mode, as zep lists them, and documents as bit images.")
   set(CPACK_DEBIAN_ZEP_DESCRIPTION
       "print plain text files on Epson ESC/P dot-matrix printers
 zep lists plain text files on an Epson FX-850, or any printer that takes \

@@ -55,6 +55,26 @@ for preview in "$scratch"/cpack/zep-preview_*.deb; do
     fail "zep-preview package holds: $files"
 done
 
+# zep-printer-app, where PAPPL was there to build it, is a package of its
+# own, its service installed but not enabled.
+for app in "$scratch"/cpack/zep-printer-app_*.deb; do
+  [ -e "$app" ] || continue
+  dpkg-deb -f "$app" Depends | grep -q libpappl1 ||
+    fail "zep-printer-app does not depend on PAPPL"
+  files=$(dpkg-deb -c "$app" | awk '$1 !~ /^d/ {print $NF}' | sort)
+  [ "$files" = "$(printf '%s\n' ./usr/bin/zep-printer-app \
+    ./usr/lib/systemd/system/zep-printer-app.service \
+    ./usr/share/doc/zep-printer-app/copyright \
+    ./usr/share/man/man8/zep-printer-app.8)" ] ||
+    fail "zep-printer-app package holds: $files"
+  ! dpkg-deb -I "$app" | grep -q "postinst" ||
+    fail "zep-printer-app must not enable its service"
+  dpkg-deb --fsys-tarfile "$app" |
+    tar -xO ./usr/lib/systemd/system/zep-printer-app.service |
+    grep -q "^ExecStart=/usr/bin/zep-printer-app server " ||
+    fail "the service does not run /usr/bin/zep-printer-app"
+done
+
 dpkg-deb -x "$deb" "$scratch/unpacked"
 for run in built:"$build_dir/zep" packaged:"$scratch/unpacked/usr/bin/zep"; do
   ZEP_PRINTER="$scratch/${run%%:*}.prn" SOURCE_DATE_EPOCH=0 TZ=UTC \
