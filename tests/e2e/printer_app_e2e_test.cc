@@ -392,9 +392,14 @@ class PrinterAppTest : public ::testing::Test {
         "{\n  NAME \"Until idle\"\n" + operation("Get-Printer-Attributes") +
             "  STATUS successful-ok\n  DELAY 0.05,0.1\n"
             "  EXPECT queued-job-count WITH-VALUE 0 REPEAT-NO-MATCH "
-            "REPEAT-LIMIT 3000\n}\n",
+            "REPEAT-LIMIT 3000\n"
+            "  EXPECT printer-state WITH-VALUE 3 REPEAT-NO-MATCH\n}\n",
         "", &status);
     EXPECT_EQ(status, 0) << said;
+    // The last job's file is closed a moment after the printer is idle.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    for (const auto& entry : fs::directory_iterator(app_->out()))
+      fs::remove(entry.path());
   }
 
   // Prints `file`; the printer's bytes.
