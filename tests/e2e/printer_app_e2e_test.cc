@@ -707,16 +707,22 @@ TEST_F(PrinterAppTest, ACupsEverywhereQueuePrintsThroughIt) {
     GTEST_SKIP() << "needs root and cupsd";
   PrivateCupsd cupsd(fs::temp_directory_path() /
                      ("zep_cupsd_app_" + std::to_string(getpid())));
+  // The queue is whole once the scheduler holds the PPD that lpadmin made
+  // from the printer's attributes, with its raster filter.
+  const fs::path ppd = cupsd.root() / "conf/ppd/zepapp.ppd";
   bool added = false;
   for (int i = 0; i < 300 && !added; ++i) {
     int status = 0;
     cupsd.client("lpadmin -p zepapp -E -v " + app_->uri() + " -m everywhere",
                  &status);
-    added = status == 0;
+    added = status == 0 &&
+            read_file(ppd.string()).find("*cupsFilter2: \"image/urf") !=
+                std::string::npos;
     if (!added)
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  ASSERT_TRUE(added) << read_file((cupsd.root() / "log/error_log").string());
+  ASSERT_TRUE(added) << read_file((cupsd.root() / "log/error_log").string())
+                     << read_file(ppd.string());
   write_pdf(app_->path("blocks.pdf"), test_page);
   write_file(app_->path("raw.txt").string(), "alpha\r\nbeta\r\n");
 
@@ -734,7 +740,8 @@ TEST_F(PrinterAppTest, ACupsEverywhereQueuePrintsThroughIt) {
     return take_output(app_->out());
   };
   const std::string page = lp_and_wait(app_->path("blocks.pdf").string());
-  ASSERT_TRUE(page.starts_with("\x1b@")) << app_->log();
+  ASSERT_TRUE(page.starts_with("\x1b@"))
+      << read_file((cupsd.root() / "log/error_log").string()) << app_->log();
   expect_looks_like(preview_darkness(page, app_->path(""), 0.5),
                     darkness_of_paint(test_page, 0.5, 22, 17), 0.2);
 
