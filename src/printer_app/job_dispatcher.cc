@@ -67,6 +67,19 @@ void collect_job(pappl_job_t* job, void* data) {
                    spooled(papplJobGetFormat(job))});
 }
 
+// PAPPL stops a printer whose device it cannot open while a job waits for
+// it, and says no more: the reason tells clients the printer is off or
+// unplugged, until it takes the job.
+void say_whether_offline(pappl_printer_t* printer, bool processing) {
+  const bool offline =
+      processing && papplPrinterGetState(printer) == IPP_PSTATE_STOPPED;
+  const bool said = (papplPrinterGetReasons(printer) & PAPPL_PREASON_OFFLINE) != 0;
+  if (offline && !said)
+    papplPrinterSetReasons(printer, PAPPL_PREASON_OFFLINE, PAPPL_PREASON_NONE);
+  else if (!offline && said)
+    papplPrinterSetReasons(printer, PAPPL_PREASON_NONE, PAPPL_PREASON_OFFLINE);
+}
+
 void collect_printer(pappl_printer_t* printer, void* data) {
   static_cast<std::vector<pappl_printer_t*>*>(data)->push_back(printer);
 }
@@ -148,6 +161,7 @@ void JobDispatcher::step(pappl_printer_t* printer) {
   const bool holding = papplPrinterIsHoldingNewJobs(printer);
   if (ordered && !holding)
     papplPrinterHoldNewJobs(printer);
+  say_whether_offline(printer, processing);
   if (processing || job_thread_running(printer))
     return;
   if (pending) {

@@ -669,8 +669,9 @@ TEST_F(NetworkPrinterTest, ACancelledJobStopsWithTheReset) {
   EXPECT_TRUE(whole.starts_with(jobs[0].substr(0, 4096)));
 }
 
-// A printer that is off: the job waits, the printer says it is stopped,
-// and once the printer is there the job prints whole.
+// A printer that is off: the job waits, the printer says it is stopped
+// and offline, and once the printer is there the job prints whole and the
+// reason goes.
 TEST_F(NetworkPrinterTest, AJobWaitsForAPrinterThatIsOff) {
   const int port = closed_port();
   PrinterApp app(root_, "socket://127.0.0.1:" + std::to_string(port));
@@ -688,7 +689,8 @@ TEST_F(NetworkPrinterTest, AJobWaitsForAPrinterThatIsOff) {
           "  EXPECT job-state WITH-VALUE 3,4,5\n}\n"
           "{\n  NAME \"Printer stopped\"\n" +
           operation("Get-Printer-Attributes") +
-          "  STATUS successful-ok\n  EXPECT printer-state WITH-VALUE 5\n}\n",
+          "  STATUS successful-ok\n  EXPECT printer-state WITH-VALUE 5\n"
+          "  EXPECT printer-state-reasons WITH-VALUE offline\n}\n",
       "", &status);
   EXPECT_EQ(status, 0) << said;
   JobListener printer(port);
@@ -697,6 +699,13 @@ TEST_F(NetworkPrinterTest, AJobWaitsForAPrinterThatIsOff) {
   EXPECT_EQ(jobs[0], filter_listing("a.txt", 1,
                                     "print-quality=4 media=na_letter_8.5x11in",
                                     app.path("a.txt")));
+  said = app.ipptool("{\n  NAME \"Back\"\n" +
+                         operation("Get-Printer-Attributes") +
+                         "  STATUS successful-ok\n  DELAY 0.05,0.1\n"
+                         "  EXPECT printer-state-reasons WITH-VALUE none "
+                         "REPEAT-NO-MATCH REPEAT-LIMIT 100\n}\n",
+                     "", &status);
+  EXPECT_EQ(status, 0) << said;
 }
 
 // Through a CUPS queue made with `lpadmin -m everywhere`, as any computer
