@@ -94,9 +94,13 @@ class PrinterApp {
     const fs::path file = root_ / "work" / ("t" + std::to_string(++tests_) +
                                             ".test");
     write_file(file.string(), test);
-    return command_output("ipptool -T 60 -t " + options + " " + uri() + " " +
-                              file.string() + " 2>&1",
-                          status);
+    std::string said = command_output("ipptool -T 60 -t " + options + " " +
+                                          uri() + " " + file.string() + " 2>&1",
+                                      status);
+    // ipptool stops at a line it cannot parse, saying so, and exits 0.
+    if (said.find("ipptool: ") != std::string::npos)
+      *status = 2;
+    return said;
   }
 
  private:
@@ -149,7 +153,7 @@ std::string print_job_test(const std::string& job_name,
     test += "{\n  NAME \"Until completed\"\n" +
             operation("Get-Job-Attributes") +
             "  ATTR integer job-id $job-id\n  STATUS successful-ok\n"
-            "  DELAY 0.05,0.1\n"
+            "  DELAY \"0.05,0.1\"\n"
             "  EXPECT job-state WITH-VALUE 9 REPEAT-NO-MATCH REPEAT-LIMIT 3000\n"
             "}\n";
   return test;
@@ -390,7 +394,7 @@ class PrinterAppTest : public ::testing::Test {
     int status = 0;
     std::string said = app_->ipptool(
         "{\n  NAME \"Until idle\"\n" + operation("Get-Printer-Attributes") +
-            "  STATUS successful-ok\n  DELAY 0.05,0.1\n"
+            "  STATUS successful-ok\n  DELAY \"0.05,0.1\"\n"
             "  EXPECT queued-job-count WITH-VALUE 0 REPEAT-NO-MATCH "
             "REPEAT-LIMIT 3000\n"
             "  EXPECT printer-state WITH-VALUE 3 REPEAT-NO-MATCH\n}\n",
@@ -701,7 +705,7 @@ TEST_F(NetworkPrinterTest, AJobWaitsForAPrinterThatIsOff) {
                                     app.path("a.txt")));
   said = app.ipptool("{\n  NAME \"Back\"\n" +
                          operation("Get-Printer-Attributes") +
-                         "  STATUS successful-ok\n  DELAY 0.05,0.1\n"
+                         "  STATUS successful-ok\n  DELAY \"0.05,0.1\"\n"
                          "  EXPECT printer-state-reasons WITH-VALUE none "
                          "REPEAT-NO-MATCH REPEAT-LIMIT 100\n}\n",
                      "", &status);
