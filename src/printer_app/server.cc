@@ -1,7 +1,9 @@
 #include "printer_app/server.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/os.h"
@@ -70,28 +72,32 @@ pappl_system_t* create_system(const ServerSettings& settings) {
                            log_level(settings.log_level), auth, false);
 }
 
-// The printer that the settings ask for, when the state holds none.
-void add_first_printer(pappl_system_t* system, const ServerSettings& settings) {
-  if (settings.printer_name.empty() || papplSystemGetDefaultPrinterID(system))
-    return;
+// The IEEE-1284 id of a driver, or nullptr when there is no such driver.
+const char* driver_device_id(const std::string& driver) {
   int count = 0;
   pappl_pr_driver_t* drivers = printer_drivers(&count);
-  const char* device_id = nullptr;
   for (int i = 0; i < count; ++i)
-    if (settings.driver == drivers[i].name)
-      device_id = drivers[i].device_id;
-  if (!device_id) {
-    papplLog(system, PAPPL_LOGLEVEL_ERROR,
-             "No driver '%s': the drivers are fx850 and escp9",
-             settings.driver.c_str());
-    return;
+    if (driver == drivers[i].name)
+      return drivers[i].device_id;
+  return nullptr;
+}
+
+// The printer that the settings ask for, when the state holds none.
+bool add_first_printer(pappl_system_t* system,
+                       const ServerSettings& settings) {
+  if (settings.printer_name.empty() || papplSystemGetDefaultPrinterID(system))
+    return true;
+  pappl_printer_t* printer = papplPrinterCreate(
+      system, 0, settings.printer_name.c_str(), settings.driver.c_str(),
+      driver_device_id(settings.driver), settings.device_uri.c_str());
+  if (!printer) {
+    std::fprintf(stderr, "%s: cannot make printer %s on %s: %s\n", kAppName,
+                 settings.printer_name.c_str(), settings.device_uri.c_str(),
+                 std::strerror(errno));
+    return false;
   }
-  pappl_printer_t* printer =
-      papplPrinterCreate(system, 0, settings.printer_name.c_str(),
-                         settings.driver.c_str(), device_id,
-                         settings.device_uri.c_str());
-  if (printer)
-    papplSystemSetDefaultPrinterID(system, papplPrinterGetID(printer));
+  papplSystemSetDefaultPrinterID(system, papplPrinterGetID(printer));
+  return true;
 }
 
 bool save_state(pappl_system_t* system, void* path) {
@@ -101,6 +107,12 @@ bool save_state(pappl_system_t* system, void* path) {
 }  // namespace
 
 int run_server(const ServerSettings& settings, const char* version) {
+  if (!driver_device_id(settings.driver)) {
+    std::fprintf(stderr,
+                 "%s: no driver '%s': the drivers are fx850 and escp9\n",
+                 kAppName, settings.driver.c_str());
+    return 1;
+  }
   pappl_system_t* system = create_system(settings);
   if (!system) {
     std::fprintf(stderr, "%s: cannot create the server: %s\n", kAppName,
@@ -111,8 +123,9 @@ int run_server(const ServerSettings& settings, const char* version) {
                          ? nullptr
                          : settings.listen_hostname.c_str();
   if (!papplSystemAddListeners(system, host)) {
-    std::fprintf(stderr, "%s: cannot listen on %s port %d\n", kAppName,
-                 host ? host : "every interface", settings.port);
+    std::fprintf(stderr, "%s: cannot listen on %s port %d: %s\n", kAppName,
+                 host ? host : "every interface", settings.port,
+                 std::strerror(errno));
     papplSystemDelete(system);
     return 1;
   }
@@ -129,7 +142,10 @@ int run_server(const ServerSettings& settings, const char* version) {
   papplSystemLoadState(system, state.c_str());
   papplSystemSetSaveCallback(system, save_state,
                              const_cast<char*>(state.c_str()));
-  add_first_printer(system, settings);
+  if (!add_first_printer(system, settings)) {
+    papplSystemDelete(system);
+    return 1;
+  }
 
   {
     JobDispatcher dispatcher(system);

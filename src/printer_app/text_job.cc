@@ -79,17 +79,22 @@ bool copy_job_file(pappl_job_t* job, pappl_device_t* device) {
   OutputTurn turn(papplJobGetPrinter(job));
   StopRequest stop;
   std::unique_ptr<Platform> platform = make_platform({}, stop);
+  JobLogConsole log(job);
+  const char* path = papplJobGetFilename(job);
   std::unique_ptr<InputFile> file;
-  if (!platform->open_input_file(papplJobGetFilename(job), &file).ok())
-    return false;
+  Status status = platform->open_input_file(path, &file);
   char block[64 * 1024];
-  for (std::size_t count = 1; count > 0 && !papplJobIsCanceled(job);) {
-    if (!file->read(block, sizeof block, &count).ok())
+  for (std::size_t count = 1;
+       status.ok() && count > 0 && !papplJobIsCanceled(job);) {
+    status = file->read(block, sizeof block, &count);
+    if (status.ok() && count > 0 && papplDeviceWrite(device, block, count) < 0) {
+      log.error("Cannot write to printer: the device failed");
       return false;
-    if (count > 0 && papplDeviceWrite(device, block, count) < 0)
-      return false;
+    }
   }
-  return true;
+  if (!status.ok())
+    log.error("Cannot read " + std::string(path) + ": " + status.message());
+  return status.ok();
 }
 
 const char* sniff_document(const unsigned char* header, std::size_t size,

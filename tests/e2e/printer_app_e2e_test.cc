@@ -623,6 +623,45 @@ TEST_F(PrinterAppTest, PassesCupsIppEverywhereTests) {
         << what;
 }
 
+// A server that cannot start as asked says why on standard error, and
+// exits 1: a setting it does not know, a driver it does not have, a port
+// taken.
+TEST(PrinterAppServerTest, ASettingThatCannotBeMetIsAnError) {
+  const fs::path root = fs::temp_directory_path() /
+                        ("zep_app_bad_" + std::to_string(getpid()));
+  fs::create_directories(root);
+  int taken = 0;
+  const int listening = bound_socket(&taken);
+  ASSERT_EQ(listen(listening, 1), 0);
+  const std::string app = std::string(ZEP_PRINTER_APP_BINARY) +
+                          " server -o state-file=" + (root / "state").string() +
+                          " -o log-file=" + (root / "log").string() + " ";
+  const struct {
+    std::string options;
+    std::string error;
+  } cases[] = {
+      {"-o colour=red", "zep-printer-app: unknown server setting 'colour'\n"},
+      {"-o printer-name=fx -o device-uri=file:///tmp -o driver=lq570",
+       "zep-printer-app: no driver 'lq570': the drivers are fx850 and "
+       "escp9\n"},
+      {"-o listen-hostname=127.0.0.1 -o server-port=" + std::to_string(taken),
+       "zep-printer-app: cannot listen on 127.0.0.1 port " +
+           std::to_string(taken) + ": Address already in use\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    int status = 0;
+    EXPECT_EQ(command_output("HOME=" + root.string() + " TMPDIR=" +
+                                 root.string() + " " + app + c.options +
+                                 " 2>&1 >/dev/null",
+                             &status),
+              c.error);
+    EXPECT_EQ(status, 1);
+  }
+  close(listening);
+  fs::remove_all(root);
+}
+
 // A printer on the network, as a listener of ours: slow, or not there.
 class NetworkPrinterTest : public ::testing::Test {
  protected:
