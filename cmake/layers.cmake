@@ -162,6 +162,7 @@ endif()
 # The preview reads only bytes: nothing of zep's listing code.
 zep_add_layer(preview
   SOURCES src/preview/character_tables.cc
+          src/preview/dot_layer.cc
           src/preview/escp_commands.cc
           src/preview/escp_parser.cc
           src/preview/printer_model.cc
@@ -171,8 +172,12 @@ if(PKG_CONFIG_FOUND AND NOT WIN32)
   pkg_check_modules(CAIRO IMPORTED_TARGET cairo cairo-pdf cairo-png libpng)
 endif()
 if(CAIRO_FOUND)
-  add_executable(zep-preview src/preview/main.cc src/preview/page_renderer.cc)
-  target_link_libraries(zep-preview PRIVATE zep_preview PkgConfig::CAIRO)
+  find_package(Threads REQUIRED)
+  add_executable(zep-preview src/preview/main.cc src/preview/page_renderer.cc
+                             src/preview/dot_mask.cc
+                             src/preview/drawing_thread.cc)
+  target_link_libraries(zep-preview PRIVATE zep_preview PkgConfig::CAIRO
+                                            Threads::Threads)
   set(ZEP_PREVIEW_BUILT ON)
 else()
   message(STATUS "cairo not found: zep-preview is not built "

@@ -37,11 +37,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   for (const Form& form : forms) {
     check(form.length > 0 && form.length <= 22 * kVerticalUnits,
           "form length out of range");
-    for (const DotColumn& d : form.dots) {
-      check(d.y >= 0 && d.y < form.length, "dots off their form");
-      check(d.x >= 0 && d.x < kLineWidth * (kDotUnits / kHorizontalUnits),
-            "dots past the right margin");
-      check(d.fired != 0 && d.pins > 0 && d.pins <= 48, "an empty column");
+    for (const DotLayer& layer : form.dots) {
+      // A head's lowest pin may reach past the form's end, nothing more.
+      const int rows_on_form = form.length * (kPinUnits / kVerticalUnits);
+      check(!layer.empty() && !layer.row(layer.rows() - 1).empty(),
+            "an empty layer");
+      check(layer.rows() <= rows_on_form + 48 * layer.pin_pitch(),
+            "dots off their form");
+      check(layer.pin_pitch() == 15 || layer.pin_pitch() == 6 ||
+                layer.pin_pitch() == 3,
+            "a pin spacing no head has");
     }
     for (const PlacedGlyph& g : form.glyphs) {
       check(g.y >= 0 && g.y < form.length, "glyph off its form");

@@ -28,6 +28,8 @@ class EscpInterpreter {
   // rests on included when anything was printed on it or it was fed
   // part-way. A form that the last form feed brought up fresh is not.
   std::vector<Form> forms() const { return printer_.forms(); }
+  // The same, handed over at the end of the stream, with nothing copied.
+  std::vector<Form> take_forms() { return printer_.take_forms(); }
 
   // Hands over the forms that are finished (every one before the form the
   // paper rests on) and forgets them, so that a long stream is drawn form

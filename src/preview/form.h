@@ -1,11 +1,12 @@
 #ifndef ZEP_PREVIEW_FORM_H_
 #define ZEP_PREVIEW_FORM_H_
 
-// The marks an FX-850 leaves on a form: placed glyphs and dot columns, in
-// the printer's own units. Nothing here draws.
+// The marks an FX-850 leaves on a form: placed glyphs and the dots of bit
+// images, in the printer's own units. Nothing here draws.
 
-#include <cstdint>
 #include <vector>
+
+#include "preview/dot_layer.h"
 
 namespace zep::preview {
 
@@ -45,26 +46,10 @@ struct PlacedGlyph {
   bool operator==(const PlacedGlyph&) const = default;
 };
 
-// One column of a bit image: the pins it fires, top pin first. Across, in
-// 1/720 inch, the grid every graphics density falls on; down, the top of
-// the print line in 1/216 inch and the distance between pins in 1/1080
-// inch (1/72 inch on a 9-pin head, 1/180 and 1/360 on later ones).
-inline constexpr int kDotUnits = 720;
-inline constexpr int kPinUnits = 1080;
-
-struct DotColumn {
-  int x = 0;                // 1/720 inch from the left end of the print line
-  int y = 0;                // top pin, 1/216 inch from the top of the form
-  int pin_pitch = 15;       // 1/1080 inch between pins
-  int pins = 8;             // how many of `fired` count
-  std::uint64_t fired = 0;  // bit pins-1 is the top pin
-  bool operator==(const DotColumn&) const = default;
-};
-
 struct Form {
   int length = kDefaultFormLength;
   std::vector<PlacedGlyph> glyphs;
-  std::vector<DotColumn> dots;
+  std::vector<DotLayer> dots;  // one a pin spacing, as they came
   bool operator==(const Form&) const = default;
 };
 

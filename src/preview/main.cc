@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "preview/drawing_thread.h"
 #include "preview/escp_interpreter.h"
 #include "preview/page_renderer.h"
 #include "util/status.h"
@@ -129,17 +130,17 @@ zep::Status interpret(const std::string& input,
       break;
     first = false;
     interpreter->feed(std::string_view(buffer.data(), n));
-    for (const zep::preview::Form& form : interpreter->take_finished_forms())
+    for (zep::preview::Form& form : interpreter->take_finished_forms())
       if (status.ok())
-        status = pages->add(form);
+        status = pages->add(std::move(form));
   }
   if (status.ok() && std::ferror(file))
     status = zep::Status::from_errno(input, errno);
   if (file != stdin)
     std::fclose(file);
-  for (const zep::preview::Form& form : interpreter->forms())
+  for (zep::preview::Form& form : interpreter->take_forms())
     if (status.ok())
-      status = pages->add(form);
+      status = pages->add(std::move(form));
   return status;
 }
 
@@ -200,13 +201,14 @@ int main(int argc, char** argv) {
                                                                     name);
                                     });
   }
+  pages = zep::preview::drawing_thread(std::move(pages));
   zep::Status drawn;
   try {
     drawn = interpret(options.input, &interpreter, pages.get());
     if (drawn.ok())
       drawn = pages->finish();
   } catch (const std::bad_alloc&) {
-    drawn = zep::Status::error("out of memory for the form being drawn");
+    drawn = zep::preview::out_of_memory();
   }
   if (!drawn.ok())
     pages->abandon();

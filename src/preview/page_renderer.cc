@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "preview/dot_mask.h"
 #include "util/utf8.h"
 
 namespace zep::preview {
@@ -119,30 +120,21 @@ bool continues_run(const PlacedGlyph& previous, const PlacedGlyph& next) {
          next.x == previous.x + previous.width;
 }
 
-// The dots of the bit images, as the pins strike them: each a square as
-// wide as the distance between pins, so that adjacent pins touch, and no
-// smaller than a 24-pin head's dot (0.2 mm), which is wider than its pins
-// are apart.
-constexpr double kSmallestDotInches = 0.2 / 25.4;
-
-void draw_dots(cairo_t* cr, const std::vector<DotColumn>& dots) {
-  if (dots.empty())
-    return;
-  for (const DotColumn& column : dots) {
-    const double pitch = static_cast<double>(column.pin_pitch) / kPinUnits;
-    const double size = std::max(pitch, kSmallestDotInches);
-    const double x = kLineOffsetInches + static_cast<double>(column.x) / kDotUnits;
-    const double top = inches_y(column.y);
-    for (int pin = 0; pin < column.pins; ++pin)
-      if (column.fired >> (column.pins - 1 - pin) & 1)
-        cairo_rectangle(cr, x, top + pin * pitch, size, size);
-  }
-  cairo_fill(cr);
+// cairo keeps drawing nothing once an allocation failed: a page it could
+// not draw is an error, never a blank page.
+cairo_status_t drawing_status(cairo_t* cr) {
+  cairo_status_t status = cairo_status(cr);
+  if (status == CAIRO_STATUS_SUCCESS)
+    status = cairo_surface_status(cairo_get_target(cr));
+  return status;
 }
 
-void draw_form(cairo_t* cr, const Form& form) {
+cairo_status_t draw_form(cairo_t* cr, const Form& form,
+                         double pixels_per_inch) {
   cairo_set_source_rgb(cr, 0.08, 0.08, 0.12);  // a worn black ribbon
-  draw_dots(cr, form.dots);
+  if (cairo_status_t drawn = draw_dots(cr, form, kLineOffsetInches, pixels_per_inch);
+      drawn != CAIRO_STATUS_SUCCESS)
+    return drawn;
   const std::vector<PlacedGlyph>& glyphs = form.glyphs;
   std::size_t begin = 0;
   for (std::size_t i = 1; i <= glyphs.size(); ++i) {
@@ -151,6 +143,7 @@ void draw_form(cairo_t* cr, const Form& form) {
       begin = i;
     }
   }
+  return drawing_status(cr);
 }
 
 // An output file, written under a name of its own beside the file it is to
@@ -248,7 +241,7 @@ class PdfPages : public PageSink {
       static_cast<void>(finish());
   }
 
-  Status add(const Form& form) override {
+  Status add(Form form) override {
     if (surface_ == nullptr) {
       if (Status opened = open_output(path_, &out_); !opened.ok())
         return opened;
@@ -263,9 +256,14 @@ class PdfPages : public PageSink {
                                form_height(form) * kPointsPerInch);
     cairo_save(cr_);
     cairo_scale(cr_, kPointsPerInch, kPointsPerInch);
-    draw_form(cr_, form);
+    cairo_status_t drawn = draw_form(cr_, form, 0);
     cairo_restore(cr_);
-    cairo_show_page(cr_);
+    if (drawn == CAIRO_STATUS_SUCCESS) {
+      cairo_show_page(cr_);
+      drawn = drawing_status(cr_);
+    }
+    if (drawn != CAIRO_STATUS_SUCCESS)
+      return cairo_result(path_, drawn);
     ++pages_;
     return {};
   }
@@ -390,7 +388,7 @@ class PngPages : public PageSink {
   // Ink is all a page holds: drawn as coverage on one byte a pixel, and
   // written as gray with zlib's fastest level, the page costs a fraction of
   // what cairo's own RGB writer at its default level takes.
-  Status add(const Form& form) override {
+  Status add(Form form) override {
     std::string name = png_page_name(path_, pages_ + 1);
     if (Status refused = check_(name); !refused.ok())
       return refused;
@@ -400,10 +398,11 @@ class PngPages : public PageSink {
         cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, kPngDotsPerInch, kPngDotsPerInch);
-    draw_form(cr, form);
+    Status status = cairo_result(name, draw_form(cr, form, kPngDotsPerInch));
     cairo_destroy(cr);
     cairo_surface_flush(surface);
-    Status status = write_gray_png(name, surface);
+    if (status.ok())
+      status = write_gray_png(name, surface);
     cairo_surface_destroy(surface);
     if (!status.ok())
       return status;
@@ -428,6 +427,10 @@ class PngPages : public PageSink {
 };
 
 }  // namespace
+
+Status out_of_memory() {
+  return Status::error("out of memory for the form being drawn");
+}
 
 std::unique_ptr<PageSink> pdf_pages(const std::string& path) {
   return std::make_unique<PdfPages>(path);

@@ -23,7 +23,7 @@ inline constexpr double kPngDotsPerInch = 120;
 class PageSink {
  public:
   virtual ~PageSink() = default;
-  virtual Status add(const Form& form) = 0;
+  virtual Status add(Form form) = 0;
   // Ends the output.
   virtual Status finish() = 0;
   // Ends a run that failed: what is not whole is removed.
@@ -36,6 +36,9 @@ class PageSink {
  protected:
   std::size_t pages_ = 0;
 };
+
+// What a page that could not be drawn for want of memory says.
+Status out_of_memory();
 
 // One PDF page per form; the text stays text.
 std::unique_ptr<PageSink> pdf_pages(const std::string& path);

@@ -7,6 +7,9 @@
 namespace zep::preview {
 namespace {
 
+// Dot rows (1/1080 inch) in a line-spacing unit (1/216 inch).
+constexpr int kRowsPerUnit = kPinUnits / kVerticalUnits;
+
 // Dot columns of one graphics byte, in 1/240 inch, by ESC * density mode.
 constexpr int kGraphicsDensity[8] = {60, 120, 120, 240, 80, 72, 90, 144};
 
@@ -55,6 +58,17 @@ std::vector<Form> PrinterModel::forms() const {
   std::vector<Form> out = forms_;
   if (!fed_ && out.back().glyphs.empty() && out.back().dots.empty())
     out.pop_back();
+  return out;
+}
+
+std::vector<Form> PrinterModel::take_forms() {
+  std::vector<Form> out = std::move(forms_);
+  if (!fed_ && out.back().glyphs.empty() && out.back().dots.empty())
+    out.pop_back();
+  forms_.assign(1, Form{form_length_, {}, {}});
+  placed_.clear();
+  line_start_ = 0;
+  fed_ = false;
   return out;
 }
 
@@ -266,27 +280,12 @@ void PrinterModel::commit_line() {
   line_start_ = kept;
 }
 
-namespace {
-
-// A dot column's place: across, down, and the head's pins.
-std::uint64_t dot_key(const DotColumn& dot) {
-  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(dot.x)) |
-         static_cast<std::uint64_t>(static_cast<std::uint16_t>(dot.y)) << 32 |
-         static_cast<std::uint64_t>(dot.pin_pitch & 0xFF) << 48 |
-         static_cast<std::uint64_t>(dot.pins & 0xFF) << 56;
-}
-
-}  // namespace
-
 // The places of the marks on the form the paper rests on, afresh.
 void PrinterModel::index_form() {
   placed_.clear();
-  dot_at_.clear();
   const Form& form = forms_.back();
   for (std::size_t i = 0; i < line_start_; ++i)
     placed_.insert(form.glyphs[i]);
-  for (std::size_t i = 0; i < form.dots.size(); ++i)
-    dot_at_.emplace(dot_key(form.dots[i]), i);
 }
 
 void PrinterModel::line_feed() {
@@ -329,7 +328,6 @@ void PrinterModel::new_form() {
   forms_.push_back(Form{form_length_, {}, {}});
   line_start_ = 0;
   placed_.clear();
-  dot_at_.clear();
   y_ = 0;
   fed_ = false;
 }
@@ -348,18 +346,17 @@ void PrinterModel::top_of_form_here() {
       [&](const PlacedGlyph& glyph) { return glyph.y < y_; });
   std::vector<PlacedGlyph> line(on_line, glyphs.end());
   glyphs.erase(on_line, glyphs.end());
-  std::vector<DotColumn>& dots = forms_.back().dots;
-  auto dots_on_line =
-      std::stable_partition(dots.begin(), dots.end(),
-                            [&](const DotColumn& dot) { return dot.y < y_; });
-  std::vector<DotColumn> line_dots(dots_on_line, dots.end());
-  dots.erase(dots_on_line, dots.end());
+  // Dots below the line's top are on the paper the new form begins with.
+  std::vector<DotLayer>& dots = forms_.back().dots;
+  std::vector<DotLayer> line_dots;
+  for (DotLayer& layer : dots)
+    if (DotLayer below = layer.split_at(y_ * kRowsPerUnit); !below.empty())
+      line_dots.push_back(std::move(below));
+  std::erase_if(dots, [](const DotLayer& layer) { return layer.empty(); });
   forms_.back().length = y_;  // the form the printer counted ends here
   new_form();
   for (PlacedGlyph& glyph : line)
     glyph.y = 0;
-  for (DotColumn& dot : line_dots)
-    dot.y = 0;
   line_start_ = line.size() - unprinted;
   forms_.back().glyphs = std::move(line);
   forms_.back().dots = std::move(line_dots);
@@ -394,9 +391,9 @@ void PrinterModel::reset() {
   top_of_form_here();
 }
 
-// A bit image's bytes, a column at a time: a column with any pin fired is
-// kept where the head was, unless it falls past the right margin, where
-// the printer drops its dots.
+// A bit image's bytes, a column at a time: a column's dots are struck
+// where the head is, unless it falls past the right margin, where the
+// printer drops them.
 void PrinterModel::start_image(std::size_t columns, int dots_per_inch,
                                int bytes_per_column, int pin_pitch,
                                bool nine_pin) {
@@ -405,6 +402,7 @@ void PrinterModel::start_image(std::size_t columns, int dots_per_inch,
   image_step_ = kDotUnits / dots_per_inch;
   image_bytes_ = bytes_per_column;
   image_pitch_ = pin_pitch;
+  image_pins_ = nine_pin ? 9 : 8 * bytes_per_column;
   nine_pin_ = nine_pin;
   image_column_ = 0;
   image_taken_ = 0;
@@ -421,21 +419,28 @@ void PrinterModel::data_byte(unsigned char c) {
   }
   if (++image_taken_ < image_bytes_)
     return;
-  int pins = nine_pin_ ? 9 : 8 * image_bytes_;
   if (image_column_ != 0 &&
-      image_x_ < right_margin_ * (kDotUnits / kHorizontalUnits)) {
-    std::vector<DotColumn>& dots = forms_.back().dots;
-    const DotColumn column{image_x_, y_, image_pitch_, pins, image_column_};
-    auto [at, added] = dot_at_.emplace(dot_key(column), dots.size());
-    if (added)
-      dots.push_back(column);
-    else
-      dots[at->second].fired |= image_column_;
-    fed_ = true;
-  }
+      image_x_ < right_margin_ * (kDotUnits / kHorizontalUnits))
+    strike_column();
   image_x_ += image_step_;
   image_column_ = 0;
   image_taken_ = 0;
+}
+
+// The column's fired pins, the top pin first.
+void PrinterModel::strike_column() {
+  dot_layer(image_pitch_)
+      .strike(image_x_, y_ * kRowsPerUnit, image_pitch_, image_pins_,
+              image_column_);
+  fed_ = true;
+}
+
+DotLayer& PrinterModel::dot_layer(int pin_pitch) {
+  std::vector<DotLayer>& layers = forms_.back().dots;
+  for (DotLayer& layer : layers)
+    if (layer.pin_pitch() == pin_pitch)
+      return layer;
+  return layers.emplace_back(pin_pitch);
 }
 
 // The printer drops the dots that fall past the right margin: the head

@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -32,6 +31,8 @@ class PrinterModel {
   // rests on included when anything was printed on it or it was fed
   // part-way. A form that the last form feed brought up fresh is not.
   std::vector<Form> forms() const;
+  // The same, handed over: the model is done with.
+  std::vector<Form> take_forms();
   // Hands over the forms that are finished (every one before the form the
   // paper rests on) and forgets them.
   std::vector<Form> take_finished_forms();
@@ -54,6 +55,8 @@ class PrinterModel {
   void nine_pin_image(const Arguments& a);
   void bit_image(unsigned char mode_number, std::size_t columns);
   void advance_graphics(int width);
+  DotLayer& dot_layer(int pin_pitch);
+  void strike_column();
   void start_image(std::size_t columns, int dots_per_inch,
                    int bytes_per_column, int pin_pitch, bool nine_pin);
   static int shorthand_index(unsigned char letter);  // K, L, Y, Z: 0-3
@@ -77,15 +80,14 @@ class PrinterModel {
   void top_of_form_here();
 
   std::vector<Form> forms_;
-  // The marks on the form the paper rests on, by place: the same glyph
-  // struck again where it stands, or dots fired again in the same column,
-  // add no mark, so that overprinting costs no memory. Glyphs count once
+  // The glyphs on the form the paper rests on, by place: the same glyph
+  // struck again where it stands adds no mark, so that overprinting costs
+  // no memory (dots struck again are a bit set again). Glyphs count once
   // their line is printed; until then CAN and DEL may take them back.
   struct GlyphHash {
     std::size_t operator()(const PlacedGlyph& g) const;
   };
   std::unordered_set<PlacedGlyph, GlyphHash> placed_;
-  std::unordered_map<std::uint64_t, std::size_t> dot_at_;  // to its index
 
   // The bit image being taken, a column at a time.
   std::size_t image_left_ = 0;  // its bytes still to come
@@ -93,6 +95,7 @@ class PrinterModel {
   int image_step_ = 0;          // 1/720 inch from one column to the next
   int image_bytes_ = 1;         // bytes a column
   int image_pitch_ = 15;        // 1/1080 inch between pins
+  int image_pins_ = 8;
   bool nine_pin_ = false;       // ESC ^: the second byte's top bit is pin 9
   std::uint64_t image_column_ = 0;
   int image_taken_ = 0;  // bytes of the column so far

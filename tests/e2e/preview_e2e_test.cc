@@ -341,7 +341,101 @@ TEST_F(PreviewTest, AnOutputIsWholeOrNotThere) {
   EXPECT_EQ(pages(path("out.pdf")), 7);
 }
 
+// A page of 240-dpi graphics 8 inches wide and 10 high, every pin fired
+// in turn: in the PDF one 1-bit image mask, not a path for each of its
+// 1.4 million dots, and read back at 72 dpi it is ink where the dots are
+// and paper below them.
+TEST_F(PreviewTest, AGraphicsPageIsOneImageMask) {
+  int status = 0;
+  command_output("pdfimages -v 2>&1", &status);
+  if (status != 0)
+    GTEST_SKIP() << "needs pdfimages (poppler-utils)";
+  std::string stream = std::string("\x1b" "3\x18", 3);  // 24/216: 8 pins
+  for (int band = 0; band < 90; ++band) {
+    stream += std::string("\x1b*\x03\x80\x07", 5);  // 1920 columns
+    for (int column = 0; column < 1920; ++column)
+      stream.push_back(static_cast<char>(0x80 >> (column % 8)));
+    stream += "\r\n";
+  }
+  stream += "\f";
+  write_file(path("graphics.prn"), stream);
+  command_output("cd " + dir_.string() + " && " + ZEP_PREVIEW_BINARY +
+                     " -o graphics.pdf graphics.prn 2>&1",
+                 &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(pages(path("graphics.pdf")), 1);
+  const std::string images =
+      command_output("pdfimages -list " + path("graphics.pdf"), &status);
+  std::vector<std::string> rows = words_by_line(images);
+  ASSERT_EQ(rows.size(), 3u) << images;  // a heading, a rule, one image
+  EXPECT_EQ(rows[2].rfind("1 0 stencil", 0), 0u) << images;
+  EXPECT_LT(fs::file_size(path("graphics.pdf")), 100000u);
+  command_output("pdftoppm -r 72 -png " + path("graphics.pdf") + " " +
+                     path("graphics-read"),
+                 &status);
+  ASSERT_EQ(status, 0);
+  const Picture page(path("graphics-read-1.png"));
+  ASSERT_TRUE(page.loaded());
+  EXPECT_TRUE(page.ink(18, 0, 20, 2));       // the line's start, 1/4 in
+  EXPECT_TRUE(page.ink(590, 700, 594, 710)); // its end, the tenth inch
+  EXPECT_FALSE(page.marked(0, 0, 16, 720));  // the margin
+  EXPECT_FALSE(page.marked(0, 722, 612, 792));
+}
+
 #ifndef ZEP_SANITIZED  // the sanitizers reserve more address space
+// Short of memory, at any point of the run, zep-preview says so and exits
+// 1 with no output left, or draws the page whole: never a blank page, a
+// crash or a part of a file. The limits step through where each stream's
+// run starts to fit.
+TEST_F(PreviewTest, ShortOfMemoryItSaysSo) {
+  std::string image = std::string("\x1bK\xe0\x01", 4);
+  for (int i = 0; i < 480; ++i)
+    image.push_back(static_cast<char>(i & 0xFF));
+  std::string dots;
+  for (int i = 0; i < 2000; ++i)
+    dots += image + "\r";
+  // 24-pin graphics 8 inches wide down a whole form, a band a line.
+  std::string fine = std::string("\x1b" "3\x01", 3);
+  for (int band = 0; band < 2000; ++band)
+    fine += std::string("\x1b*\x47\x40\x06", 5) + std::string(9600, '\xff') +
+            "\r\n";
+  const std::pair<const char*, std::string> streams[] = {{"dots", dots},
+                                                         {"fine", fine}};
+  for (const auto& [name, stream] : streams) {
+    write_file(path("short.prn"), stream + "\f");
+    for (const char* out : {"short.pdf", "short.png"}) {
+      for (int megabytes = 14; megabytes <= 40; megabytes += 2) {
+        SCOPED_TRACE(std::string(name) + " to " + out + " in " +
+                     std::to_string(megabytes) + " MB");
+        fs::remove(path("short.pdf"));
+        fs::remove(path("short-1.png"));
+        int status = 0;
+        const std::string said = command_output(
+            "cd " + dir_.string() + " && (ulimit -v " +
+                std::to_string(megabytes * 1024) + "; " + ZEP_PREVIEW_BINARY +
+                " -o " + out + " short.prn 2>&1; echo \" $?\")",
+            &status);
+        if (said.find("error while loading shared libraries") !=
+            std::string::npos)
+          continue;  // too little to start at all
+        const bool pdf = std::string(out) == "short.pdf";
+        const std::string drawn = pdf ? path("short.pdf") : path("short-1.png");
+        if (said.ends_with(" 0\n")) {
+          EXPECT_EQ(said.rfind("zep-preview: 1 page to ", 0), 0u) << said;
+          if (pdf)
+            EXPECT_EQ(pages(drawn), 1);
+          else
+            EXPECT_TRUE(Picture(drawn).loaded());
+        } else {
+          EXPECT_TRUE(said.ends_with(" 1\n")) << said;
+          EXPECT_NE(said.find("out of memory"), std::string::npos) << said;
+          EXPECT_FALSE(fs::exists(drawn));
+        }
+      }
+    }
+  }
+}
+
 // Overprinting adds no mark where the same one stands: text struck five
 // million times in one place, bit images fired over one line, a million
 // lines at no spacing, each drawn in little memory.

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <set>
 #include <string>
+#include <tuple>
 
 namespace zep::preview {
 namespace {
@@ -258,6 +261,36 @@ TEST(EscpInterpreter, NationalSetsReplaceTheirTwelveCharacters) {
   }
 }
 
+// One column of a bit image as the head fires it: across in 1/720 inch,
+// the line's top in 1/216 inch, 1/1080 inch between pins, the pins that
+// count and those fired (bit pins-1 the top pin).
+struct DotColumn {
+  int x, y, pin_pitch, pins;
+  std::uint64_t fired;
+};
+
+// A dot: its pin spacing, across, and its top in 1/1080 inch.
+using Dot = std::tuple<int, int, int>;
+
+std::set<Dot> dots_of(const std::vector<DotColumn>& columns) {
+  std::set<Dot> dots;
+  for (const DotColumn& c : columns)
+    for (int pin = 0; pin < c.pins; ++pin)
+      if (c.fired >> (c.pins - 1 - pin) & 1)
+        dots.insert({c.pin_pitch, c.x, c.y * 5 + pin * c.pin_pitch});
+  return dots;
+}
+
+std::set<Dot> dots_of(const Form& form) {
+  std::set<Dot> dots;
+  for (const DotLayer& layer : form.dots)
+    for (int row = 0; row < layer.rows(); ++row)
+      for (int x = 0; x < kDotColumns; ++x)
+        if (layer.has(x, row))
+          dots.insert({layer.pin_pitch(), x, row});
+  return dots;
+}
+
 struct DotCase {
   const char* name;
   std::string bytes;
@@ -314,9 +347,26 @@ TEST(EscpInterpreter, DrawsBitImagesAsDots) {
     SCOPED_TRACE(c.name);
     std::vector<Form> forms = interpret(c.bytes);
     ASSERT_FALSE(forms.empty());
-    EXPECT_EQ(forms[0].dots, c.dots);
+    EXPECT_EQ(dots_of(forms[0]), dots_of(c.dots));
     EXPECT_TRUE(forms[0].glyphs.size() <= 2) << "no data printed as text";
   }
+}
+
+// A reset makes the line the head is on the new top of form: the dots
+// struck from there down go with it, those of a line above that reach
+// below it too (1/12-inch lines, 8 pins of 1/72: the lowest two are at or
+// past the next line's top).
+TEST(EscpInterpreter, AResetTakesTheDotsBelowTheLineToTheNewForm) {
+  const std::vector<Form> forms =
+      interpret("\x1b" "3\x12\x1bK\x01\x00\xff\n\x1bK\x01\x00\x81\x1b@"_b);
+  ASSERT_EQ(forms.size(), 2u);
+  EXPECT_EQ(forms[0].length, 18);
+  EXPECT_EQ(dots_of(forms[0]),
+            dots_of({{0, 0, 15, 8, 0xfc}}));  // the top six pins
+  std::set<Dot> carried = dots_of({{0, 0, 15, 8, 0x81}});  // the new line
+  for (int pin = 6; pin < 8; ++pin)  // and the first line's lowest two
+    carried.insert({15, 0, pin * 15 - 18 * 5});
+  EXPECT_EQ(dots_of(forms[1]), carried);
 }
 
 std::u32string printed_text(const std::string& bytes) {
