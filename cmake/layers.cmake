@@ -37,6 +37,7 @@ if(WIN32)
     src/platform/spooler_destination-win32.cc
     src/platform/text-win32.cc
     src/platform/write_all-win32.cc
+    src/platform/writer_thread-win32.cc
   )
   # The spooler's RAW jobs go through winspool.
   set(ZEP_OS_LIBRARIES winspool)
@@ -57,11 +58,13 @@ else()
     src/platform/scratch_file-posix.cc
     src/platform/spooler_destination-posix.cc
     src/platform/write_all-posix.cc
+    src/platform/writer_thread-posix.cc
   )
   # The spooler is CUPS, reached through its library, which zep loads only
   # when it spools: the headers come from here, the library at run time.
   find_package(Cups REQUIRED)
-  set(ZEP_OS_LIBRARIES ${CMAKE_DL_LIBS})
+  find_package(Threads REQUIRED)
+  set(ZEP_OS_LIBRARIES ${CMAKE_DL_LIBS} Threads::Threads)
 endif()
 zep_add_layer(platform
   SOURCES ${ZEP_OS_SOURCES}
@@ -81,7 +84,8 @@ endif()
 
 # The printer stream and its ESC/P sequences.
 zep_add_layer(printer
-  SOURCES src/printer/escp.cc src/printer/printer_stream.cc
+  SOURCES src/printer/block_writer.cc src/printer/escp.cc
+          src/printer/printer_stream.cc
   DEPENDS zep_platform)
 
 # A job's documents listed on the printer stream: pages, numbers, headers,

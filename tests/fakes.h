@@ -2,11 +2,13 @@
 #define ZEP_TESTS_FAKES_H_
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/platform.h"
@@ -25,10 +27,22 @@ class MemoryDestination : public PrinterDestination {
   }
   Status write(const char* data, std::size_t size) override {
     ++writes;
+    largest_write = std::max(largest_write, size);
+    if (blocks_until_stopped) {
+      // A printer that takes nothing: the write returns once a stop is
+      // asked for, every byte of it left for the delivery.
+      while (!blocks_until_stopped->pending())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      undelivered.assign(data, size);
+      return Status::interrupted(blocks_until_stopped->signal());
+    }
     if (bytes.size() + size > fail_after_bytes) {
-      bytes.append(data, fail_after_bytes - bytes.size());
+      const std::size_t taken = fail_after_bytes - bytes.size();
+      bytes.append(data, taken);
       if (stop_after_bytes) {
         stop_after_bytes->request(2);
+        if (keeps_undelivered)
+          undelivered.assign(data + taken, size - taken);
         return Status::interrupted(2);
       }
       return Status::error("No space left on device");
@@ -47,6 +61,8 @@ class MemoryDestination : public PrinterDestination {
     ++deliveries;
     if (wait_on_delivery)
       waiting();
+    bytes += undelivered;
+    undelivered.clear();
     bytes.append(data, size);
     return {};
   }
@@ -54,8 +70,15 @@ class MemoryDestination : public PrinterDestination {
     ++cancels;
     cancel_signal = signal;
   }
+  bool writes_from_any_thread() const override { return any_thread; }
 
   std::string bytes;
+  // What an interrupted write left, as a device keeps it for the delivery.
+  std::string undelivered;
+  bool keeps_undelivered = false;
+  const StopRequest* blocks_until_stopped = nullptr;
+  bool any_thread = false;  // the stream may write from its own thread
+  std::size_t largest_write = 0;
   std::size_t fail_after_bytes = std::string::npos;
   StopRequest* stop_after_bytes = nullptr;  // interrupt there, not fail
   bool fail_open = false;

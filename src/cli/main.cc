@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<PrinterDestination> destination =
       platform->make_destination(setting, line.files);
-  PrinterStream printer(*destination);
+  PrinterStream printer(*destination, PrinterStream::kBufferSize, &stop);
   ListingContext context{printer, *platform, stop};
   int status = run(line, context);
   Status console_status = console.finish();

@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<PrinterDestination> destination = platform.make_destination(
       {PrinterSetting::Kind::standard_output, ""}, {});
-  PrinterStream printer(*destination);
+  PrinterStream printer(*destination, PrinterStream::kBufferSize, &stop);
   ListingContext context{printer, platform, stop};
   context.page_finished = [&platform](std::int64_t page) {
     platform.page_finished(page);

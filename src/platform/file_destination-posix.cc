@@ -173,6 +173,8 @@ class FdDestination : public FileDestination {
   }
 
   bool held() const override { return fd_ >= 0; }
+  // A blocked write(2) returns on the writer thread's wake-up.
+  bool writes_from_any_thread() const override { return true; }
   Status write_held(const char* data, std::size_t size,
                     std::size_t* written) override {
     return write_all(fd_, data, size, stop(), nullptr, written);

@@ -48,6 +48,12 @@ class PrinterDestination {
   // Abandons the output after an interrupt by `signal`.
   virtual void cancel(int signal) = 0;
 
+  // Whether write() may be called from a thread other than the one that
+  // opened it (one thread at a time, the rest of the calls on the opener's):
+  // so for a descriptor that the writer thread's wake-up reaches when it
+  // blocks.
+  virtual bool writes_from_any_thread() const { return false; }
+
   // After a close that succeeded, what the user should be told of where
   // the output went ("request id is fx850-7 (1 file(s))\n"); mostly nothing.
   virtual std::string completion_note() const { return ""; }

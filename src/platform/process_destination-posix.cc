@@ -23,6 +23,9 @@ class ProcessDestination : public CancelledOnInterrupt {
                      const StopRequest& stop)
       : name_(console_safe(name)), argv_(std::move(argv)), stop_(stop) {}
   ~ProcessDestination() override { cancel(SIGTERM); }
+  // A write(2) to the pipe returns on the writer thread's wake-up; a reader
+  // gone is reaped wherever that shows.
+  bool writes_from_any_thread() const override { return true; }
 
   Status open() override {
     int fds[2];

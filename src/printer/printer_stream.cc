@@ -5,10 +5,14 @@
 namespace zep {
 
 PrinterStream::PrinterStream(PrinterDestination& destination,
-                             std::size_t buffer_size)
+                             std::size_t buffer_size, const StopRequest* stop)
     : destination_(destination),
       buffer_size_(buffer_size),
-      buffer_(buffer_size) {}
+      stop_(stop),
+      buffer_(buffer_size),
+      block_(buffer_.get()) {}
+
+PrinterStream::~PrinterStream() { stop_writer(); }
 
 bool PrinterStream::open() {
   open_tried_ = true;
@@ -19,6 +23,13 @@ bool PrinterStream::open() {
   }
   open_ = true;
   limit_ = buffer_size_;
+  if (stop_ != nullptr && destination_.writes_from_any_thread())
+    writer_ = BlockWriter::start(destination_, *stop_, kThreadedBlockSize,
+                                 kThreadedBlocks);
+  if (writer_) {
+    block_ = writer_->first_block();
+    limit_ = writer_->block_size();
+  }
   return true;
 }
 
@@ -26,10 +37,10 @@ void PrinterStream::write_slow(std::string_view bytes) {
   if (!ok() || (!open_tried_ && !open()))
     return;
   while (!bytes.empty()) {
-    if (used_ == limit_ && !flush())
+    if (used_ == limit_ && !hand_on())
       return;
     std::size_t n = std::min(bytes.size(), limit_ - used_);
-    std::memcpy(buffer_.get() + used_, bytes.data(), n);
+    std::memcpy(block_ + used_, bytes.data(), n);
     used_ += n;
     bytes.remove_prefix(n);
   }
@@ -38,27 +49,69 @@ void PrinterStream::write_slow(std::string_view bytes) {
 char* PrinterStream::reserve_slow(std::size_t size) {
   if (!ok() || (!open_tried_ && !open()))
     return nullptr;
-  if (size > limit_ - used_ && (!flush() || size > limit_))
+  if (size > limit_ - used_ && (!hand_on() || size > limit_))
     return nullptr;
-  return buffer_.get() + used_;
+  return block_ + used_;
 }
 
-bool PrinterStream::flush() {
+// No room from here on: a block kept for the rest after an interrupt
+// keeps its bytes.
+void PrinterStream::write_failed(const Status& status) {
+  error_ = status.prefixed("Cannot write to printer");
+  limit_ = used_;
+}
+
+bool PrinterStream::write_here() {
   if (!ok() || used_ == 0)
     return ok();
-  Status written = destination_.write(buffer_.get(), used_);
-  used_ = 0;
-  if (!written.ok()) {
-    error_ = written.prefixed("Cannot write to printer");
-    limit_ = 0;
-  }
+  Status written = destination_.write(block_, used_);
+  used_ = 0;  // what an interrupt left, the destination keeps
+  if (!written.ok())
+    write_failed(written);
   return ok();
+}
+
+bool PrinterStream::hand_on() {
+  if (!writer_)
+    return write_here();
+  if (!ok() || used_ == 0)
+    return ok();
+  Status queued = writer_->hand_on(&block_, used_);
+  // A block the writer did not take after an interrupt is part of the rest.
+  if (queued.ok() || !queued.is_interrupted())
+    used_ = 0;
+  if (!queued.ok())
+    write_failed(queued);
+  return ok();
+}
+
+// The blocks queued are written first; the block being filled is written
+// here, which spares a small file two hand-overs between threads.
+bool PrinterStream::flush() {
+  if (writer_ && ok()) {
+    if (Status drained = writer_->drain(); !drained.ok())
+      write_failed(drained);
+  }
+  return write_here();
+}
+
+std::string PrinterStream::stop_writer() {
+  if (!writer_)
+    return "";
+  std::string rest = writer_->take_back();
+  rest.append(block_, used_);
+  used_ = 0;
+  writer_.reset();
+  block_ = buffer_.get();
+  limit_ = 0;
+  return rest;
 }
 
 bool PrinterStream::close() {
   if (!open_)
     return ok();
   flush();
+  stop_writer();
   open_ = false;
   limit_ = 0;
   // Closed even after a failed write: a command must still be waited for.
@@ -72,12 +125,13 @@ bool PrinterStream::finish_after_interrupt(
     std::string_view tail, const std::function<void()>& waiting) {
   if (!open_)
     return ok();
+  // What the writer had queued, and the block being filled, in order.
+  std::string rest = writer_ ? stop_writer() : std::string(block_, used_);
+  used_ = 0;
   if (error_.is_interrupted())
     error_ = Status();
   if (ok()) {
-    std::string rest(buffer_.get(), used_);
     rest.append(tail);
-    used_ = 0;
     Status delivered =
         destination_.deliver_after_interrupt(rest.data(), rest.size(), waiting);
     if (!delivered.ok())
@@ -87,6 +141,7 @@ bool PrinterStream::finish_after_interrupt(
 }
 
 void PrinterStream::cancel(int signal) {
+  stop_writer();
   used_ = 0;
   limit_ = 0;
   if (!open_)

@@ -9,8 +9,10 @@
 #include <string_view>
 
 #include "platform/printer_destination.h"
+#include "printer/block_writer.h"
 #include "util/aligned_buffer.h"
 #include "util/status.h"
+#include "util/stop_request.h"
 
 namespace zep {
 
@@ -19,17 +21,26 @@ namespace zep {
 // prints nothing never opens it. The first failure (or interrupt) sticks:
 // after it, writes are dropped and ok() is false, and error() says what
 // happened.
+//
+// Given the run's stop request, and a destination that can be written from
+// any thread, full blocks of kThreadedBlockSize go to the destination from
+// a thread of their own while the listing goes on; flush() still returns
+// only once every byte before it was handed over.
 class PrinterStream {
  public:
   static constexpr std::size_t kBufferSize = 128 * 1024;
+  static constexpr std::size_t kThreadedBlockSize = 1024 * 1024;
+  static constexpr std::size_t kThreadedBlocks = 3;
 
   // `buffer_size` bytes are handed on at a time.
   explicit PrinterStream(PrinterDestination& destination,
-                         std::size_t buffer_size = kBufferSize);
+                         std::size_t buffer_size = kBufferSize,
+                         const StopRequest* stop = nullptr);
+  ~PrinterStream();
 
   void write(std::string_view bytes) {
     if (bytes.size() <= limit_ - used_) {
-      std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+      std::memcpy(block_ + used_, bytes.data(), bytes.size());
       used_ += bytes.size();
       return;
     }
@@ -41,14 +52,15 @@ class PrinterStream {
   // put together from parts.
   char* reserve(std::size_t size) {
     if (size <= limit_ - used_)
-      return buffer_.get() + used_;
+      return block_ + used_;
     return reserve_slow(size);
   }
   void commit(std::size_t size) { used_ += size; }
   // How much room a successful reserve() gave: at least what was asked.
   std::size_t room() const { return limit_ - used_; }
 
-  // Hands everything written so far to the destination.
+  // Hands everything written so far to the destination, and waits until
+  // it has taken it.
   bool flush();
   // Flushes and closes the destination, if it was ever opened.
   bool close();
@@ -75,11 +87,21 @@ class PrinterStream {
   void write_slow(std::string_view bytes);
   char* reserve_slow(std::size_t size);
   bool open();
+  // Passes the full block on, without waiting for it to be written.
+  bool hand_on();
+  // Writes the block being filled on this thread.
+  bool write_here();
+  void write_failed(const Status& status);
+  // Stops the writer thread: the bytes it had not written, in order.
+  std::string stop_writer();
 
   PrinterDestination& destination_;
   std::size_t buffer_size_;
+  const StopRequest* stop_;
   // Not zeroed: a listing of a small file should not pay for clearing it.
   AlignedBuffer buffer_;
+  std::unique_ptr<BlockWriter> writer_;
+  char* block_;  // being filled: buffer_, or one of the writer's blocks
   std::size_t used_ = 0;
   // Room in the buffer; 0 until the destination is open, so that the first
   // write takes the slow path and opens it.

@@ -44,15 +44,23 @@ void wait_until(const std::function<bool()>& ready) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-// Waits until `pid` is blocked in system call `number` (x86-64 numbering;
-// /proc/PID/syscall starts with it), so that a signal finds it there and
-// not still starting up.
+// Waits until a thread of `pid` is blocked in system call `number`
+// (x86-64 numbering; /proc/PID/task/TID/syscall starts with it), so that a
+// signal finds it there and not still starting up: the main thread, or
+// the one that writes a long listing's blocks. Fails the test when none
+// gets there.
 void wait_in_syscall(pid_t pid, long number) {
-  const std::string file = "/proc/" + std::to_string(pid) + "/syscall";
+  const fs::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  bool there = false;
   wait_until([&] {
-    std::string state = read_file(file);
-    return state.starts_with(std::to_string(number) + " ");
+    std::error_code error;
+    for (const fs::directory_entry& task : fs::directory_iterator(tasks, error))
+      if (read_file((task.path() / "syscall").string())
+              .starts_with(std::to_string(number) + " "))
+        return there = true;
+    return false;
   });
+  EXPECT_TRUE(there) << "no thread of " << pid << " in system call " << number;
 }
 
 constexpr long kWrite = 1, kPoll = 7, kOpenat = 257, kWait4 = 61;

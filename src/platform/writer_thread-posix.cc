@@ -1,0 +1,58 @@
+#include "platform/writer_thread.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <system_error>
+#include <thread>
+
+namespace zep::os {
+namespace {
+
+// SIGURG does nothing by default: caught by a handler that does nothing,
+// without SA_RESTART, it makes a blocked write return EINTR and no more.
+constexpr int kWakeSignal = SIGURG;
+
+void ignore_wake(int) {}
+
+void catch_wake_signal() {
+  struct sigaction action {};
+  action.sa_handler = ignore_wake;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;
+  sigaction(kWakeSignal, &action, nullptr);
+}
+
+class PosixWriterThread : public WriterThread {
+ public:
+  explicit PosixWriterThread(std::function<void()> body)
+      : thread_([body = std::move(body)] {
+          // The stop signals are the main thread's to take.
+          sigset_t stops;
+          sigemptyset(&stops);
+          for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+            sigaddset(&stops, signal);
+          pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+          body();
+        }) {}
+  ~PosixWriterThread() override { thread_.join(); }
+
+  void interrupt() override { pthread_kill(thread_.native_handle(), kWakeSignal); }
+
+ private:
+  std::thread thread_;
+};
+
+}  // namespace
+
+std::unique_ptr<WriterThread> start_writer_thread(std::function<void()> body) {
+  static const bool caught = (catch_wake_signal(), true);
+  static_cast<void>(caught);
+  try {
+    return std::make_unique<PosixWriterThread>(std::move(body));
+  } catch (const std::system_error&) {
+    return nullptr;
+  }
+}
+
+}  // namespace zep::os
