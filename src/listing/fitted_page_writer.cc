@@ -1,6 +1,9 @@
 #include "listing/fitted_page_writer.h"
 
+#include <algorithm>
+
 #include "listing/page_header.h"
+#include "listing/special_bytes.h"
 #include "printer/escp.h"
 
 namespace zep {
@@ -19,16 +22,6 @@ FittedPageWriter::FittedPageWriter(const ListingOptions& options,
     write_page_header(printer_, name_, page_, clock_);
 }
 
-namespace {
-
-// A byte that takes a column and means nothing more.
-bool plain(char c) {
-  const unsigned char u = static_cast<unsigned char>(c);
-  return u >= 0x20 && u != 0x7F;
-}
-
-}  // namespace
-
 // Plain bytes go in runs, as far as the row has room (or, when the rest
 // of the line is dropped, are passed over); the rest one at a time.
 void FittedPageWriter::write(const char* data, std::size_t size) {
@@ -39,9 +32,7 @@ void FittedPageWriter::write(const char* data, std::size_t size) {
       const std::ptrdiff_t room =
           dropping_ ? end - p
                     : columns_ - static_cast<int>(indent_) - column_;
-      const char* run = p;
-      while (run < end && run - p < room && plain(*run))
-        ++run;
+      const char* run = find_control_vector(p, p + std::min(room, end - p));
       if (run > p) {
         if (!dropping_) {
           printer_.write(std::string_view(p, static_cast<std::size_t>(run - p)));

@@ -67,11 +67,52 @@ inline const char* copy_plain_vector(const char* p, const char* stop,
   return copy_plain_scalar(p, stop, out);
 }
 
+#endif
+
+// Text fitted to the paper stops at every control code, since each may
+// move the head; everything else takes one column. The first control code
+// (below 0x20, or DEL) from `p` before `stop`, or `stop`.
+inline bool control_byte(char c) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  return u < 0x20 || u == 0x7F;
+}
+
+inline const char* find_control_scalar(const char* p, const char* stop) {
+  while (p < stop && !control_byte(*p))
+    ++p;
+  return p;
+}
+
+#if defined(__SSE2__)
+
+// find_control_scalar, 16 bytes at a time, reading nothing at or past
+// `stop`: a byte is a control code when the smaller of it and 0x1F is
+// itself, or when it is DEL.
+inline const char* find_control_vector(const char* p, const char* stop) {
+  const __m128i below_space = _mm_set1_epi8(0x1F);
+  const __m128i del = _mm_set1_epi8(0x7F);
+  while (stop - p >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i controls = _mm_or_si128(
+        _mm_cmpeq_epi8(_mm_min_epu8(bytes, below_space), bytes),
+        _mm_cmpeq_epi8(bytes, del));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(controls));
+    if (mask != 0)
+      return p + __builtin_ctz(mask);
+    p += 16;
+  }
+  return find_control_scalar(p, stop);
+}
+
 #else
 
 inline const char* copy_plain_vector(const char* p, const char* stop,
                                      const char*, char* out) {
   return copy_plain_scalar(p, stop, out);
+}
+
+inline const char* find_control_vector(const char* p, const char* stop) {
+  return find_control_scalar(p, stop);
 }
 
 #endif

@@ -4,11 +4,13 @@
 #include <uninorm.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/os.h"
@@ -16,6 +18,13 @@
 
 namespace zep::os {
 namespace {
+
+// Eight bytes at once, all ASCII: most text is nothing else.
+bool ascii_word(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return (word & 0x8080808080808080u) == 0;
+}
 
 // UTF-8 handed out composed (NFC), as code page 437 has its letters: an e
 // followed by a combining acute becomes é. Bytes that are not UTF-8 pass
@@ -118,6 +127,8 @@ class ComposedInput : public BlockDecoder {
     std::size_t at = 0;
     while (at < end) {
       std::size_t high = at;
+      while (high + 8 <= end && ascii_word(held.data() + high))
+        high += 8;
       while (high < end && static_cast<unsigned char>(held[high]) < 0xCC)
         ++high;
       // The character before a mark composes with it.
@@ -181,6 +192,42 @@ class ComposedInput : public BlockDecoder {
 
 };
 
+// Code page 437's byte for each character it has (0 where it has none), up
+// to its last, U+25A0: read once from iconv's own table, so that a letter
+// converts to what iconv makes of it, at a table's speed.
+using Pc437Letters = std::array<unsigned char, 0x25A1>;
+
+// Empty (all 0) when iconv cannot read its own table.
+Pc437Letters make_pc437_letters() {
+  Pc437Letters letters{};
+  iconv_t decode = ::iconv_open("UTF-32LE", "IBM437");
+  if (decode == reinterpret_cast<iconv_t>(-1))
+    return letters;
+  for (int b = 0x80; b <= 0xFF; ++b) {
+    char byte = static_cast<char>(b);
+    unsigned char wide[4] = {};
+    char* in = &byte;
+    char* out = reinterpret_cast<char*>(wide);
+    std::size_t in_left = 1, out_left = sizeof wide;
+    if (::iconv(decode, &in, &in_left, &out, &out_left) ==
+            static_cast<std::size_t>(-1) ||
+        out_left != 0)
+      continue;
+    const std::uint32_t c = wide[0] | wide[1] << 8 | wide[2] << 16 |
+                            static_cast<std::uint32_t>(wide[3]) << 24;
+    if (c >= 0x80 && c < letters.size() && letters[c] == 0)
+      letters[c] = static_cast<unsigned char>(b);
+  }
+  ::iconv_close(decode);
+  return letters;
+}
+
+// Made at the first use and kept for the run.
+const Pc437Letters* pc437_letters() {
+  static const Pc437Letters letters = make_pc437_letters();
+  return &letters;
+}
+
 class Pc437Input : public BlockDecoder {
  public:
   Pc437Input(std::unique_ptr<InputFile> file, const char* from)
@@ -189,6 +236,8 @@ class Pc437Input : public BlockDecoder {
         iconv_(::iconv_open("IBM437//TRANSLIT", from)),
         open_error_(iconv_ == reinterpret_cast<iconv_t>(-1) ? errno : 0) {
     out_.resize(3 * kBlock + 16);
+    if (std::strcmp(from, "UTF-8") == 0)
+      letters_ = pc437_letters();
   }
   ~Pc437Input() override {
     if (iconv_ != reinterpret_cast<iconv_t>(-1))
@@ -236,10 +285,17 @@ class Pc437Input : public BlockDecoder {
       if (run + kLongAscii > in_left)
         run = in_left;
       std::size_t run_left = run;
+      if (letters_ != nullptr) {
+        take_letters(&in, &run_left, &to, &out_left);
+        in_left -= run - run_left;
+        if (run_left == 0)
+          continue;
+      }
+      const std::size_t span = run_left;
       const std::size_t converted =
           ::iconv(iconv_, &in, &run_left, &to, &out_left);
-      const bool at_end = run_left == in_left - (run - run_left);
-      in_left -= run - run_left;
+      const bool at_end = run_left == in_left - (span - run_left);
+      in_left -= span - run_left;
       if (converted != static_cast<std::size_t>(-1))
         continue;
       if ((errno == EINVAL && at_end && !ended_) || errno == E2BIG ||
@@ -258,14 +314,37 @@ class Pc437Input : public BlockDecoder {
     out_end_ = static_cast<std::size_t>(to - out_.data());
   }
 
+  // The run's leading characters that code page 437 has as they are (and
+  // ASCII), straight from the table; iconv takes the rest of the run from
+  // the first that it has not, or that is not UTF-8 or cut.
+  void take_letters(char** in, std::size_t* left, char** to,
+                    std::size_t* room) const {
+    while (*left > 0 && *room > 0) {
+      const unsigned char lead = static_cast<unsigned char>(**in);
+      std::size_t length = 1;
+      unsigned char byte = lead;
+      if (lead >= 0x80) {
+        const std::string_view rest(*in, *left);
+        length = utf8::character_length(rest);
+        if (length == 0)
+          return;
+        const char32_t c = utf8::decode(rest, length);
+        byte = c < letters_->size() ? (*letters_)[c] : 0;
+        if (byte == 0)
+          return;
+      }
+      *(*to)++ = static_cast<char>(byte);
+      --*room;
+      *in += length;
+      *left -= length;
+    }
+  }
+
   // How many bytes below 0x80 `data` starts with: eight at a time.
   static std::size_t ascii_run(const char* data, std::size_t size) {
     std::size_t n = 0;
-    for (std::uint64_t word; n + 8 <= size; n += 8) {
-      std::memcpy(&word, data + n, 8);
-      if (word & 0x8080808080808080u)
-        break;
-    }
+    while (n + 8 <= size && ascii_word(data + n))
+      n += 8;
     while (n < size && static_cast<unsigned char>(data[n]) < 0x80)
       ++n;
     return n;
@@ -275,6 +354,7 @@ class Pc437Input : public BlockDecoder {
   const char* from_;
   iconv_t iconv_;
   int open_error_;  // why iconv_open failed, or 0
+  const Pc437Letters* letters_ = nullptr;  // for UTF-8 alone
 };
 
 }  // namespace

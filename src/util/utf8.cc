@@ -1,5 +1,8 @@
 #include "util/utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace zep::utf8 {
 
 std::size_t character_length(std::string_view text) {
@@ -52,6 +55,16 @@ bool is_cut_character(std::string_view text) {
            (lead == 0xF4 && byte(1) > 0x8F));
 }
 
+namespace {
+
+bool ascii_word(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return (word & 0x8080808080808080u) == 0;
+}
+
+}  // namespace
+
 void Validator::feed(std::string_view bytes) {
   std::size_t i = 0;
   // The end of a character the last block cut.
@@ -64,6 +77,11 @@ void Validator::feed(std::string_view bytes) {
       valid_ = false;
   }
   while (valid_ && i < bytes.size()) {
+    // ASCII, eight bytes at a time: most text is nothing else.
+    while (i + 8 <= bytes.size() && ascii_word(bytes.data() + i))
+      i += 8;
+    if (i == bytes.size())
+      break;
     if (static_cast<unsigned char>(bytes[i]) < 0x80) {
       ++i;
       continue;

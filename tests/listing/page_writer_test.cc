@@ -139,6 +139,24 @@ TEST(SpecialBytes, VectorCopyStopsWhereTheScalarOneDoes) {
   }
 }
 
+// Every byte value at every place of a stretch, against the scalar scan:
+// the vector one stops at the same control code, or at the stop.
+TEST(SpecialBytes, VectorControlScanStopsWhereTheScalarOneDoes) {
+  for (int value = 0; value < 256; ++value) {
+    for (std::size_t at = 0; at < 40; ++at) {
+      std::string buffer(40, 'x');
+      buffer[at] = static_cast<char>(value);
+      const char* base = buffer.data();
+      for (std::size_t from = 0; from <= 40; from += 3)
+        for (std::size_t stop = from; stop <= 40; ++stop)
+          ASSERT_EQ(find_control_vector(base + from, base + stop),
+                    find_control_scalar(base + from, base + stop))
+              << "byte " << value << " at " << at << ", from " << from
+              << " to " << stop;
+    }
+  }
+}
+
 TEST(PageWriter, BothScansAgreeOnRandomText) {
   std::mt19937 rng(1990);
   const char alphabet[] = "ab\r\n\x1a\t\0";

@@ -36,6 +36,9 @@ TEST(Utf8ToPc437, ConvertsInAnyPieces) {
       {"transliterated", "\xe2\x80\x93 \xe2\x80\x9cq\xe2\x80\x9d \xe2\x82\xac",
        "- \"q\" EUR"},
       {"not_in_437", "\xe2\x9c\x93", "?"},
+      // Letters 437 has, one it has not, then more it has, in one run.
+      {"letters_around_a_transliteration",
+       "\xc3\xa9\xe2\x82\xac\xc3\x9f\xe2\x96\x88", "\x82" "EUR\xe1\xdb"},
       // A DOS file already in 437 is not UTF-8: its bytes pass as they are.
       {"pc437_passes", "\x82\x94\xda\xc4\xff", "\x82\x94\xda\xc4\xff"},
       {"cut_at_the_end", "ab\xc3", "ab\xc3"},
