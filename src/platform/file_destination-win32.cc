@@ -171,6 +171,8 @@ class HandleDestination : public FileDestination {
   }
 
   bool held() const override { return handle_ != nullptr; }
+  // A blocked WriteFile returns when the writer thread is cancelled.
+  bool writes_from_any_thread() const override { return true; }
   Status write_held(const char* data, std::size_t size,
                     std::size_t* written) override {
     return write_all(handle_, data, size, stop(), written);

@@ -49,6 +49,9 @@ class ProcessDestination : public CancelledOnInterrupt {
     return status;
   }
 
+  // A blocked WriteFile to the pipe returns when the writer thread is
+  // cancelled.
+  bool writes_from_any_thread() const override { return true; }
   Status write(const char* data, std::size_t size) override {
     Status status = write_all(pipe_, data, size, stop_);
     if (status.ok() || status.is_interrupted())

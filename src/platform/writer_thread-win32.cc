@@ -1,11 +1,57 @@
 #include "platform/writer_thread.h"
 
-namespace zep::os {
+#include <windows.h>
 
-// A console event cancels the blocked call of the main thread alone
-// (CancelSynchronousIo): the stream's writes stay there.
-std::unique_ptr<WriterThread> start_writer_thread(std::function<void()>) {
-  return nullptr;
+#include <future>
+#include <system_error>
+#include <thread>
+
+namespace zep::os {
+namespace {
+
+// Console events reach the main thread's calls; this thread's blocked
+// WriteFile is cancelled by name (CancelSynchronousIo), and write_all
+// then sees the stop. The thread's own handle is taken inside it: the
+// library's thread handle is not the system's.
+class Win32WriterThread : public WriterThread {
+ public:
+  explicit Win32WriterThread(std::function<void()> body) {
+    std::promise<HANDLE> started;
+    std::future<HANDLE> handle = started.get_future();
+    thread_ = std::thread([body = std::move(body), &started] {
+      HANDLE self = nullptr;
+      ::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(),
+                        ::GetCurrentProcess(), &self, 0, FALSE,
+                        DUPLICATE_SAME_ACCESS);
+      started.set_value(self);
+      body();
+    });
+    handle_ = handle.get();
+  }
+  ~Win32WriterThread() override {
+    thread_.join();
+    if (handle_ != nullptr)
+      ::CloseHandle(handle_);
+  }
+
+  void interrupt() override {
+    if (handle_ != nullptr)
+      ::CancelSynchronousIo(handle_);
+  }
+
+ private:
+  std::thread thread_;
+  HANDLE handle_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<WriterThread> start_writer_thread(std::function<void()> body) {
+  try {
+    return std::make_unique<Win32WriterThread>(std::move(body));
+  } catch (const std::system_error&) {
+    return nullptr;
+  }
 }
 
 }  // namespace zep::os

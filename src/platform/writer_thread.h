@@ -20,9 +20,8 @@ class WriterThread {
   virtual void interrupt() = 0;
 };
 
-// Runs `body` on a new thread; null where none can be had, and on a system
-// whose blocked writes nothing here can reach (the stream then writes on
-// the caller's thread).
+// Runs `body` on a new thread; null where none can be had (the stream
+// then writes on the caller's thread).
 std::unique_ptr<WriterThread> start_writer_thread(std::function<void()> body);
 
 }  // namespace zep::os
