@@ -26,6 +26,16 @@ bool ascii_word(const char* p) {
   return (word & 0x8080808080808080u) == 0;
 }
 
+// Whether any of eight bytes is 0xCC or above: a byte is when its top bit
+// is set and its low seven bits reach 0x4C, which adding 0x34 carries into
+// bit 7 (0x7F + 0x34 stays within the byte).
+bool has_byte_from_cc(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  const std::uint64_t low = (word & 0x7F7F7F7F7F7F7F7Fu) + 0x3434343434343434u;
+  return (low & word & 0x8080808080808080u) != 0;
+}
+
 // UTF-8 handed out composed (NFC), as code page 437 has its letters: an e
 // followed by a combining acute becomes é. Bytes that are not UTF-8 pass
 // as they are. A block is composed up to its last starter, which waits
@@ -127,7 +137,7 @@ class ComposedInput : public BlockDecoder {
     std::size_t at = 0;
     while (at < end) {
       std::size_t high = at;
-      while (high + 8 <= end && ascii_word(held.data() + high))
+      while (high + 8 <= end && !has_byte_from_cc(held.data() + high))
         high += 8;
       while (high < end && static_cast<unsigned char>(held[high]) < 0xCC)
         ++high;
@@ -319,25 +329,43 @@ class Pc437Input : public BlockDecoder {
   // the first that it has not, or that is not UTF-8 or cut.
   void take_letters(char** in, std::size_t* left, char** to,
                     std::size_t* room) const {
-    while (*left > 0 && *room > 0) {
-      const unsigned char lead = static_cast<unsigned char>(**in);
-      std::size_t length = 1;
-      unsigned char byte = lead;
-      if (lead >= 0x80) {
-        const std::string_view rest(*in, *left);
+    unsigned char* from = reinterpret_cast<unsigned char*>(*in);
+    unsigned char* const end = from + *left;
+    char* out = *to;
+    char* const out_end = out + *room;
+    const Pc437Letters& letters = *letters_;
+    while (from < end && out < out_end) {
+      const unsigned char lead = *from;
+      if (lead < 0x80) {
+        *out++ = static_cast<char>(lead);
+        ++from;
+        continue;
+      }
+      std::size_t length;
+      char32_t c;
+      if (lead >= 0xC2 && lead < 0xE0 && end - from > 1 &&
+          (from[1] & 0xC0) == 0x80) {
+        // Two bytes: the letters of Latin text, without the general rule.
+        length = 2;
+        c = (lead & 0x1Fu) << 6 | (from[1] & 0x3Fu);
+      } else {
+        const std::string_view rest(reinterpret_cast<const char*>(from),
+                                    static_cast<std::size_t>(end - from));
         length = utf8::character_length(rest);
         if (length == 0)
-          return;
-        const char32_t c = utf8::decode(rest, length);
-        byte = c < letters_->size() ? (*letters_)[c] : 0;
-        if (byte == 0)
-          return;
+          break;
+        c = utf8::decode(rest, length);
       }
-      *(*to)++ = static_cast<char>(byte);
-      --*room;
-      *in += length;
-      *left -= length;
+      const unsigned char byte = c < letters.size() ? letters[c] : 0;
+      if (byte == 0)
+        break;
+      *out++ = static_cast<char>(byte);
+      from += length;
     }
+    *left = static_cast<std::size_t>(end - from);
+    *room = static_cast<std::size_t>(out_end - out);
+    *in = reinterpret_cast<char*>(from);
+    *to = out;
   }
 
   // How many bytes below 0x80 `data` starts with: eight at a time.

@@ -82,8 +82,15 @@ void Validator::feed(std::string_view bytes) {
       i += 8;
     if (i == bytes.size())
       break;
-    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+    const unsigned char lead = static_cast<unsigned char>(bytes[i]);
+    if (lead < 0x80) {
       ++i;
+      continue;
+    }
+    // The two-byte letters of Latin text, without the general rule.
+    if (lead >= 0xC2 && lead < 0xE0 && i + 1 < bytes.size() &&
+        is_continuation(bytes[i + 1])) {
+      i += 2;
       continue;
     }
     std::string_view rest = bytes.substr(i);
