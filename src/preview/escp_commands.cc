@@ -56,8 +56,9 @@ std::span<const CommandRow> PrinterModel::rows() {
       // Control codes. BEL, DC3 and ESC's high-bit twin do nothing that
       // shows, but they are not idle: ESC I 1 does not print them.
       {C, 0x07, nullptr, nullptr, nullptr},
-      {C, 0x08, nullptr, nullptr,  // BS
+      {C, 0x08, nullptr, nullptr,  // BS: prints the buffer, then moves
        [](M& m, A) {
+         m.commit_line();
          m.x_ = std::max(m.left_margin_, m.x_ - m.cell_width() - m.extra_space_);
        }},
       {C, 0x09, nullptr, nullptr, [](M& m, A) { m.horizontal_tab(); }},

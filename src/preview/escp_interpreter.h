@@ -28,6 +28,9 @@ class EscpInterpreter {
   // rests on included when anything was printed on it or it was fed
   // part-way. A form that the last form feed brought up fresh is not.
   std::vector<Form> forms() const { return printer_.forms(); }
+  // Whether a form held more glyphs than the model keeps
+  // (PrinterModel::kMostGlyphsOnAForm).
+  bool overfull() const { return printer_.overfull(); }
   // The same, handed over at the end of the stream, with nothing copied.
   std::vector<Form> take_forms() { return printer_.take_forms(); }
 

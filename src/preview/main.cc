@@ -130,6 +130,13 @@ zep::Status interpret(const std::string& input,
       break;
     first = false;
     interpreter->feed(std::string_view(buffer.data(), n));
+    if (interpreter->overfull()) {
+      status = zep::Status::error(
+          input + ": more than " +
+          std::to_string(zep::preview::PrinterModel::kMostGlyphsOnAForm) +
+          " different characters on one form, more than a page can hold");
+      break;
+    }
     for (zep::preview::Form& form : interpreter->take_finished_forms())
       if (status.ok())
         status = pages->add(std::move(form));

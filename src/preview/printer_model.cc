@@ -10,6 +10,10 @@ namespace {
 // Dot rows (1/1080 inch) in a line-spacing unit (1/216 inch).
 constexpr int kRowsPerUnit = kPinUnits / kVerticalUnits;
 
+// The printer's line buffer holds one line: one that fills it, the head
+// sent back and forth over it, is printed.
+constexpr std::size_t kLineBufferGlyphs = 2048;
+
 // Dot columns of one graphics byte, in 1/240 inch, by ESC * density mode.
 constexpr int kGraphicsDensity[8] = {60, 120, 120, 240, 80, 72, 90, 144};
 
@@ -214,6 +218,12 @@ void PrinterModel::bit_image(unsigned char mode_number,
 }
 
 void PrinterModel::print_glyph(char32_t ch) {
+  if (forms_.back().glyphs.size() - line_start_ >= kLineBufferGlyphs)
+    commit_line();
+  if (placed_.size() >= kMostGlyphsOnAForm) {
+    overfull_ = true;
+    return;
+  }
   int width = cell_width();
   // The line wraps when a character would pass the right margin: only
   // then, so a line that fills the margin exactly adds no blank line.

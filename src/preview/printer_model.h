@@ -40,6 +40,14 @@ class PrinterModel {
   // The command table; its actions are the printer's own.
   static std::span<const CommandRow> rows();
 
+  // A form holds at most this many different glyphs: a page of condensed
+  // text at the finest spacing, each struck in a few styles, has fewer. A
+  // stream that puts more on one form (one made to, since the same glyph
+  // struck again adds none) is refused rather than drawn in memory without
+  // bound.
+  static constexpr std::size_t kMostGlyphsOnAForm = 400000;
+  bool overfull() const { return overfull_; }
+
  private:
   void control(unsigned char c);
   void print_glyph(char32_t ch);
@@ -123,6 +131,7 @@ class PrinterModel {
   int form_length_ = kDefaultFormLength;
   std::size_t line_start_ = 0;  // first glyph of the unprinted line
   bool fed_ = false;  // the current form has moved or been printed on
+  bool overfull_ = false;
 };
 
 }  // namespace zep::preview

@@ -452,8 +452,14 @@ TEST_F(PreviewTest, OverprintingCostsNoMemory) {
   std::string spacing = "\x1b" "3" + std::string(1, '\0');
   for (int i = 0; i < 1000000; ++i)
     spacing += "x\n";
+  std::string backspaced;
+  for (int i = 0; i < 5000000; ++i)
+    backspaced += "A\b";
   const std::pair<const char*, std::string> streams[] = {
-      {"text", text}, {"dots", dots}, {"spacing", spacing}};
+      {"text", text},
+      {"dots", dots},
+      {"spacing", spacing},
+      {"backspaced", backspaced}};
   for (const auto& [name, stream] : streams) {
     SCOPED_TRACE(name);
     write_file(path("over.prn"), stream + "\f");
@@ -465,6 +471,30 @@ TEST_F(PreviewTest, OverprintingCostsNoMemory) {
     EXPECT_EQ(out, "zep-preview: 1 page to over.pdf\n0\n");
     EXPECT_EQ(pages(path("over.pdf")), 1);
   }
+}
+#endif
+
+#ifndef ZEP_SANITIZED  // the sanitizers reserve more address space
+// A form made to hold more different characters than a page prints (94
+// of them in 80 columns on 420 lines 1/216 inch apart) is refused with
+// its reason, in little memory, and nothing is drawn.
+TEST_F(PreviewTest, AFormOfTooManyCharactersIsRefused) {
+  std::string stream;
+  for (int line = 0; line < 420; ++line) {
+    for (char c = '!'; c <= '~'; ++c)
+      stream += std::string("\x1b$\0\0", 4) + std::string(80, c) + "\r";
+    stream += std::string("\x1bJ\x01", 3);
+  }
+  write_file(path("many.prn"), stream + "\f");
+  int status = 0;
+  const std::string said = command_output(
+      "cd " + dir_.string() + " && (ulimit -v 262144; " + ZEP_PREVIEW_BINARY +
+          " -o many.pdf many.prn 2>&1; echo $?)",
+      &status);
+  EXPECT_EQ(said,
+            "zep-preview: many.prn: more than 400000 different characters on "
+            "one form, more than a page can hold\n1\n");
+  EXPECT_FALSE(fs::exists(path("many.pdf")));
 }
 #endif
 

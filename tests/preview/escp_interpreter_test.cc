@@ -472,5 +472,37 @@ TEST(EscpInterpreter, CancelAndDeleteDropUnprintedText) {
   EXPECT_EQ(find(forms, 'y')->y, 36);
 }
 
+// BS prints the buffer before it moves back: DEL can no longer take what
+// stood before it, and a character struck again over a backspace is one
+// mark, however often.
+TEST(EscpInterpreter, BackspacePrintsTheBuffer) {
+  const std::vector<Form> forms = interpret("ab\b\x7f" "c");
+  std::string text;
+  for (const PlacedGlyph& g : forms[0].glyphs)
+    text += static_cast<char>(g.ch);
+  EXPECT_EQ(text, "abc");
+  std::string struck;
+  for (int i = 0; i < 10000; ++i)
+    struck += "A\b";
+  EXPECT_EQ(interpret(struck)[0].glyphs.size(), 1u);
+}
+
+// A form with more different glyphs than any page prints is refused, not
+// kept: 94 characters in 80 columns on 60 lines 1/216 inch apart.
+TEST(EscpInterpreter, AFormOfTooManyGlyphsIsRefused) {
+  std::string stream;
+  for (int line = 0; line < 60; ++line) {
+    for (char c = '!'; c <= '~'; ++c)
+      stream += "\x1b$\x00\x00"_b + std::string(80, c) + "\r";
+    stream += "\x1bJ\x01";
+  }
+  EscpInterpreter interpreter;
+  interpreter.feed(stream);
+  EXPECT_TRUE(interpreter.overfull());
+  EscpInterpreter fewer;
+  fewer.feed(stream.substr(0, stream.size() / 2));
+  EXPECT_FALSE(fewer.overfull());
+}
+
 }  // namespace
 }  // namespace zep::preview
