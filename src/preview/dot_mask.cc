@@ -23,9 +23,6 @@ constexpr double kSmallestDotInches = 0.2 / 25.4;
 // step that every dot's column and the line's offset fall on, as long as
 // a dot stays three pixels wide (a 240-dpi image: 1/240 inch, its 1/72-inch
 // dots three pixels).
-constexpr std::size_t kCopiesCairoMakes = 3;
-constexpr std::size_t kDeflateRoom = 1 << 20;
-
 struct Grid {
   int rows_per_pixel;     // dot rows (1/1080 inch) a mask row
   int columns_per_pixel;  // dot columns (1/720 inch) a mask column
@@ -226,6 +223,9 @@ cairo_surface_t* coverage_surface(const BitMask& mask, double across,
 // cairo 1.16 keeps a copy of a mask and deflates it when the page is
 // shown, and crashes there rather than report an allocation that fails.
 // So the room for that is asked for first, and given back.
+constexpr std::size_t kCopiesCairoMakes = 3;
+constexpr std::size_t kDeflateRoom = 1 << 20;
+
 bool room_to_write(cairo_surface_t* surface) {
   const std::size_t bytes =
       static_cast<std::size_t>(cairo_image_surface_get_stride(surface)) *
@@ -254,7 +254,6 @@ cairo_status_t draw_layer(cairo_t* cr, const DotLayer& layer, int form_length,
       static_cast<double>(grid.rows_per_pixel) / kPinUnits;
   cairo_surface_t* surface;
   cairo_save(cr);
-  // cairo keeps a copy of the surface it is given: the bits go first.
   if (pixels_per_inch <= 0) {
     surface = a1_surface(mask);
     cairo_scale(cr, pixel_width, pixel_height);
@@ -266,6 +265,7 @@ cairo_status_t draw_layer(cairo_t* cr, const DotLayer& layer, int form_length,
         static_cast<int>(std::ceil(height * pixel_height * pixels_per_inch)));
     cairo_scale(cr, inch, inch);
   }
+  // cairo keeps a copy of the surface it is given: our bits go first.
   mask.bits = {};
   cairo_status_t status = cairo_surface_status(surface);
   if (status == CAIRO_STATUS_SUCCESS && !room_to_write(surface))
