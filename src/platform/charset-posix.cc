@@ -19,13 +19,6 @@
 namespace zep::os {
 namespace {
 
-// Eight bytes at once, all ASCII: most text is nothing else.
-bool ascii_word(const char* p) {
-  std::uint64_t word;
-  std::memcpy(&word, p, sizeof word);
-  return (word & 0x8080808080808080u) == 0;
-}
-
 // Whether any of eight bytes is 0xCC or above: a byte is when its top bit
 // is set and its low seven bits reach 0x4C, which adding 0x34 carries into
 // bit 7 (0x7F + 0x34 stays within the byte).
@@ -371,7 +364,7 @@ class Pc437Input : public BlockDecoder {
   // How many bytes below 0x80 `data` starts with: eight at a time.
   static std::size_t ascii_run(const char* data, std::size_t size) {
     std::size_t n = 0;
-    while (n + 8 <= size && ascii_word(data + n))
+    while (n + 8 <= size && utf8::ascii_word(data + n))
       n += 8;
     while (n < size && static_cast<unsigned char>(data[n]) < 0x80)
       ++n;

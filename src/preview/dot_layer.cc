@@ -9,17 +9,6 @@ namespace {
 constexpr std::size_t kWords = kDotColumns / 64;
 }
 
-void DotLayer::set(int x, int row) {
-  if (x < 0 || x >= kDotColumns || row < 0)
-    return;
-  if (static_cast<std::size_t>(row) >= rows_.size())
-    rows_.resize(static_cast<std::size_t>(row) + 1);
-  std::vector<std::uint64_t>& words = rows_[row];
-  if (words.empty())
-    words.resize(kWords);
-  words[x / 64] |= std::uint64_t{1} << (x % 64);
-}
-
 void DotLayer::strike(int x, int top, int pitch, int pins,
                       std::uint64_t fired) {
   if (x < 0 || x >= kDotColumns || top < 0 || fired == 0)

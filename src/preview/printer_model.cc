@@ -58,16 +58,21 @@ PrinterModel::PrinterModel() {
   set_default_tabs();
 }
 
+bool PrinterModel::on_fresh_form() const {
+  return !fed_ && forms_.back().glyphs.empty() && forms_.back().dots.empty();
+}
+
 std::vector<Form> PrinterModel::forms() const {
   std::vector<Form> out = forms_;
-  if (!fed_ && out.back().glyphs.empty() && out.back().dots.empty())
+  if (on_fresh_form())
     out.pop_back();
   return out;
 }
 
 std::vector<Form> PrinterModel::take_forms() {
+  const bool fresh = on_fresh_form();
   std::vector<Form> out = std::move(forms_);
-  if (!fed_ && out.back().glyphs.empty() && out.back().dots.empty())
+  if (fresh)
     out.pop_back();
   forms_.assign(1, Form{form_length_, {}, {}});
   placed_.clear();

@@ -49,6 +49,8 @@ class PrinterModel {
   bool overfull() const { return overfull_; }
 
  private:
+  // The paper rests on a form that nothing has touched.
+  bool on_fresh_form() const;
   void control(unsigned char c);
   void print_glyph(char32_t ch);
 

@@ -1,8 +1,5 @@
 #include "util/utf8.h"
 
-#include <cstdint>
-#include <cstring>
-
 namespace zep::utf8 {
 
 std::size_t character_length(std::string_view text) {
@@ -54,16 +51,6 @@ bool is_cut_character(std::string_view text) {
            (lead == 0xF0 && byte(1) < 0x90) ||
            (lead == 0xF4 && byte(1) > 0x8F));
 }
-
-namespace {
-
-bool ascii_word(const char* p) {
-  std::uint64_t word;
-  std::memcpy(&word, p, sizeof word);
-  return (word & 0x8080808080808080u) == 0;
-}
-
-}  // namespace
 
 void Validator::feed(std::string_view bytes) {
   std::size_t i = 0;

@@ -2,10 +2,20 @@
 #define ZEP_UTIL_UTF8_H_
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 namespace zep::utf8 {
+
+// Eight bytes from `p`, all ASCII: most text is nothing else, and this
+// passes over it a word at a time.
+inline bool ascii_word(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return (word & 0x8080808080808080u) == 0;
+}
 
 // Whether `c` continues a character rather than starting one.
 inline bool is_continuation(char c) {

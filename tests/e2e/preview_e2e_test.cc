@@ -106,6 +106,17 @@ class PreviewTest : public ZepTest {
     EXPECT_EQ(status, 0);
     return std::make_unique<Picture>(path(name + "-1.png"));
   }
+  // zep-preview drawing `in` to `out` in `megabytes` of address space:
+  // what it said, then its status on a line of its own.
+  std::string drawn_within(int megabytes, const std::string& out,
+                           const std::string& in) {
+    int status = 0;
+    return command_output("cd " + dir_.string() + " && (ulimit -v " +
+                              std::to_string(megabytes * 1024) + "; " +
+                              ZEP_PREVIEW_BINARY + " -o " + out + " " + in +
+                              " 2>&1; echo $?)",
+                          &status);
+  }
   int pages(const std::string& pdf) {
     int status = 0;
     std::string info = command_output("pdfinfo " + pdf, &status);
@@ -409,25 +420,20 @@ TEST_F(PreviewTest, ShortOfMemoryItSaysSo) {
                      std::to_string(megabytes) + " MB");
         fs::remove(path("short.pdf"));
         fs::remove(path("short-1.png"));
-        int status = 0;
-        const std::string said = command_output(
-            "cd " + dir_.string() + " && (ulimit -v " +
-                std::to_string(megabytes * 1024) + "; " + ZEP_PREVIEW_BINARY +
-                " -o " + out + " short.prn 2>&1; echo \" $?\")",
-            &status);
+        const std::string said = drawn_within(megabytes, out, "short.prn");
         if (said.find("error while loading shared libraries") !=
             std::string::npos)
           continue;  // too little to start at all
         const bool pdf = std::string(out) == "short.pdf";
         const std::string drawn = pdf ? path("short.pdf") : path("short-1.png");
-        if (said.ends_with(" 0\n")) {
+        if (said.ends_with("\n0\n")) {
           EXPECT_EQ(said.rfind("zep-preview: 1 page to ", 0), 0u) << said;
           if (pdf)
             EXPECT_EQ(pages(drawn), 1);
           else
             EXPECT_TRUE(Picture(drawn).loaded());
         } else {
-          EXPECT_TRUE(said.ends_with(" 1\n")) << said;
+          EXPECT_TRUE(said.ends_with("\n1\n")) << said;
           EXPECT_NE(said.find("out of memory"), std::string::npos) << said;
           EXPECT_FALSE(fs::exists(drawn));
         }
@@ -463,12 +469,8 @@ TEST_F(PreviewTest, OverprintingCostsNoMemory) {
   for (const auto& [name, stream] : streams) {
     SCOPED_TRACE(name);
     write_file(path("over.prn"), stream + "\f");
-    int status = 0;
-    std::string out = command_output(
-        "cd " + dir_.string() + " && (ulimit -v 262144; " +
-            ZEP_PREVIEW_BINARY + " -o over.pdf over.prn 2>&1; echo $?)",
-        &status);
-    EXPECT_EQ(out, "zep-preview: 1 page to over.pdf\n0\n");
+    EXPECT_EQ(drawn_within(256, "over.pdf", "over.prn"),
+              "zep-preview: 1 page to over.pdf\n0\n");
     EXPECT_EQ(pages(path("over.pdf")), 1);
   }
 }
@@ -486,12 +488,7 @@ TEST_F(PreviewTest, AFormOfTooManyCharactersIsRefused) {
     stream += std::string("\x1bJ\x01", 3);
   }
   write_file(path("many.prn"), stream + "\f");
-  int status = 0;
-  const std::string said = command_output(
-      "cd " + dir_.string() + " && (ulimit -v 262144; " + ZEP_PREVIEW_BINARY +
-          " -o many.pdf many.prn 2>&1; echo $?)",
-      &status);
-  EXPECT_EQ(said,
+  EXPECT_EQ(drawn_within(256, "many.pdf", "many.prn"),
             "zep-preview: many.prn: more than 400000 different characters on "
             "one form, more than a page can hold\n1\n");
   EXPECT_FALSE(fs::exists(path("many.pdf")));
