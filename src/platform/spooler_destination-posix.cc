@@ -2,6 +2,7 @@
 // libcups, which tells the job's id, cancels it cleanly and gives the
 // scheduler's own reason when something fails.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -36,7 +37,17 @@ class SchedulerWatch {
     limit_ = seconds;
     cancelling_ = cancelling;
     quiet_since_ = {};
+    told_ = false;
   }
+  // The same for the document, whose progress the writer tells: a piece
+  // of it taken. A gap between two calls says nothing then, since a loaded
+  // machine makes gaps of its own while the scheduler takes nothing.
+  void limit_told(int seconds) {
+    limit(seconds);
+    told_ = true;
+    quiet_since_ = Clock::now();
+  }
+  void progressed() { quiet_since_ = Clock::now(); }
   bool stopped() const { return stopped_; }
   bool gave_up() const { return gave_up_; }
 
@@ -55,7 +66,8 @@ class SchedulerWatch {
     const Clock::time_point now = Clock::now();
     const auto quiet = std::chrono::duration<double>(kQuietSeconds);
     // A call long after the last one means progress came between them.
-    if (quiet_since_ == Clock::time_point{} || now - last_call_ > 3 * quiet)
+    if (!told_ &&
+        (quiet_since_ == Clock::time_point{} || now - last_call_ > 3 * quiet))
       quiet_since_ = now - std::chrono::duration_cast<Clock::duration>(quiet);
     last_call_ = now;
     if (now - quiet_since_ >= std::chrono::seconds(limit_)) {
@@ -68,6 +80,7 @@ class SchedulerWatch {
   const StopRequest& stop_;
   int limit_ = kAnswerSeconds;
   bool cancelling_ = false;
+  bool told_ = false;
   Clock::time_point quiet_since_{}, last_call_{};
   bool stopped_ = false, gave_up_ = false;
 };
@@ -163,13 +176,20 @@ class SpoolerDestination : public CancelledOnInterrupt {
       return failed;
     }
     document_started_ = true;
-    watch_.limit(SchedulerWatch::kProgressSeconds);
+    watch_.limit_told(SchedulerWatch::kProgressSeconds);
     return {};
   }
 
+  // In pieces, each one taken being progress.
   Status write(const char* data, std::size_t size) override {
-    if (cups_->cupsWriteRequestData(http_, data, size) != HTTP_STATUS_CONTINUE)
-      return failure(console_safe(queue_));
+    constexpr std::size_t kPiece = 64 * 1024;
+    for (std::size_t at = 0; at < size; at += kPiece) {
+      const std::size_t piece = std::min(kPiece, size - at);
+      if (cups_->cupsWriteRequestData(http_, data + at, piece) !=
+          HTTP_STATUS_CONTINUE)
+        return failure(console_safe(queue_));
+      watch_.progressed();
+    }
     return {};
   }
 
