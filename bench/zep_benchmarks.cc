@@ -1,4 +1,5 @@
-// Microbenchmarks of the hot path: the page writer on both scans, in
+// Microbenchmarks of the hot path: the page writers (both scans of the
+// command's, and the driver routes' fitted one), in
 // memory, with no system calls in the loop.
 
 #include <benchmark/benchmark.h>
@@ -7,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "listing/fitted_page_writer.h"
 #include "listing/page_writer.h"
 #include "printer/printer_stream.h"
 
@@ -83,6 +85,28 @@ void BM_PageWriter(benchmark::State& state) {
 BENCHMARK(BM_PageWriter)
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
+
+// The same text fitted to the paper, as the driver routes list it: rows of
+// 80 columns, the long lines wrapped. Arg 0: headers and numbers.
+void BM_FittedPageWriter(benchmark::State& state) {
+  const std::string& input = text();
+  zep::ListingOptions options;
+  options.page_headers = options.line_numbers = state.range(0) != 0;
+  NoClock clock;
+  for (auto _ : state) {
+    NullDestination destination;
+    zep::PrinterStream printer(destination);
+    zep::FittedPageWriter pages(options, printer, clock);
+    for (std::size_t at = 0; at < input.size(); at += 128 * 1024)
+      pages.write(input.data() + at,
+                  std::min<std::size_t>(128 * 1024, input.size() - at));
+    pages.finish();
+    printer.close();
+    benchmark::DoNotOptimize(destination.bytes);
+  }
+  state.SetBytesProcessed(state.iterations() * input.size());
+}
+BENCHMARK(BM_FittedPageWriter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -15,10 +15,14 @@ class FilterPlatform : public ConsolePlatform {
  public:
   explicit FilterPlatform(std::unique_ptr<Platform> system);
 
-  // A page of the job finished, for the scheduler's page log: "PAGE: N 1",
-  // a line for each page of each copy, since the copies are ours.
-  void page_finished(std::int64_t page) {
-    system().console().error("PAGE: " + std::to_string(page) + " 1\n");
+  // Pages of the job finished, for the scheduler's page log: "PAGE: N 1",
+  // a line for each page of each copy, since the copies are ours; the
+  // lines of one call in one write.
+  void pages_finished(std::int64_t first, std::int64_t last) {
+    std::string lines;
+    for (std::int64_t page = first; page <= last; ++page)
+      lines += "PAGE: " + std::to_string(page) + " 1\n";
+    system().console().error(lines);
   }
   // A "WARNING: " line of the scheduler's log.
   void warn(std::string_view text) {

@@ -80,8 +80,8 @@ int main(int argc, char** argv) {
       {PrinterSetting::Kind::standard_output, ""}, {});
   PrinterStream printer(*destination, PrinterStream::kBufferSize, &stop);
   ListingContext context{printer, platform, stop};
-  context.page_finished = [&platform](std::int64_t page) {
-    platform.page_finished(page);
+  context.pages_finished = [&platform](std::int64_t first, std::int64_t last) {
+    platform.pages_finished(first, last);
   };
   Status listed = list_job(job, context);
   // A log that cannot be written fails the job, as for zep; the scheduler

@@ -1,6 +1,9 @@
 #include "listing/fitted_page_writer.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <string_view>
 
 #include "listing/page_header.h"
 #include "listing/special_bytes.h"
@@ -22,28 +25,59 @@ FittedPageWriter::FittedPageWriter(const ListingOptions& options,
     write_page_header(printer_, name_, page_, clock_);
 }
 
-// Plain bytes go in runs, as far as the row has room (or, when the rest
-// of the line is dropped, are passed over); the rest one at a time.
+// At least `size` bytes of the printer's buffer after out_, and as many
+// more as it has: one reserve for many rows.
+inline bool FittedPageWriter::make_room(std::size_t size) {
+  return static_cast<std::size_t>(end_ - out_) >= size || refill(size);
+}
+
+bool FittedPageWriter::refill(std::size_t size) {
+  commit();
+  start_ = out_ = printer_.reserve(size);
+  if (start_ == nullptr)
+    return false;  // the printer failed: ended() says so
+  end_ = start_ + printer_.room();
+  return true;
+}
+
+void FittedPageWriter::commit() {
+  if (start_ != nullptr)
+    printer_.commit(static_cast<std::size_t>(out_ - start_));
+  start_ = out_ = end_ = nullptr;
+}
+
+// Plain bytes are copied in runs, as far as the row has room (or, when the
+// rest of the line is dropped, passed over), and the line feed that ends
+// a line is taken at once; the rest go one at a time.
 void FittedPageWriter::write(const char* data, std::size_t size) {
   const char* p = data;
   const char* const end = data + size;
   while (p < end && !ended()) {
-    if (in_line_) {
-      const std::ptrdiff_t room =
-          dropping_ ? end - p
-                    : columns_ - static_cast<int>(indent_) - column_;
-      const char* run = find_control_vector(p, p + std::min(room, end - p));
-      if (run > p) {
-        if (!dropping_) {
-          printer_.write(std::string_view(p, static_cast<std::size_t>(run - p)));
-          column_ += static_cast<int>(run - p);
-        }
-        p = run;
-        continue;
-      }
+    if (in_line_ && dropping_) {
+      p = find_control_vector(p, end);
+    } else if (in_line_) {
+      const std::size_t room = static_cast<std::size_t>(std::max<std::ptrdiff_t>(
+          0, columns_ - static_cast<std::ptrdiff_t>(indent_) - column_));
+      const char* stop =
+          static_cast<std::size_t>(end - p) > room ? p + room : end;
+      if (!make_room(room + kCopySlack))
+        break;
+      const char* run = copy_text_vector(p, stop, end, out_);
+      out_ += run - p;
+      column_ += static_cast<int>(run - p);
+      p = run;
     }
-    byte(*p++);
+    if (p == end)
+      break;
+    const char c = *p++;
+    if (c == '\n' && in_line_) {
+      put('\n');
+      end_line();
+    } else if (c != '\r') {
+      byte(c);
+    }
   }
+  commit();
 }
 
 void FittedPageWriter::byte(char c) {
@@ -86,8 +120,12 @@ void FittedPageWriter::start_line() {
   if (break_due_)
     break_page();
   if (options_.line_numbers) {
-    printer_.write(number_.text());
-    indent_ = number_.text().size();
+    const std::string_view number = number_.text();
+    if (make_room(number.size())) {
+      std::memcpy(out_, number.data(), number.size());
+      out_ += number.size();
+    }
+    indent_ = number.size();
   }
   in_line_ = true;
   dropping_ = false;
@@ -132,7 +170,9 @@ void FittedPageWriter::count_row() {
     break_due_ = true;
 }
 
+// The form feed and the next page's header go through the stream.
 void FittedPageWriter::break_page() {
+  commit();
   break_due_ = false;
   ++page_;
   send_form_feed(printer_);
@@ -144,6 +184,7 @@ void FittedPageWriter::break_page() {
 void FittedPageWriter::finish() {
   if (in_line_ && printer_.ok())
     end_line();
+  commit();
 }
 
 }  // namespace zep

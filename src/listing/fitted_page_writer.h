@@ -44,7 +44,13 @@ class FittedPageWriter {
   void next_row();
   void count_row();
   void break_page();
-  void put(char c) { printer_.write(std::string_view(&c, 1)); }
+  bool make_room(std::size_t size);
+  bool refill(std::size_t size);
+  void commit();
+  void put(char c) {
+    if (make_room(1))
+      *out_++ = c;
+  }
 
   const ListingOptions& options_;
   PrinterStream& printer_;
@@ -61,6 +67,11 @@ class FittedPageWriter {
   bool dropping_ = false;    // truncate: the rest of the line goes
   bool break_due_ = false;   // the page is full, or a form feed ended it
   bool ended_ = false;       // a Ctrl-Z ended the text
+  // The printer's buffer, taken in large rooms: [start_, out_) is written
+  // and not yet committed, [out_, end_) is free.
+  char* start_ = nullptr;
+  char* out_ = nullptr;
+  char* end_ = nullptr;
 };
 
 }  // namespace zep

@@ -26,8 +26,9 @@ Status write_pages(Pages& pages, InputFile& file, ListingContext& context,
   Status status;
   std::int64_t reported = 1;  // the first page not yet told finished
   auto report_pages = [&] {
-    for (; context.page_finished && reported < pages.page(); ++reported)
-      context.page_finished(reported);
+    if (context.pages_finished && reported < pages.page())
+      context.pages_finished(reported, pages.page() - 1);
+    reported = pages.page();
   };
   while (!pages.ended() && !context.stop.pending() && context.printer.ok()) {
     std::size_t count = 0;
@@ -89,8 +90,8 @@ ListResult list_text(const DocumentSource& source,
     send_form_feed(printer);
   if (!printer.ok())
     return ListResult::printer_failed;
-  if (context.page_finished)
-    context.page_finished(last_page);
+  if (context.pages_finished)
+    context.pages_finished(last_page, last_page);
   return read.ok() ? ListResult::listed : ListResult::read_failed;
 }
 

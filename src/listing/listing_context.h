@@ -32,10 +32,13 @@ struct ListingContext {
       read_block = std::make_unique<AlignedBuffer>(read_size);
     return read_block->get();
   }
-  // Told the number of each page of a document once it is finished, its
-  // form feed sent (or, for the last, the job's reset): a spooler's page
-  // accounting.
-  std::function<void(std::int64_t page)> page_finished = nullptr;
+  // Told the numbers of a document's pages, `first` to `last`, once they
+  // are finished, their form feeds sent (or, for the last, the job's
+  // reset): a spooler's page accounting. The pages a block of the text
+  // finished come in one call, so that a text of many short pages costs a
+  // call a block, not a page.
+  std::function<void(std::int64_t first, std::int64_t last)> pages_finished =
+      nullptr;
 };
 
 }  // namespace zep

@@ -83,6 +83,15 @@ inline const char* find_control_scalar(const char* p, const char* stop) {
   return p;
 }
 
+// Copies the bytes from `p` up to the first control code, or up to `stop`,
+// to `out`, and returns where it stopped.
+inline const char* copy_text_scalar(const char* p, const char* stop,
+                                    char* out) {
+  while (p < stop && !control_byte(*p))
+    *out++ = *p++;
+  return p;
+}
+
 #if defined(__SSE2__)
 
 // find_control_scalar, 16 bytes at a time, reading nothing at or past
@@ -104,6 +113,31 @@ inline const char* find_control_vector(const char* p, const char* stop) {
   return find_control_scalar(p, stop);
 }
 
+// copy_text_scalar, 16 bytes at a time, finding and copying in one pass as
+// copy_plain_vector does: it may read bytes up to `end` (at or after
+// `stop`) and writes up to kCopySlack bytes past the ones it copies.
+inline const char* copy_text_vector(const char* p, const char* stop,
+                                    const char* end, char* out) {
+  const __m128i below_space = _mm_set1_epi8(0x1F);
+  const __m128i del = _mm_set1_epi8(0x7F);
+  while (end - p >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+    const __m128i controls = _mm_or_si128(
+        _mm_cmpeq_epi8(_mm_min_epu8(bytes, below_space), bytes),
+        _mm_cmpeq_epi8(bytes, del));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(controls));
+    const std::ptrdiff_t left = stop - p;
+    if (mask != 0)
+      return p + std::min<std::ptrdiff_t>(__builtin_ctz(mask), left);
+    if (left <= 16)
+      return stop;
+    p += 16;
+    out += 16;
+  }
+  return copy_text_scalar(p, stop, out);
+}
+
 #else
 
 inline const char* copy_plain_vector(const char* p, const char* stop,
@@ -113,6 +147,11 @@ inline const char* copy_plain_vector(const char* p, const char* stop,
 
 inline const char* find_control_vector(const char* p, const char* stop) {
   return find_control_scalar(p, stop);
+}
+
+inline const char* copy_text_vector(const char* p, const char* stop,
+                                    const char*, char* out) {
+  return copy_text_scalar(p, stop, out);
 }
 
 #endif

@@ -65,9 +65,11 @@ bool list_text_job(pappl_job_t* job, pappl_device_t* device, void*) {
   PrinterStream printer(destination);
   ListingContext context{printer, platform, stop};
   int pages = 0;
-  context.page_finished = [job, &pages](std::int64_t) {
-    papplJobSetImpressionsCompleted(job, 1);
-    ++pages;
+  context.pages_finished = [job, &pages](std::int64_t first,
+                                         std::int64_t last) {
+    const int finished = static_cast<int>(last - first + 1);
+    papplJobSetImpressionsCompleted(job, finished);
+    pages += finished;
   };
   Status listed = list_job(listing, context);
   (void)platform.console().finish();

@@ -140,7 +140,8 @@ TEST(SpecialBytes, VectorCopyStopsWhereTheScalarOneDoes) {
 }
 
 // Every byte value at every place of a stretch, against the scalar scan:
-// the vector one stops at the same control code, or at the stop.
+// the vector one, finding or copying, stops at the same control code, or
+// at the stop, having copied the same bytes.
 TEST(SpecialBytes, VectorControlScanStopsWhereTheScalarOneDoes) {
   for (int value = 0; value < 256; ++value) {
     for (std::size_t at = 0; at < 40; ++at) {
@@ -148,11 +149,23 @@ TEST(SpecialBytes, VectorControlScanStopsWhereTheScalarOneDoes) {
       buffer[at] = static_cast<char>(value);
       const char* base = buffer.data();
       for (std::size_t from = 0; from <= 40; from += 3)
-        for (std::size_t stop = from; stop <= 40; ++stop)
-          ASSERT_EQ(find_control_vector(base + from, base + stop),
-                    find_control_scalar(base + from, base + stop))
+        for (std::size_t stop = from; stop <= 40; ++stop) {
+          const char* scalar = find_control_scalar(base + from, base + stop);
+          ASSERT_EQ(find_control_vector(base + from, base + stop), scalar)
               << "byte " << value << " at " << at << ", from " << from
               << " to " << stop;
+          for (std::size_t end : {stop, std::size_t{40}}) {
+            std::string copy(40 + kCopySlack, '-');
+            ASSERT_EQ(copy_text_vector(base + from, base + stop, base + end,
+                                       copy.data()),
+                      scalar)
+                << "byte " << value << " at " << at << ", from " << from
+                << " to " << stop << ", readable to " << end;
+            const std::size_t copied =
+                static_cast<std::size_t>(scalar - base) - from;
+            ASSERT_EQ(copy.substr(0, copied), buffer.substr(from, copied));
+          }
+        }
     }
   }
 }
