@@ -1,5 +1,9 @@
 #include "util/utf8.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zep::utf8 {
 
 std::size_t character_length(std::string_view text) {
@@ -52,23 +56,13 @@ bool is_cut_character(std::string_view text) {
            (lead == 0xF4 && byte(1) > 0x8F));
 }
 
-void Validator::feed(std::string_view bytes) {
-  std::size_t i = 0;
-  // The end of a character the last block cut.
-  while (valid_ && carried_ > 0 && i < bytes.size()) {
-    carry_[carried_++] = bytes[i++];
-    std::string_view so_far(carry_, carried_);
-    if (character_length(so_far) == carried_)
-      carried_ = 0;
-    else if (!is_cut_character(so_far))
-      valid_ = false;
-  }
-  while (valid_ && i < bytes.size()) {
-    // ASCII, eight bytes at a time: most text is nothing else.
-    while (i + 8 <= bytes.size() && ascii_word(bytes.data() + i))
-      i += 8;
-    if (i == bytes.size())
-      break;
+// Checks the characters that start in bytes[*at, stop), one at a time,
+// the last of which may end past `stop`; false at the first that is not
+// well-formed. A character cut by the end of `bytes` is kept in the carry.
+bool Validator::check_characters(std::string_view bytes, std::size_t* at,
+                                 std::size_t stop) {
+  std::size_t i = *at;
+  while (i < stop) {
     const unsigned char lead = static_cast<unsigned char>(bytes[i]);
     if (lead < 0x80) {
       ++i;
@@ -86,11 +80,78 @@ void Validator::feed(std::string_view bytes) {
     } else if (is_cut_character(rest)) {
       carried_ = rest.size();
       rest.copy(carry_, carried_);
-      return;
+      i = bytes.size();
     } else {
-      valid_ = false;
+      return false;
     }
   }
+  *at = i;
+  return true;
+}
+
+#if defined(__SSE2__)
+
+// Sixteen bytes at a time while they are ASCII and two-byte characters,
+// the letters of most European text: a lead byte (0xC2 to 0xDF) must be
+// followed by a continuation (0x80 to 0xBF), and a continuation must
+// follow a lead. Sixteen bytes holding anything else, or the last bytes,
+// go to the character check. Returns where it stopped, after the last
+// whole character; false when the bytes are not UTF-8.
+bool Validator::check_vector(std::string_view bytes, std::size_t* at) {
+  const __m128i after_continuations = _mm_set1_epi8(static_cast<char>(0xC0));
+  const __m128i before_leads = _mm_set1_epi8(static_cast<char>(0xC1));
+  const __m128i after_leads = _mm_set1_epi8(static_cast<char>(0xE0));
+  std::size_t i = *at;
+  unsigned pending = 0;  // the byte before i is a lead waiting for its end
+  while (bytes.size() - i >= 16) {
+    const __m128i chunk =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(chunk));
+    // As signed bytes, 0x80-0xBF is below 0xC0 and 0xC2-0xDF between.
+    const unsigned continuations = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmplt_epi8(chunk, after_continuations)));
+    const unsigned leads = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_and_si128(_mm_cmpgt_epi8(chunk, before_leads),
+                      _mm_cmplt_epi8(chunk, after_leads))));
+    if ((high & ~(continuations | leads)) != 0) {
+      // Longer characters, or bytes no character has: one at a time from
+      // the character the last chunk left open.
+      std::size_t from = i - pending;
+      if (!check_characters(bytes, &from, i + 16))
+        return false;
+      i = from;
+      pending = 0;
+      continue;
+    }
+    if (continuations != (((leads << 1) | pending) & 0xFFFF))
+      return false;
+    pending = leads >> 15;
+    i += 16;
+  }
+  *at = i - pending;
+  return true;
+}
+
+#else
+
+bool Validator::check_vector(std::string_view, std::size_t*) { return true; }
+
+#endif
+
+void Validator::feed(std::string_view bytes) {
+  std::size_t i = 0;
+  // The end of a character the last block cut.
+  while (valid_ && carried_ > 0 && i < bytes.size()) {
+    carry_[carried_++] = bytes[i++];
+    std::string_view so_far(carry_, carried_);
+    if (character_length(so_far) == carried_)
+      carried_ = 0;
+    else if (!is_cut_character(so_far))
+      valid_ = false;
+  }
+  if (!valid_ || carried_ > 0)
+    return;
+  valid_ = check_vector(bytes, &i) && check_characters(bytes, &i, bytes.size());
 }
 
 void append(std::string& out, char32_t c) {

@@ -46,6 +46,10 @@ class Validator {
   bool finish() const { return valid_ && carried_ == 0; }
 
  private:
+  bool check_characters(std::string_view bytes, std::size_t* at,
+                        std::size_t stop);
+  bool check_vector(std::string_view bytes, std::size_t* at);
+
   char carry_[4] = {};  // a character cut by the end of a block
   std::size_t carried_ = 0;
   bool valid_ = true;

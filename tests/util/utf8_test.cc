@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <string>
+#include <string_view>
 
 namespace zep {
 namespace {
@@ -60,6 +63,48 @@ TEST(Utf8, ValidatesAcrossBlocks) {
         validator.feed(std::string_view(c.text).substr(i, block));
       EXPECT_EQ(validator.finish(), c.valid) << c.text << " in " << block;
     }
+}
+
+// Whether `text` is UTF-8 throughout, a character at a time: what the
+// validator must say, however fast it goes.
+bool well_formed(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t length = utf8::character_length(text.substr(at));
+    if (length == 0)
+      return false;
+    at += length;
+  }
+  return true;
+}
+
+// Text of ASCII and two-byte letters (which the validator takes sixteen
+// bytes at a time) mixed with longer characters and broken ones, in
+// blocks of every size: it agrees with the character-by-character check.
+TEST(Utf8, ValidatorAgreesWithTheCharacterCheck) {
+  // The longer characters, last, come one time in twenty.
+  const std::string pieces[] = {
+      "a", "word ", "\xc3\xa9", "\xc2\x80", "\xdf\xbf", "\xe2\x82\xac",
+      "\xf0\x9f\x98\x80", "\xef\xbf\xbd"};
+  const std::string breaks[] = {"\x80", "\xc3", "\xc1\xbf", "\xe2\x82",
+                                "\xed\xa0\x80", "\xff", "\xc3(", "\xf4\x90"};
+  std::mt19937 rng(1990);
+  auto piece = [&] {
+    return rng() % 20 == 0 ? pieces[5 + rng() % 3] : pieces[rng() % 5];
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const std::size_t count = rng() % 200;
+    for (std::size_t i = 0; i < count; ++i)
+      text += piece();
+    if (round % 2 == 1)
+      text.insert(rng() % (text.size() + 1), breaks[rng() % std::size(breaks)]);
+    const std::size_t block = 1 + rng() % 400;
+    utf8::Validator validator;
+    for (std::size_t i = 0; i < text.size(); i += block)
+      validator.feed(std::string_view(text).substr(i, block));
+    ASSERT_EQ(validator.finish(), well_formed(text))
+        << "round " << round << " in blocks of " << block;
+  }
 }
 
 }  // namespace
