@@ -32,16 +32,17 @@ bool has_byte_from_cc(const char* p) {
 // UTF-8 handed out composed (NFC), as code page 437 has its letters: an e
 // followed by a combining acute becomes é. Bytes that are not UTF-8 pass
 // as they are. A block is composed up to its last starter, which waits
-// for the marks that may follow it in the next.
-// A decoder of its file's bytes, a block at a time: what decode() makes of
-// raw_ is handed out from out_.
-class BlockDecoder : public InputFile {
+// for the marks that may follow it in the next. A block with nothing to
+// compose, most text, is handed out from where it was read.
+class ComposedInput : public InputFile {
  public:
-  Status read(char* buffer, std::size_t size, std::size_t* count) final {
+  explicit ComposedInput(std::unique_ptr<InputFile> file)
+      : file_(std::move(file)), raw_(kBlock) {}
+
+  Status read(char* buffer, std::size_t size, std::size_t* count) override {
     *count = 0;
-    if (Status usable = ready(); !usable.ok())
-      return usable;
     while (out_begin_ == out_end_) {
+      drop_handed_out();
       if (ended_ && kept_ == 0)
         return {};
       if (!ended_) {
@@ -53,40 +54,16 @@ class BlockDecoder : public InputFile {
         ended_ = got == 0;
         kept_ += got;
       }
-      decode();
+      compose(ended_ ? kept_ : last_starter());
     }
-    *count = std::min(size, out_end_ - out_begin_);
-    std::memcpy(buffer, out_.data() + out_begin_, *count);
+    *count = std::min(size, static_cast<std::size_t>(out_end_ - out_begin_));
+    std::memcpy(buffer, out_begin_, *count);
     out_begin_ += *count;
     return {};
   }
 
- protected:
-  static constexpr std::size_t kBlock = 64 * 1024;
-
-  explicit BlockDecoder(std::unique_ptr<InputFile> file)
-      : file_(std::move(file)), raw_(kBlock) {}
-
-  // Makes out_[0, out_end_) of raw_[0, kept_) and keeps at raw_'s front,
-  // in kept_, what waits for the next block: nothing once ended_.
-  virtual void decode() = 0;
-  virtual Status ready() const { return {}; }
-
-  std::unique_ptr<InputFile> file_;
-  std::vector<char> raw_;
-  std::size_t kept_ = 0;  // undecoded bytes at the front of raw_
-  std::vector<char> out_;
-  std::size_t out_begin_ = 0, out_end_ = 0;  // decoded, not yet handed out
-  bool ended_ = false;
-};
-
-class ComposedInput : public BlockDecoder {
- public:
-  explicit ComposedInput(std::unique_ptr<InputFile> file)
-      : BlockDecoder(std::move(file)) {}
-
  private:
-  void decode() override { compose(ended_ ? kept_ : last_starter()); }
+  static constexpr std::size_t kBlock = 64 * 1024;
 
   static constexpr std::size_t kLongestWait = 64;  // bytes held back
 
@@ -119,13 +96,23 @@ class ComposedInput : public BlockDecoder {
     return kept_;
   }
 
-  // Composes raw_[0, end) into out_, each run of UTF-8 on its own and
+  // The bytes of raw_ handed out where they lie, once they all are, make
+  // room at its front for the next read.
+  void drop_handed_out() {
+    if (in_place_ == 0)
+      return;
+    std::memmove(raw_.data(), raw_.data() + in_place_, kept_ - in_place_);
+    kept_ -= in_place_;
+    in_place_ = 0;
+  }
+
+  // Hands out raw_[0, end) composed, each run of UTF-8 on its own and
   // every other byte as it is; the rest waits. Below 0xCC no byte starts a
   // character that composes or is changed by composing (U+0300 on), so the
-  // text between such bytes is copied as it is, up to its last ASCII byte.
+  // text between such bytes is copied as it is, up to its last ASCII byte;
+  // a block of nothing else is handed out where it lies.
   void compose(std::size_t end) {
     out_.clear();
-    out_begin_ = 0;
     std::string_view held(raw_.data(), end);
     std::size_t at = 0;
     while (at < end) {
@@ -134,6 +121,12 @@ class ComposedInput : public BlockDecoder {
         high += 8;
       while (high < end && static_cast<unsigned char>(held[high]) < 0xCC)
         ++high;
+      if (at == 0 && high == end) {
+        out_begin_ = raw_.data();
+        out_end_ = out_begin_ + end;
+        in_place_ = end;
+        return;
+      }
       // The character before a mark composes with it.
       std::size_t plain = high;
       if (high < end && plain > at) {
@@ -153,7 +146,8 @@ class ComposedInput : public BlockDecoder {
     }
     std::memmove(raw_.data(), raw_.data() + end, kept_ - end);
     kept_ -= end;
-    out_end_ = out_.size();
+    out_begin_ = out_.data();
+    out_end_ = out_begin_ + out_.size();
   }
 
   void compose_runs(std::string_view text) {
@@ -193,6 +187,14 @@ class ComposedInput : public BlockDecoder {
     std::free(composed);
   }
 
+  std::unique_ptr<InputFile> file_;
+  std::vector<char> raw_;
+  std::size_t kept_ = 0;      // bytes read and not yet handed out, at the front
+  std::size_t in_place_ = 0;  // of them, those being handed out from raw_
+  std::vector<char> out_;     // composed
+  const char* out_begin_ = nullptr;  // handed out next, from raw_ or out_
+  const char* out_end_ = nullptr;
+  bool ended_ = false;
 };
 
 // Code page 437's byte for each character it has (0 where it has none), up
@@ -231,14 +233,14 @@ const Pc437Letters* pc437_letters() {
   return &letters;
 }
 
-class Pc437Input : public BlockDecoder {
+class Pc437Input : public InputFile {
  public:
   Pc437Input(std::unique_ptr<InputFile> file, const char* from)
-      : BlockDecoder(std::move(file)),
+      : file_(std::move(file)),
+        raw_(kBlock),
         from_(from),
         iconv_(::iconv_open("IBM437//TRANSLIT", from)),
         open_error_(iconv_ == reinterpret_cast<iconv_t>(-1) ? errno : 0) {
-    out_.resize(3 * kBlock + 16);
     if (std::strcmp(from, "UTF-8") == 0)
       letters_ = pc437_letters();
   }
@@ -249,27 +251,62 @@ class Pc437Input : public BlockDecoder {
   Pc437Input(const Pc437Input&) = delete;
   Pc437Input& operator=(const Pc437Input&) = delete;
 
- private:
-  Status ready() const override {
+  // Converts into the reader's buffer itself; one too small for the
+  // longest stand-in iconv gives a character is served from a buffer of
+  // ours.
+  Status read(char* buffer, std::size_t size, std::size_t* count) override {
+    *count = 0;
     if (open_error_ != 0)
       return Status::from_errno(std::string(from_) + " to code page 437",
                                 open_error_);
+    if (size >= sizeof small_)
+      return convert_into(buffer, size, count);
+    if (small_begin_ == small_end_) {
+      small_begin_ = 0;
+      if (Status status = convert_into(small_, sizeof small_, &small_end_);
+          !status.ok())
+        return status;
+    }
+    *count = std::min(size, small_end_ - small_begin_);
+    std::memcpy(buffer, small_ + small_begin_, *count);
+    small_begin_ += *count;
     return {};
   }
 
-  void decode() override { convert(); }
+ private:
+  static constexpr std::size_t kBlock = 64 * 1024;
 
-  // Converts what raw_ holds into out_, which has room for all of it: a
-  // byte of UTF-8 gives at most three of 437 ("EUR" for the three of "€").
-  // ASCII is the same in every table, so its long runs are copied; iconv
-  // gets what lies between them, short ASCII runs and all, in one call. An
-  // unfinished character is kept for the next read, unless the file has
-  // ended.
-  void convert() {
+  // Converts what is read into buffer[0, size): something, unless the file
+  // has ended. More is read only when nothing that was read is left but a
+  // character its end cut.
+  Status convert_into(char* buffer, std::size_t size, std::size_t* count) {
+    for (;;) {
+      if (kept_ > 0 || ended_) {
+        *count = convert(buffer, size);
+        if (*count > 0 || ended_)
+          return {};
+      }
+      std::size_t got = 0;
+      Status status =
+          file_->read(raw_.data() + kept_, raw_.size() - kept_, &got);
+      if (!status.ok())
+        return status;
+      ended_ = got == 0;
+      kept_ += got;
+    }
+  }
+
+  // Converts what raw_ holds into out[0, room), as much as fits, and keeps
+  // the rest for the next call; returns the bytes made. A byte of UTF-8
+  // gives at most three of 437 ("EUR" for the three of "€"). ASCII is the
+  // same in every table, so its long runs are copied; iconv gets what lies
+  // between them, short ASCII runs and all, in one call. An unfinished
+  // character is kept for the next read, unless the file has ended.
+  std::size_t convert(char* out, std::size_t room) {
     char* in = raw_.data();
     std::size_t in_left = kept_;
-    char* to = out_.data();
-    std::size_t out_left = out_.size();
+    char* to = out;
+    std::size_t out_left = room;
     while (in_left > 0 && out_left > 0) {
       std::size_t ascii = ascii_run(in, in_left);
       if (ascii == in_left || ascii >= kLongAscii) {
@@ -313,8 +350,7 @@ class Pc437Input : public BlockDecoder {
     }
     std::memmove(raw_.data(), in, in_left);
     kept_ = in_left;
-    out_begin_ = 0;
-    out_end_ = static_cast<std::size_t>(to - out_.data());
+    return static_cast<std::size_t>(to - out);
   }
 
   // The run's leading characters that code page 437 has as they are (and
@@ -372,10 +408,17 @@ class Pc437Input : public BlockDecoder {
   }
   static constexpr std::size_t kLongAscii = 64;
 
+  std::unique_ptr<InputFile> file_;
+  std::vector<char> raw_;
+  std::size_t kept_ = 0;  // read and not yet converted, at raw_'s front
+  bool ended_ = false;
   const char* from_;
   iconv_t iconv_;
   int open_error_;  // why iconv_open failed, or 0
   const Pc437Letters* letters_ = nullptr;  // for UTF-8 alone
+  // Converted for a reader whose buffer is smaller than this.
+  char small_[64];
+  std::size_t small_begin_ = 0, small_end_ = 0;
 };
 
 }  // namespace
