@@ -3,6 +3,10 @@
 #include <unictype.h>
 #include <uninorm.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -364,6 +368,21 @@ class Pc437Input : public InputFile {
     char* const out_end = out + *room;
     const Pc437Letters& letters = *letters_;
     while (from < end && out < out_end) {
+#if defined(__SSE2__)
+      // The ASCII up to the next letter, sixteen bytes at a time: stored
+      // whatever they hold, and kept up to the first that is not ASCII.
+      if (end - from >= 16 && out_end - out >= 16) {
+        const __m128i chunk =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), chunk);
+        const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(chunk));
+        const int ascii = high == 0 ? 16 : __builtin_ctz(high);
+        from += ascii;
+        out += ascii;
+        if (ascii == 16)
+          continue;
+      }
+#endif
       const unsigned char lead = *from;
       if (lead < 0x80) {
         *out++ = static_cast<char>(lead);
