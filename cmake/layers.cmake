@@ -117,9 +117,9 @@ target_link_libraries(zep PRIVATE zep_cli)
 # The CUPS filter, where the spooler is CUPS.
 if(NOT WIN32)
   zep_add_layer(filter
-    SOURCES src/filter/filter_job.cc src/filter/filter_platform.cc
-            src/filter/job_options.cc
-    DEPENDS zep_listing zep_charset Cups::Cups)
+    SOURCES src/filter/cups_options.cc src/filter/filter_job.cc
+            src/filter/filter_platform.cc src/filter/job_options.cc
+    DEPENDS zep_listing zep_charset)
   add_executable(zep-filter src/filter/main.cc)
   target_link_libraries(zep-filter PRIVATE zep_filter)
   set(ZEP_FILTER_BUILT ON)

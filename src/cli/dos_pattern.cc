@@ -1,9 +1,9 @@
 #include "cli/dos_pattern.h"
 
+#include "util/ascii_case.h"
+
 namespace zep {
 namespace {
-
-char fold(char c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; }
 
 // Glob matching with one backtrack point: on a mismatch, the last '*' takes
 // one more character. No recursion, so no blow-up on many stars.
@@ -15,7 +15,7 @@ bool glob_matches(std::string_view pattern, std::string_view name) {
       star = p++;
       star_n = n;
     } else if (p < pattern.size() &&
-               (pattern[p] == '?' || fold(pattern[p]) == fold(name[n]))) {
+               (pattern[p] == '?' || fold_ascii(pattern[p]) == fold_ascii(name[n]))) {
       ++p;
       ++n;
     } else if (star != std::string_view::npos) {

@@ -1,26 +1,16 @@
 #include "filter/job_options.h"
 
-#include <cups/cups.h>
-
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 
+#include "filter/cups_options.h"
+#include "util/ascii_case.h"
+
 namespace zep {
 namespace {
-
-// Equal but for the case of ASCII letters.
-bool same(std::string_view a, std::string_view b) {
-  auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
-  if (a.size() != b.size())
-    return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (fold(a[i]) != fold(b[i]))
-      return false;
-  return true;
-}
 
 // One option's choices: the names a value may have, each with what it
 // sets; the first row's choice is what a warning falls back on when no
@@ -36,7 +26,7 @@ bool choose(std::string_view value, const std::vector<Choice<T>>& choices,
             T* out) {
   for (const Choice<T>& choice : choices)
     for (std::string_view name : choice.names)
-      if (same(value, name)) {
+      if (same_ignoring_case(value, name)) {
         *out = choice.value;
         return true;
       }
@@ -113,7 +103,7 @@ int form_lines_of(const std::string& media) {
     std::string_view word = rest.substr(0, rest.find(','));
     rest.remove_prefix(std::min(rest.size(), word.size() + 1));
     for (const NamedForm& form : kForms)
-      if (same(word, form.name))
+      if (same_ignoring_case(word, form.name))
         return form.lines;
     double inches = height_inches(word);
     int lines = static_cast<int>(std::lround(inches * 6));
@@ -139,13 +129,12 @@ Status parse_job_options(const std::string& copies, const std::string& options,
     return Status::error("copies=" + copies + ": not a number of copies");
   job->copies = count;
 
-  cups_option_t* parsed = nullptr;
-  int parsed_count = ::cupsParseOptions(options.c_str(), 0, &parsed);
+  const CupsOptions parsed(options);
   auto take = [&](const char* name, const auto& choices, auto* out,
                   const char* them) {
-    const char* value = ::cupsGetOption(name, parsed_count, parsed);
-    if (value && !choose(value, choices, out))
-      warnings->push_back(std::string(name) + "=" + value +
+    const std::string* value = parsed.find(name);
+    if (value && !choose(value->c_str(), choices, out))
+      warnings->push_back(std::string(name) + "=" + *value +
                           ": the choices are " + them +
                           "; printing as if it were not given");
   };
@@ -161,19 +150,18 @@ Status parse_job_options(const std::string& copies, const std::string& options,
   take("InputEncoding", kEncoding, &job->encoding,
        "Auto, UTF-8, PC437 and Latin1");
   for (const char* name : {"media", "PageSize"}) {
-    const char* value = ::cupsGetOption(name, parsed_count, parsed);
+    const std::string* value = parsed.find(name);
     if (!value)
       continue;
-    if (int lines = form_lines_of(value); lines > 0)
+    if (int lines = form_lines_of(*value); lines > 0)
       listing.form_lines = lines;
     else
-      warnings->push_back(std::string(name) + "=" + value +
+      warnings->push_back(std::string(name) + "=" + *value +
                           ": not a form the printer can take (5 to 127 "
                           "lines, at most 22 inches); printing on the one "
                           "before");
   }
   listing.page_length = listing.form_lines - 2;
-  ::cupsFreeOptions(parsed_count, parsed);
   return {};
 }
 
