@@ -1,8 +1,13 @@
 #include "listing/document_input.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <vector>
+
+#include "listing/utf8_decision.h"
+#include "util/utf8.h"
 
 namespace zep {
 namespace {
@@ -33,6 +38,33 @@ class BorrowedInput : public InputFile {
   InputFile& stream_;
 };
 
+// Whether a path or a block of memory is UTF-8 from `offset` on; a file
+// that cannot be read says nothing here, and fails when it is listed.
+bool rest_is_utf8(const DocumentSource& source, Platform& platform,
+                  std::uint64_t offset) {
+  utf8::Validator check;
+  if (source.kind == DocumentSource::Kind::memory) {
+    check.feed(source.bytes.substr(std::min<std::uint64_t>(
+        offset, source.bytes.size())));
+    return check.finish();
+  }
+  std::unique_ptr<InputFile> file;
+  if (!platform.open_input_file(source.name, &file).ok())
+    return true;
+  std::vector<char> block(128 * 1024);
+  std::uint64_t at = 0;
+  for (std::size_t count = 1; count > 0;) {
+    if (!file->read(block.data(), block.size(), &count).ok())
+      return true;
+    std::string_view bytes(block.data(), count);
+    if (at < offset)
+      bytes.remove_prefix(std::min<std::uint64_t>(offset - at, count));
+    at += count;
+    check.feed(bytes);
+  }
+  return check.finish();
+}
+
 }  // namespace
 
 Status open_document(const DocumentSource& source, Platform& platform,
@@ -51,7 +83,17 @@ Status open_document(const DocumentSource& source, Platform& platform,
       raw = std::make_unique<MemoryInput>(source.bytes);
       break;
   }
-  *file = source.decoder ? source.decoder(std::move(raw)) : std::move(raw);
+  if (!source.decoder) {
+    *file = std::move(raw);
+  } else if (source.decode_only_utf8) {
+    *file = decide_utf8_at_first_need(
+        std::move(raw), source.decoder,
+        [source, &platform](std::uint64_t offset) {
+          return rest_is_utf8(source, platform, offset);
+        });
+  } else {
+    *file = source.decoder(std::move(raw));
+  }
   return {};
 }
 

@@ -9,8 +9,11 @@
 
 namespace zep {
 
-// The reader of a document's bytes, decoded as its source says. Only a
-// path can fail to open; the failure's message is the reason alone.
+// The reader of a document's bytes, decoded as its source says (a path or
+// a block of memory that is decoded only when it is UTF-8 throughout is
+// told so where it first needs to be: a stream is decided before it is
+// listed). Only a path can fail to open; the failure's message is the
+// reason alone.
 [[nodiscard]] Status open_document(const DocumentSource& source,
                                    Platform& platform,
                                    std::unique_ptr<InputFile>* file);

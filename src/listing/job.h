@@ -30,7 +30,9 @@ struct DocumentSource {
   InputDecoder decoder = nullptr;
   // The decoder is for a document that is well-formed UTF-8 throughout;
   // any other is read as it is, whatever valid pairs it happens to hold.
-  // Deciding reads the document once more (a stream is kept for it).
+  // Such a decoder hands ASCII on as it is, but for the character before
+  // other bytes, which it may join with them. Deciding reads the document
+  // again from its first byte that is not ASCII (a stream is kept for it).
   bool decode_only_utf8 = false;
 
   static DocumentSource file(std::string path) {

@@ -63,24 +63,6 @@ Status keep_stream(InputFile& stream, ListingContext& context,
   });
 }
 
-// Whether a path or a block of memory is UTF-8 throughout; a file that
-// cannot be read says nothing here, and fails when it is listed.
-bool all_utf8(const DocumentSource& source, ListingContext& context) {
-  utf8::Validator check;
-  if (source.kind == DocumentSource::Kind::memory) {
-    check.feed(source.bytes);
-    return check.finish();
-  }
-  std::unique_ptr<InputFile> file;
-  if (!context.platform.open_input_file(source.name, &file).ok())
-    return true;
-  Status read = read_through(*file, context, [&](std::string_view bytes) {
-    check.feed(bytes);
-    return Status();
-  });
-  return !read.ok() || check.finish();
-}
-
 class JobLister {
  public:
   JobLister(const Job& job, ListingContext& context)
@@ -109,7 +91,8 @@ class JobLister {
 
  private:
   // Keeps a stream that is to be read more than once, and decides whether
-  // a document decoded only when it is UTF-8 is.
+  // a stream decoded only when it is UTF-8 is (a path or a block of memory
+  // is decided as it is read).
   Status prepare(std::size_t i) {
     DocumentSource& source = sources_[i];
     const bool stream = source.kind == DocumentSource::Kind::stream;
@@ -126,10 +109,8 @@ class JobLister {
       }
       if (source.decode_only_utf8 && !check.finish())
         source.decoder = nullptr;
-    } else if (source.decode_only_utf8 && !all_utf8(source, context_)) {
-      source.decoder = nullptr;
+      source.decode_only_utf8 = false;
     }
-    source.decode_only_utf8 = false;
     return context_.stop.pending()
                ? Status::interrupted(context_.stop.signal())
                : Status();

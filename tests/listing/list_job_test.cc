@@ -109,7 +109,8 @@ TEST(ListJob, AStreamThatCannotBeKeptPrintsNothing) {
   EXPECT_EQ(platform.printer.opens, 0);
 }
 
-// A decoder that shows it ran: lower case letters become upper case.
+// A decoder that shows what it read: lower case letters become upper case
+// (a real one hands ASCII on as it is).
 class Shouting : public InputFile {
  public:
   explicit Shouting(std::unique_ptr<InputFile> file) : file_(std::move(file)) {}
@@ -128,12 +129,16 @@ std::unique_ptr<InputFile> shout(std::unique_ptr<InputFile> file) {
   return std::make_unique<Shouting>(std::move(file));
 }
 
-// Decoded only when UTF-8 throughout, from every kind of source; a stream
-// is kept to be read again.
+// Decoded only when UTF-8 throughout, from every kind of source: a stream
+// is kept to be read again, and decided before it is listed; a path or
+// memory is decided at its first byte that is not ASCII, the decoder
+// reading from the character before it.
 TEST(ListJob, DecodesOnlyADocumentThatIsUtf8Throughout) {
   const std::string utf8 = "caf\xc3\xa9\n", pc437 = "box \xc4\xc4\xb3\n";
-  for (bool valid : {true, false}) {
-    const std::string& text = valid ? utf8 : pc437;
+  // UTF-8 where the decision is made, not further on.
+  const std::string late = "caf\xc3\xa9 and then some \xb3\n";
+  for (const std::string& text : {utf8, pc437, late}) {
+    const bool valid = text == utf8;
     for (DocumentSource::Kind kind :
          {DocumentSource::Kind::path, DocumentSource::Kind::stream,
           DocumentSource::Kind::memory}) {
@@ -150,7 +155,11 @@ TEST(ListJob, DecodesOnlyADocumentThatIsUtf8Throughout) {
       JobOutcome out = list({{document(source, "T")}, {}, 1}, platform);
       SCOPED_TRACE(static_cast<int>(kind));
       EXPECT_TRUE(out.status.ok());
-      EXPECT_EQ(out.printer, page(valid ? "CAF\xc3\xa9\n" : pc437));
+      const bool kept = kind == DocumentSource::Kind::stream;
+      EXPECT_EQ(out.printer,
+                page(!valid  ? text
+                     : kept   ? "CAF\xc3\xa9\n"
+                              : "caF\xc3\xa9\n"));
       EXPECT_EQ(out.scratch_files,
                 kind == DocumentSource::Kind::stream ? 1 : 0);
     }
