@@ -47,17 +47,23 @@ void FittedPageWriter::commit() {
 }
 
 // Plain bytes are copied in runs, as far as the row has room (or, when the
-// rest of the line is dropped, passed over), and the line feed that ends
-// a line is taken at once; the rest go one at a time.
+// rest of the line is dropped, passed over); what a run meets is taken at
+// once when it is common: the start of a line, a full row, a CR LF. The
+// rest of the control codes go one at a time.
 void FittedPageWriter::write(const char* data, std::size_t size) {
   const char* p = data;
   const char* const end = data + size;
+  const bool wrap = options_.overflow != Overflow::truncate;
   while (p < end && !ended()) {
+    if (!in_line_ && !control_byte(*p))
+      start_line();
     if (in_line_ && dropping_) {
       p = find_control_vector(p, end);
     } else if (in_line_) {
-      const std::size_t room = static_cast<std::size_t>(std::max<std::ptrdiff_t>(
-          0, columns_ - static_cast<std::ptrdiff_t>(indent_) - column_));
+      const std::ptrdiff_t left =
+          columns_ - static_cast<std::ptrdiff_t>(indent_) - column_;
+      const std::size_t room =
+          static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, left));
       const char* stop =
           static_cast<std::size_t>(end - p) > room ? p + room : end;
       if (!make_room(room + kCopySlack))
@@ -66,24 +72,37 @@ void FittedPageWriter::write(const char* data, std::size_t size) {
       out_ += run - p;
       column_ += static_cast<int>(run - p);
       p = run;
+      // The row is full and the line goes on.
+      if (run == stop && stop < end && !control_byte(*run) &&
+          columns_ > static_cast<int>(indent_)) {
+        if (wrap)
+          next_row();
+        else
+          dropping_ = true;
+        continue;
+      }
     }
     if (p == end)
       break;
-    const char c = *p++;
+    char c = *p++;
+    if (c == '\r') {
+      if (p == end || *p != '\n')
+        continue;
+      c = *p++;
+    }
     if (c == '\n' && in_line_) {
       put('\n');
       end_line();
-    } else if (c != '\r') {
+    } else {
       byte(c);
     }
   }
   commit();
 }
 
+// A control code, or a byte that starts a line or fills a row.
 void FittedPageWriter::byte(char c) {
   switch (c) {
-    case '\r':
-      return;
     case '\x1a':
       ended_ = true;
       return;
