@@ -323,8 +323,7 @@ class Pc437Input : public InputFile {
       // Up to the next stretch of kLongAscii bytes all ASCII, or the end,
       // looked for a stretch at a time.
       std::size_t run = ascii + 1;
-      while (run + kLongAscii <= in_left &&
-             ascii_run(in + run, kLongAscii) < kLongAscii)
+      while (run + kLongAscii <= in_left && !long_ascii(in + run))
         run += kLongAscii;
       if (run + kLongAscii > in_left)
         run = in_left;
@@ -369,18 +368,28 @@ class Pc437Input : public InputFile {
     const Pc437Letters& letters = *letters_;
     while (from < end && out < out_end) {
 #if defined(__SSE2__)
-      // The ASCII up to the next letter, sixteen bytes at a time: stored
-      // whatever they hold, and kept up to the first that is not ASCII.
-      if (end - from >= 16 && out_end - out >= 16) {
+      // Sixteen bytes at a time: stored whatever they hold, kept whole when
+      // they are ASCII, and made letters by their bits when they are ASCII
+      // and two-byte characters; else kept up to the first that is not
+      // ASCII, and the rest goes one at a time.
+      if (end - from >= 32 && out_end - out >= 32) {
         const __m128i chunk =
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), chunk);
         const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(chunk));
-        const int ascii = high == 0 ? 16 : __builtin_ctz(high);
-        from += ascii;
-        out += ascii;
-        if (ascii == 16)
+        if (high == 0) {
+          from += 16;
+          out += 16;
           continue;
+        }
+        const Pairs pairs = take_pairs(chunk, high, letters, &from, &out);
+        if (pairs == Pairs::taken)
+          continue;
+        if (pairs == Pairs::not_pairs) {
+          const int ascii = __builtin_ctz(high);
+          from += ascii;
+          out += ascii;
+        }
       }
 #endif
       const unsigned char lead = *from;
@@ -416,6 +425,55 @@ class Pc437Input : public InputFile {
     *to = out;
   }
 
+#if defined(__SSE2__)
+  // Makes letters of a chunk of sixteen bytes at *from, already stored at
+  // *out, when every byte of it is ASCII or one of a two-byte character
+  // whole in the chunk; the 32 bytes from each may be read and written.
+  // Each pair gives its letter and the bytes after it are stored again a
+  // byte further back, so that the pairs are found from the chunk's bits
+  // rather than one byte after another.
+  enum class Pairs {
+    taken,      // the chunk, whole
+    not_pairs,  // nothing: the chunk is not such a chunk
+    stopped,    // up to the first character code page 437 has not, where
+                // *from and *out now stand
+  };
+  static Pairs take_pairs(__m128i chunk, unsigned high,
+                          const Pc437Letters& letters, unsigned char** from,
+                          char** out) {
+    // As signed bytes, 0x80-0xBF is below 0xC0 and 0xC2-0xDF between.
+    const unsigned continuations = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_cmplt_epi8(chunk, _mm_set1_epi8(static_cast<char>(0xC0)))));
+    const unsigned leads = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_and_si128(
+            _mm_cmpgt_epi8(chunk, _mm_set1_epi8(static_cast<char>(0xC1))),
+            _mm_cmplt_epi8(chunk, _mm_set1_epi8(static_cast<char>(0xE0))))));
+    if ((high & ~(leads | continuations)) != 0 || continuations != leads << 1)
+      return Pairs::not_pairs;
+    const unsigned char* src = *from;
+    char* dst = *out;
+    int taken = 0;
+    for (unsigned pairs = leads; pairs != 0; pairs &= pairs - 1) {
+      const int i = __builtin_ctz(pairs);
+      const unsigned char letter =
+          letters[(src[i] & 0x1Fu) << 6 | (src[i + 1] & 0x3Fu)];
+      if (letter == 0) {
+        *from += i;
+        *out += i - taken;
+        return Pairs::stopped;
+      }
+      dst[i - taken] = static_cast<char>(letter);
+      ++taken;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 2 - taken),
+                       _mm_loadu_si128(
+                           reinterpret_cast<const __m128i*>(src + i + 2)));
+    }
+    *from += 16;
+    *out += 16 - taken;
+    return Pairs::taken;
+  }
+#endif
+
   // How many bytes below 0x80 `data` starts with: eight at a time.
   static std::size_t ascii_run(const char* data, std::size_t size) {
     std::size_t n = 0;
@@ -426,6 +484,20 @@ class Pc437Input : public InputFile {
     return n;
   }
   static constexpr std::size_t kLongAscii = 64;
+
+  // Whether the kLongAscii bytes at `data` are all ASCII: one test of
+  // them all, since in accented text they seldom are.
+  static bool long_ascii(const char* data) {
+#if defined(__SSE2__)
+    __m128i any = _mm_setzero_si128();
+    for (std::size_t i = 0; i < kLongAscii; i += 16)
+      any = _mm_or_si128(
+          any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i)));
+    return _mm_movemask_epi8(any) == 0;
+#else
+    return ascii_run(data, kLongAscii) == kLongAscii;
+#endif
+  }
 
   std::unique_ptr<InputFile> file_;
   std::vector<char> raw_;

@@ -68,6 +68,31 @@ TEST(Utf8ToPc437, ComposesAcrossLongText) {
     EXPECT_EQ(converted(text, chunk), expected) << chunk;
 }
 
+// Latin text is taken sixteen bytes at a time: a letter (é), a letter cut
+// by the sixteen bytes' edge, a character code page 437 has not (œ, made
+// "oe") and a longer one (€) at every place of a line of ASCII, after the
+// first letters or not, come out as one at a time.
+TEST(Utf8ToPc437, LettersAtEveryPlaceOfAChunk) {
+  const std::string ascii(70, 'x');
+  struct Piece {
+    std::string utf8, pc437;
+  } const pieces[] = {{"\xc3\xa9", "\x82"},
+                      {"\xc5\x93", "oe"},
+                      {"\xe2\x82\xac", "EUR"},
+                      {"\xc3\xa9\xc3\xa9", "\x82\x82"}};
+  for (const Piece& piece : pieces)
+    for (const std::string& lead : {std::string(), std::string("\xc3\xbc")})
+      for (std::size_t at = 0; at <= ascii.size(); ++at) {
+        const std::string text = lead + ascii.substr(0, at) + piece.utf8 +
+                                 ascii.substr(at) + "\xc3\xa7";
+        const std::string expected = (lead.empty() ? "" : "\x81") +
+                                     ascii.substr(0, at) + piece.pc437 +
+                                     ascii.substr(at) + "\x87";
+        ASSERT_EQ(converted(text, 1 << 16), expected)
+            << piece.pc437 << " at " << at << (lead.empty() ? "" : " after ü");
+      }
+}
+
 TEST(Utf8ToPc437, FitsSmallReads) {
   // "€" is three bytes of 437: a reader asking for little still gets all.
   std::string euros;
