@@ -31,15 +31,6 @@ class PrefixedInput : public InputFile {
   std::unique_ptr<InputFile> file_;
 };
 
-// The first byte from 0x80 in [p, end), or end.
-const char* first_non_ascii(const char* p, const char* end) {
-  while (end - p >= 8 && utf8::ascii_word(p))
-    p += 8;
-  while (p < end && static_cast<unsigned char>(*p) < 0x80)
-    ++p;
-  return p;
-}
-
 class DecidingInput : public InputFile {
  public:
   DecidingInput(std::unique_ptr<InputFile> raw, InputDecoder decoder,
@@ -99,7 +90,7 @@ class DecidingInput : public InputFile {
         return {};
       }
       const std::size_t total = have + got;
-      const char* found = first_non_ascii(buffer, buffer + total);
+      const char* found = utf8::first_non_ascii(buffer, buffer + total);
       read_ += got;
       if (found == buffer + total) {
         held_ = buffer[total - 1];

@@ -6,6 +6,25 @@
 
 namespace zep::utf8 {
 
+const char* first_non_ascii(const char* p, const char* end) {
+#if defined(__SSE2__)
+  while (end - p >= 64) {
+    const __m128i* chunk = reinterpret_cast<const __m128i*>(p);
+    const __m128i any = _mm_or_si128(
+        _mm_or_si128(_mm_loadu_si128(chunk), _mm_loadu_si128(chunk + 1)),
+        _mm_or_si128(_mm_loadu_si128(chunk + 2), _mm_loadu_si128(chunk + 3)));
+    if (_mm_movemask_epi8(any) != 0)
+      break;
+    p += 64;
+  }
+#endif
+  while (end - p >= 8 && ascii_word(p))
+    p += 8;
+  while (p < end && static_cast<unsigned char>(*p) < 0x80)
+    ++p;
+  return p;
+}
+
 std::size_t character_length(std::string_view text) {
   if (text.empty())
     return 0;

@@ -17,6 +17,9 @@ inline bool ascii_word(const char* p) {
   return (word & 0x8080808080808080u) == 0;
 }
 
+// The first byte from 0x80 in [p, end), or end: 64 bytes at a time.
+const char* first_non_ascii(const char* p, const char* end);
+
 // Whether `c` continues a character rather than starting one.
 inline bool is_continuation(char c) {
   return (static_cast<unsigned char>(c) & 0xC0) == 0x80;

@@ -65,6 +65,23 @@ TEST(Utf8, ValidatesAcrossBlocks) {
     }
 }
 
+// A byte from 0x80 at every place of a stretch, every start and end: found
+// where a byte-by-byte search finds it.
+TEST(Utf8, FirstNonAsciiIsTheFirst) {
+  for (std::size_t at = 0; at <= 150; ++at) {
+    std::string buffer(150, 'x');
+    if (at < buffer.size())
+      buffer[at] = '\x80';
+    const char* base = buffer.data();
+    for (std::size_t from = 0; from <= 150; from += 7)
+      for (std::size_t end = from; end <= 150; ++end) {
+        const char* expected = base + (at >= from && at < end ? at : end);
+        ASSERT_EQ(utf8::first_non_ascii(base + from, base + end), expected)
+            << at << " in [" << from << ", " << end << ")";
+      }
+  }
+}
+
 // Whether `text` is UTF-8 throughout, a character at a time: what the
 // validator must say, however fast it goes.
 bool well_formed(std::string_view text) {
