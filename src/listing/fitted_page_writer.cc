@@ -90,7 +90,9 @@ void FittedPageWriter::write(const char* data, std::size_t size) {
         continue;
       c = *p++;
     }
-    if (c == '\n' && in_line_) {
+    if (c == '\n') {
+      if (!in_line_)
+        start_line();
       put('\n');
       end_line();
     } else {
@@ -100,17 +102,12 @@ void FittedPageWriter::write(const char* data, std::size_t size) {
   commit();
 }
 
-// A control code, or a byte that starts a line or fills a row.
+// A control code but CR and LF, or a byte that starts a line or fills a
+// row.
 void FittedPageWriter::byte(char c) {
   switch (c) {
     case '\x1a':
       ended_ = true;
-      return;
-    case '\n':
-      if (!in_line_)
-        start_line();
-      put('\n');
-      end_line();
       return;
     case '\f':
       if (in_line_)
@@ -118,12 +115,22 @@ void FittedPageWriter::byte(char c) {
       if (lines_on_page_ > 0)
         break_due_ = true;
       return;
-    case '\t':
+    case '\t': {
       if (!in_line_)
         start_line();
-      for (int n = 8 - column_ % 8; n > 0; --n)
+      const int spaces = 8 - column_ % 8;
+      // Within the row, the spaces at once.
+      if (!dropping_ && column_ + static_cast<int>(indent_) + spaces <= columns_ &&
+          make_room(static_cast<std::size_t>(spaces))) {
+        std::memset(out_, ' ', static_cast<std::size_t>(spaces));
+        out_ += spaces;
+        column_ += spaces;
+        return;
+      }
+      for (int n = spaces; n > 0; --n)
         print(' ');
       return;
+    }
     default:
       if (!in_line_)
         start_line();
