@@ -33,6 +33,31 @@ bool has_byte_from_cc(const char* p) {
   return (low & word & 0x8080808080808080u) != 0;
 }
 
+// The first byte from 0xCC in [p, end), or end: 64 bytes at a time, then
+// eight.
+const char* first_byte_from_cc(const char* p, const char* end) {
+#if defined(__SSE2__)
+  const __m128i below = _mm_set1_epi8(static_cast<char>(0xCB));
+  while (end - p >= 64) {
+    // A byte from 0xCC is the larger of it and 0xCB, and not 0xCB.
+    __m128i any = _mm_setzero_si128();
+    for (int i = 0; i < 64; i += 16) {
+      const __m128i bytes =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      any = _mm_or_si128(any, _mm_subs_epu8(bytes, below));
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) != 0xFFFF)
+      break;
+    p += 64;
+  }
+#endif
+  while (end - p >= 8 && !has_byte_from_cc(p))
+    p += 8;
+  while (p < end && static_cast<unsigned char>(*p) < 0xCC)
+    ++p;
+  return p;
+}
+
 // UTF-8 handed out composed (NFC), as code page 437 has its letters: an e
 // followed by a combining acute becomes é. Bytes that are not UTF-8 pass
 // as they are. A block is composed up to its last starter, which waits
@@ -120,11 +145,9 @@ class ComposedInput : public InputFile {
     std::string_view held(raw_.data(), end);
     std::size_t at = 0;
     while (at < end) {
-      std::size_t high = at;
-      while (high + 8 <= end && !has_byte_from_cc(held.data() + high))
-        high += 8;
-      while (high < end && static_cast<unsigned char>(held[high]) < 0xCC)
-        ++high;
+      const std::size_t high = static_cast<std::size_t>(
+          first_byte_from_cc(held.data() + at, held.data() + end) -
+          held.data());
       if (at == 0 && high == end) {
         out_begin_ = raw_.data();
         out_end_ = out_begin_ + end;

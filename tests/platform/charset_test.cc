@@ -68,10 +68,11 @@ TEST(Utf8ToPc437, ComposesAcrossLongText) {
     EXPECT_EQ(converted(text, chunk), expected) << chunk;
 }
 
-// Latin text is taken sixteen bytes at a time: a letter (é), a letter cut
-// by the sixteen bytes' edge, a character code page 437 has not (œ, made
-// "oe") and a longer one (€) at every place of a line of ASCII, after the
-// first letters or not, come out as one at a time.
+// Latin text is taken sixteen bytes at a time, and looked through for
+// marks to compose 64 at a time: a letter (é), two, a character code page
+// 437 has not (œ, made "oe"), a longer one (€) and a decomposed é at every
+// place of a line of ASCII, after a letter or not, come out as one at a
+// time.
 TEST(Utf8ToPc437, LettersAtEveryPlaceOfAChunk) {
   const std::string ascii(70, 'x');
   struct Piece {
@@ -79,7 +80,8 @@ TEST(Utf8ToPc437, LettersAtEveryPlaceOfAChunk) {
   } const pieces[] = {{"\xc3\xa9", "\x82"},
                       {"\xc5\x93", "oe"},
                       {"\xe2\x82\xac", "EUR"},
-                      {"\xc3\xa9\xc3\xa9", "\x82\x82"}};
+                      {"\xc3\xa9\xc3\xa9", "\x82\x82"},
+                      {"e\xcc\x81", "\x82"}};
   for (const Piece& piece : pieces)
     for (const std::string& lead : {std::string(), std::string("\xc3\xbc")})
       for (std::size_t at = 0; at <= ascii.size(); ++at) {
