@@ -70,6 +70,28 @@ class ComposedInput : public InputFile {
 
   Status read(char* buffer, std::size_t size, std::size_t* count) override {
     *count = 0;
+    if (Status status = fill(); !status.ok())
+      return status;
+    *count = std::min(size, static_cast<std::size_t>(out_end_ - out_begin_));
+    std::memcpy(buffer, out_begin_, *count);
+    out_begin_ += *count;
+    return {};
+  }
+
+  // What read() would hand out next, all of it, where it lies: whole
+  // characters (but at the end of the text), valid until the next call.
+  // Empty at the end.
+  Status next_block(std::string_view* block) {
+    Status status = fill();
+    *block = std::string_view(out_begin_,
+                              static_cast<std::size_t>(out_end_ - out_begin_));
+    out_begin_ = out_end_;
+    return status;
+  }
+
+ private:
+  // Something to hand out, unless the text has ended.
+  Status fill() {
     while (out_begin_ == out_end_) {
       drop_handed_out();
       if (ended_ && kept_ == 0)
@@ -85,13 +107,9 @@ class ComposedInput : public InputFile {
       }
       compose(ended_ ? kept_ : last_starter());
     }
-    *count = std::min(size, static_cast<std::size_t>(out_end_ - out_begin_));
-    std::memcpy(buffer, out_begin_, *count);
-    out_begin_ += *count;
     return {};
   }
 
- private:
   static constexpr std::size_t kBlock = 64 * 1024;
 
   static constexpr std::size_t kLongestWait = 64;  // bytes held back
@@ -262,8 +280,12 @@ const Pc437Letters* pc437_letters() {
 
 class Pc437Input : public InputFile {
  public:
-  Pc437Input(std::unique_ptr<InputFile> file, const char* from)
+  // `blocks`, when given, is `file`: its blocks are converted where they
+  // lie.
+  Pc437Input(std::unique_ptr<InputFile> file, const char* from,
+             ComposedInput* blocks = nullptr)
       : file_(std::move(file)),
+        blocks_(blocks),
         raw_(kBlock),
         from_(from),
         iconv_(::iconv_open("IBM437//TRANSLIT", from)),
@@ -309,9 +331,37 @@ class Pc437Input : public InputFile {
   Status convert_into(char* buffer, std::size_t size, std::size_t* count) {
     for (;;) {
       if (kept_ > 0 || ended_) {
-        *count = convert(buffer, size);
+        *count = convert_kept(buffer, size);
         if (*count > 0 || ended_)
           return {};
+      }
+      if (blocks_ != nullptr) {
+        std::string_view block;
+        if (Status status = blocks_->next_block(&block); !status.ok())
+          return status;
+        if (block.empty()) {
+          ended_ = true;
+          continue;
+        }
+        if (kept_ > 0) {
+          // After a character cut short, which a block never ends with
+          // but at the end of the text: the block joins it.
+          if (kept_ + block.size() > raw_.size())
+            raw_.resize(kept_ + block.size());
+          std::memcpy(raw_.data() + kept_, block.data(), block.size());
+          kept_ += block.size();
+          continue;
+        }
+        // Converted where it lies; what does not fit waits in raw_.
+        std::size_t left = block.size();
+        *count = convert(const_cast<char*>(block.data()), &left, buffer, size);
+        if (left > raw_.size())
+          raw_.resize(left);
+        std::memcpy(raw_.data(), block.data() + block.size() - left, left);
+        kept_ = left;
+        if (*count > 0)
+          return {};
+        continue;
       }
       std::size_t got = 0;
       Status status =
@@ -329,9 +379,21 @@ class Pc437Input : public InputFile {
   // same in every table, so its long runs are copied; iconv gets what lies
   // between them, short ASCII runs and all, in one call. An unfinished
   // character is kept for the next read, unless the file has ended.
-  std::size_t convert(char* out, std::size_t room) {
-    char* in = raw_.data();
-    std::size_t in_left = kept_;
+  std::size_t convert_kept(char* out, std::size_t room) {
+    std::size_t left = kept_;
+    const std::size_t made = convert(raw_.data(), &left, out, room);
+    std::memmove(raw_.data(), raw_.data() + kept_ - left, left);
+    kept_ = left;
+    return made;
+  }
+
+  // Converts text[0, *left) into out[0, room), as much as fits, leaving in
+  // *left what is still to convert (at the end of the text); returns the
+  // bytes made.
+  std::size_t convert(char* text, std::size_t* left, char* out,
+                      std::size_t room) {
+    char* in = text;
+    std::size_t in_left = *left;
     char* to = out;
     std::size_t out_left = room;
     while (in_left > 0 && out_left > 0) {
@@ -374,8 +436,7 @@ class Pc437Input : public InputFile {
       --in_left;
       --out_left;
     }
-    std::memmove(raw_.data(), in, in_left);
-    kept_ = in_left;
+    *left = in_left;
     return static_cast<std::size_t>(to - out);
   }
 
@@ -523,6 +584,7 @@ class Pc437Input : public InputFile {
   }
 
   std::unique_ptr<InputFile> file_;
+  ComposedInput* blocks_;  // file_, when it is one
   std::vector<char> raw_;
   std::size_t kept_ = 0;  // read and not yet converted, at raw_'s front
   bool ended_ = false;
@@ -538,8 +600,9 @@ class Pc437Input : public InputFile {
 }  // namespace
 
 std::unique_ptr<InputFile> utf8_to_pc437(std::unique_ptr<InputFile> file) {
-  return std::make_unique<Pc437Input>(
-      std::make_unique<ComposedInput>(std::move(file)), "UTF-8");
+  auto composed = std::make_unique<ComposedInput>(std::move(file));
+  ComposedInput* blocks = composed.get();
+  return std::make_unique<Pc437Input>(std::move(composed), "UTF-8", blocks);
 }
 
 // Windows-1252, which ISO 8859-1 text reads as (its C1 controls aside).
