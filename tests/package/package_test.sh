@@ -35,8 +35,12 @@ expected=(./usr/bin/zep ./usr/share/doc/zep/copyright ./usr/share/man/man1/zep.1
 if [ "$filter_built" = ON ]; then
   expected+=(./usr/lib/cups/filter/zep-filter ./usr/share/ppd/zep/zep-epson9.ppd
     ./usr/share/ppd/zep/zep-fx850.ppd)
-  grep -q "^Depends: .*libcups2" <<<"$fields" ||
-    fail "the filter needs libcups2: $fields"
+  # The filter needs libunistring; neither it nor zep links the CUPS
+  # client, which zep loads only to spool.
+  grep -q "^Depends: .*libunistring" <<<"$fields" ||
+    fail "the filter needs libunistring: $fields"
+  ! grep -q "^Depends: .*libcups2" <<<"$fields" ||
+    fail "nothing links libcups2: $fields"
 fi
 [ "$files" = "$(printf '%s\n' "${expected[@]}" | sort)" ] ||
   fail "package holds: $files"
