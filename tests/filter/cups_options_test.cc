@@ -5,9 +5,42 @@
 
 #include <random>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace zep {
 namespace {
+
+using Options = std::vector<std::pair<std::string, std::string>>;
+
+// What libcups reads in `text`, name and value. Its list starts with an
+// option of the test's own, left out of the answer: libcups 2.4 loses the
+// list's memory when print-quality and cupsPrintQuality replace each other
+// in an otherwise empty list.
+Options libcups_options(const char* text) {
+  cups_option_t* options = nullptr;
+  int count = cupsAddOption("zep-test-seed", "1", 0, &options);
+  count = cupsParseOptions(text, count, &options);
+  Options found;
+  for (int i = 0; i < count; ++i)
+    if (std::string_view(options[i].name) != "zep-test-seed")
+      found.emplace_back(options[i].name, options[i].value);
+  cupsFreeOptions(count, options);
+  return found;
+}
+
+// What we read is what libcups reads: the same options, the same values.
+void expect_as_libcups(const std::string& text) {
+  const Options theirs = libcups_options(text.c_str());
+  const CupsOptions ours(text);
+  ASSERT_EQ(ours.size(), theirs.size()) << text;
+  for (const auto& [name, value] : theirs) {
+    const std::string* found = ours.find(name);
+    ASSERT_NE(found, nullptr) << text << ": " << name;
+    ASSERT_EQ(*found, value) << text << ": " << name;
+  }
+}
 
 // Every form the scheduler's option strings take, and the odd ones a user
 // can type with lp -o: what we read is what libcups reads, option by
@@ -39,18 +72,8 @@ TEST(CupsOptions, ReadAsLibcupsReadsThem) {
       "trailing\\",
       "a=x\\",
   };
-  for (const char* text : cases) {
-    cups_option_t* options = nullptr;
-    const int count = cupsParseOptions(text, 0, &options);
-    const CupsOptions ours(text);
-    EXPECT_EQ(ours.size(), static_cast<std::size_t>(count)) << text;
-    for (int i = 0; i < count; ++i) {
-      const std::string* value = ours.find(options[i].name);
-      ASSERT_NE(value, nullptr) << text << ": " << options[i].name;
-      EXPECT_EQ(*value, options[i].value) << text << ": " << options[i].name;
-    }
-    cupsFreeOptions(count, options);
-  }
+  for (const char* text : cases)
+    expect_as_libcups(text);
 }
 
 // Strings of the characters the reading turns on, at random: the same
@@ -62,16 +85,7 @@ TEST(CupsOptions, AgreeWithLibcupsOnAnyString) {
     std::string text;
     for (std::size_t i = rng() % 24; i > 0; --i)
       text += alphabet[rng() % (sizeof alphabet - 1)];
-    cups_option_t* options = nullptr;
-    const int count = cupsParseOptions(text.c_str(), 0, &options);
-    const CupsOptions ours(text);
-    ASSERT_EQ(ours.size(), static_cast<std::size_t>(count)) << text;
-    for (int i = 0; i < count; ++i) {
-      const std::string* value = ours.find(options[i].name);
-      ASSERT_NE(value, nullptr) << text << ": " << options[i].name;
-      ASSERT_EQ(*value, options[i].value) << text << ": " << options[i].name;
-    }
-    cupsFreeOptions(count, options);
+    expect_as_libcups(text);
   }
 }
 
