@@ -82,16 +82,17 @@ TEST(Utf8ToPc437, LettersAtEveryPlaceOfAChunk) {
                       {"\xe2\x82\xac", "EUR"},
                       {"\xc3\xa9\xc3\xa9", "\x82\x82"},
                       {"e\xcc\x81", "\x82"}};
+  // With and without a ü (437's 0x81) before the line.
+  const Piece leads[] = {{"", ""}, {"\xc3\xbc", "\x81"}};
   for (const Piece& piece : pieces)
-    for (const std::string& lead : {std::string(), std::string("\xc3\xbc")})
+    for (const Piece& lead : leads)
       for (std::size_t at = 0; at <= ascii.size(); ++at) {
-        const std::string text = lead + ascii.substr(0, at) + piece.utf8 +
-                                 ascii.substr(at) + "\xc3\xa7";
-        const std::string expected = (lead.empty() ? "" : "\x81") +
-                                     ascii.substr(0, at) + piece.pc437 +
-                                     ascii.substr(at) + "\x87";
+        const std::string text = lead.utf8 + ascii.substr(0, at) +
+                                 piece.utf8 + ascii.substr(at) + "\xc3\xa7";
+        const std::string expected = lead.pc437 + ascii.substr(0, at) +
+                                     piece.pc437 + ascii.substr(at) + "\x87";
         ASSERT_EQ(converted(text, 1 << 16), expected)
-            << piece.pc437 << " at " << at << (lead.empty() ? "" : " after ü");
+            << piece.pc437 << " at " << at << " after " << lead.pc437;
       }
 }
 
