@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <random>
 #include <string>
 
@@ -49,8 +51,22 @@ class NullDestination : public zep::PrinterDestination {
   std::size_t bytes = 0;
 };
 
+// The text: made here, or the first 16 MB of the file ZEP_BENCH_TEXT names
+// (bench/run's own text, say).
+std::string load_text() {
+  if (const char* path = std::getenv("ZEP_BENCH_TEXT")) {
+    std::ifstream file(path, std::ios::binary);
+    std::string text(16 << 20, '\0');
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(file.gcount()));
+    if (!text.empty())
+      return text;
+  }
+  return make_text(16 << 20);
+}
+
 const std::string& text() {
-  static const std::string kText = make_text(16 << 20);
+  static const std::string kText = load_text();
   return kText;
 }
 

@@ -46,6 +46,52 @@ void FittedPageWriter::commit() {
   start_ = out_ = end_ = nullptr;
 }
 
+inline void FittedPageWriter::count_row() {
+  if (++lines_on_page_ >= lines_per_page_)
+    break_due_ = true;
+}
+
+inline void FittedPageWriter::next_row() {
+  put('\n');
+  count_row();
+  if (break_due_)
+    break_page();
+  if (indent_ > 0 && make_room(indent_)) {
+    std::memset(out_, ' ', indent_);
+    out_ += indent_;
+  }
+  column_ = 0;
+}
+
+inline void FittedPageWriter::start_line() {
+  if (break_due_)
+    break_page();
+  if (options_.line_numbers) {
+    // A copy of fixed size is a move; the bytes past the number are
+    // written over or never committed.
+    const std::string_view number = number_.text();
+    if (number.size() <= LineNumberText::kCopy &&
+        make_room(LineNumberText::kCopy)) {
+      std::memcpy(out_, number.data(), LineNumberText::kCopy);
+      out_ += number.size();
+    } else if (make_room(number.size())) {
+      std::memcpy(out_, number.data(), number.size());
+      out_ += number.size();
+    }
+    indent_ = number.size();
+  }
+  in_line_ = true;
+  dropping_ = false;
+  column_ = 0;
+}
+
+inline void FittedPageWriter::end_line() {
+  in_line_ = false;
+  if (options_.line_numbers)
+    number_.next();
+  count_row();
+}
+
 // Plain bytes are copied in runs, as far as the row has room (or, when the
 // rest of the line is dropped, passed over); what a run meets is taken at
 // once when it is common: the start of a line, a full row, a CR LF. The
@@ -142,29 +188,6 @@ void FittedPageWriter::byte(char c) {
   }
 }
 
-void FittedPageWriter::start_line() {
-  if (break_due_)
-    break_page();
-  if (options_.line_numbers) {
-    const std::string_view number = number_.text();
-    if (make_room(number.size())) {
-      std::memcpy(out_, number.data(), number.size());
-      out_ += number.size();
-    }
-    indent_ = number.size();
-  }
-  in_line_ = true;
-  dropping_ = false;
-  column_ = 0;
-}
-
-void FittedPageWriter::end_line() {
-  in_line_ = false;
-  if (options_.line_numbers)
-    number_.next();
-  count_row();
-}
-
 // A character that takes a column: when the row is full, the line goes
 // on in the next row, or the rest of it is dropped.
 void FittedPageWriter::print(char c) {
@@ -179,21 +202,6 @@ void FittedPageWriter::print(char c) {
   }
   put(c);
   ++column_;
-}
-
-void FittedPageWriter::next_row() {
-  put('\n');
-  count_row();
-  if (break_due_)
-    break_page();
-  for (std::size_t i = 0; i < indent_; ++i)
-    put(' ');
-  column_ = 0;
-}
-
-void FittedPageWriter::count_row() {
-  if (++lines_on_page_ >= lines_per_page_)
-    break_due_ = true;
 }
 
 // The form feed and the next page's header go through the stream.
