@@ -39,23 +39,22 @@ inline const char* copy_plain_scalar(const char* p, const char* stop,
 
 #if defined(__SSE2__)
 
-// copy_plain_scalar, 16 bytes at a time: it may read bytes up to `end` (at
-// or after `stop`) and writes up to kCopySlack bytes past the ones it
-// copies. Each turn stores 16 bytes whatever they hold and then looks for
-// the first special byte among them: finding and copying in one pass.
-inline const char* copy_plain_vector(const char* p, const char* stop,
-                                     const char* end, char* out) {
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i eot = _mm_set1_epi8('\x1a');
+// The bytes among 16 that stop a copy, a bit each.
+using StopMask = unsigned (*)(__m128i bytes);
+
+// Copies from `p` up to the first byte `stops` marks (`stops_at` says the
+// same of one byte, for the last few), or up to `stop`, and returns where
+// it stopped: it may read bytes up to `end` (at or after `stop`) and
+// writes up to kCopySlack bytes past the ones it copies. Each turn stores
+// 16 bytes whatever they hold and then looks for the first that stops it:
+// finding and copying in one pass.
+template <StopMask stops, bool (*stops_at)(char)>
+inline const char* copy_until(const char* p, const char* stop,
+                              const char* end, char* out) {
   while (end - p >= 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
-    const __m128i hits =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr),
-                                  _mm_cmpeq_epi8(bytes, lf)),
-                     _mm_cmpeq_epi8(bytes, eot));
-    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+    const unsigned mask = stops(bytes);
     const std::ptrdiff_t left = stop - p;
     if (mask != 0)
       return p + std::min<std::ptrdiff_t>(__builtin_ctz(mask), left);
@@ -64,7 +63,24 @@ inline const char* copy_plain_vector(const char* p, const char* stop,
     p += 16;
     out += 16;
   }
-  return copy_plain_scalar(p, stop, out);
+  while (p < stop && !stops_at(*p))
+    *out++ = *p++;
+  return p;
+}
+
+// CR, LF and Ctrl-Z.
+inline unsigned special_bytes(__m128i bytes) {
+  const __m128i hits = _mm_or_si128(
+      _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')),
+                   _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))),
+      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\x1a')));
+  return static_cast<unsigned>(_mm_movemask_epi8(hits));
+}
+
+// copy_plain_scalar, 16 bytes at a time (copy_until).
+inline const char* copy_plain_vector(const char* p, const char* stop,
+                                     const char* end, char* out) {
+  return copy_until<special_bytes, special_byte>(p, stop, end, out);
 }
 
 #endif
@@ -94,18 +110,21 @@ inline const char* copy_text_scalar(const char* p, const char* stop,
 
 #if defined(__SSE2__)
 
+// A byte is a control code when the smaller of it and 0x1F is itself, or
+// when it is DEL.
+inline unsigned control_bytes(__m128i bytes) {
+  const __m128i controls = _mm_or_si128(
+      _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes),
+      _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F)));
+  return static_cast<unsigned>(_mm_movemask_epi8(controls));
+}
+
 // find_control_scalar, 16 bytes at a time, reading nothing at or past
-// `stop`: a byte is a control code when the smaller of it and 0x1F is
-// itself, or when it is DEL.
+// `stop`.
 inline const char* find_control_vector(const char* p, const char* stop) {
-  const __m128i below_space = _mm_set1_epi8(0x1F);
-  const __m128i del = _mm_set1_epi8(0x7F);
   while (stop - p >= 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i controls = _mm_or_si128(
-        _mm_cmpeq_epi8(_mm_min_epu8(bytes, below_space), bytes),
-        _mm_cmpeq_epi8(bytes, del));
-    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(controls));
+    const unsigned mask = control_bytes(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
     if (mask != 0)
       return p + __builtin_ctz(mask);
     p += 16;
@@ -113,29 +132,10 @@ inline const char* find_control_vector(const char* p, const char* stop) {
   return find_control_scalar(p, stop);
 }
 
-// copy_text_scalar, 16 bytes at a time, finding and copying in one pass as
-// copy_plain_vector does: it may read bytes up to `end` (at or after
-// `stop`) and writes up to kCopySlack bytes past the ones it copies.
+// copy_text_scalar, 16 bytes at a time (copy_until).
 inline const char* copy_text_vector(const char* p, const char* stop,
                                     const char* end, char* out) {
-  const __m128i below_space = _mm_set1_epi8(0x1F);
-  const __m128i del = _mm_set1_epi8(0x7F);
-  while (end - p >= 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
-    const __m128i controls = _mm_or_si128(
-        _mm_cmpeq_epi8(_mm_min_epu8(bytes, below_space), bytes),
-        _mm_cmpeq_epi8(bytes, del));
-    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(controls));
-    const std::ptrdiff_t left = stop - p;
-    if (mask != 0)
-      return p + std::min<std::ptrdiff_t>(__builtin_ctz(mask), left);
-    if (left <= 16)
-      return stop;
-    p += 16;
-    out += 16;
-  }
-  return copy_text_scalar(p, stop, out);
+  return copy_until<control_bytes, control_byte>(p, stop, end, out);
 }
 
 #else
