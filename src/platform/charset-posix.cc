@@ -58,6 +58,19 @@ const char* first_byte_from_cc(const char* p, const char* end) {
   return p;
 }
 
+// Reads what `file` has next into raw[*kept, raw.size()), after the bytes
+// kept at its front; *ended once it has no more.
+Status read_more(InputFile& file, std::vector<char>& raw, std::size_t* kept,
+                 bool* ended) {
+  std::size_t got = 0;
+  Status status = file.read(raw.data() + *kept, raw.size() - *kept, &got);
+  if (!status.ok())
+    return status;
+  *ended = got == 0;
+  *kept += got;
+  return {};
+}
+
 // UTF-8 handed out composed (NFC), as code page 437 has its letters: an e
 // followed by a combining acute becomes é. Bytes that are not UTF-8 pass
 // as they are. A block is composed up to its last starter, which waits
@@ -97,13 +110,9 @@ class ComposedInput : public InputFile {
       if (ended_ && kept_ == 0)
         return {};
       if (!ended_) {
-        std::size_t got = 0;
-        Status status =
-            file_->read(raw_.data() + kept_, raw_.size() - kept_, &got);
-        if (!status.ok())
+        if (Status status = read_more(*file_, raw_, &kept_, &ended_);
+            !status.ok())
           return status;
-        ended_ = got == 0;
-        kept_ += got;
       }
       compose(ended_ ? kept_ : last_starter());
     }
@@ -363,22 +372,14 @@ class Pc437Input : public InputFile {
           return {};
         continue;
       }
-      std::size_t got = 0;
-      Status status =
-          file_->read(raw_.data() + kept_, raw_.size() - kept_, &got);
-      if (!status.ok())
+      if (Status status = read_more(*file_, raw_, &kept_, &ended_);
+          !status.ok())
         return status;
-      ended_ = got == 0;
-      kept_ += got;
     }
   }
 
   // Converts what raw_ holds into out[0, room), as much as fits, and keeps
-  // the rest for the next call; returns the bytes made. A byte of UTF-8
-  // gives at most three of 437 ("EUR" for the three of "€"). ASCII is the
-  // same in every table, so its long runs are copied; iconv gets what lies
-  // between them, short ASCII runs and all, in one call. An unfinished
-  // character is kept for the next read, unless the file has ended.
+  // the rest for the next call; returns the bytes made.
   std::size_t convert_kept(char* out, std::size_t room) {
     std::size_t left = kept_;
     const std::size_t made = convert(raw_.data(), &left, out, room);
@@ -389,7 +390,12 @@ class Pc437Input : public InputFile {
 
   // Converts text[0, *left) into out[0, room), as much as fits, leaving in
   // *left what is still to convert (at the end of the text); returns the
-  // bytes made.
+  // bytes made. A byte of UTF-8 gives at most three of 437 ("EUR" for the
+  // three of "€"). ASCII is the same in every table, so its long runs are
+  // copied; the letters 437 has come from the table, and iconv gets what
+  // lies between them, short ASCII runs and all, in one call. An
+  // unfinished character waits for the next read, unless the file has
+  // ended.
   std::size_t convert(char* text, std::size_t* left, char* out,
                       std::size_t room) {
     char* in = text;
