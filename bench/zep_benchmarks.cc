@@ -75,20 +75,15 @@ class NoClock : public zep::Clock {
   zep::LocalDateTime now() override { return {1990, 3, 7, 9, 5}; }
 };
 
-// The whole listing of 16 MB in memory, in 128 KB blocks, as list_file
-// does it: scanning, dropping CRs, pieces, numbers and pages. Arg 0 picks
-// the scan (0 scalar, 1 vector), arg 1 headers and numbers.
-void BM_PageWriter(benchmark::State& state) {
+// Lists the text in memory, in 128 KB blocks, as list_file does, with the
+// page writer `make` gives for a printer stream, as often as `state` asks.
+template <typename Make>
+void list_in_memory(benchmark::State& state, Make make) {
   const std::string& input = text();  // made once, outside the timing
-  zep::ListingOptions options;
-  options.page_headers = options.line_numbers = state.range(1) != 0;
-  const zep::ScanPath scan =
-      state.range(0) ? zep::ScanPath::vector : zep::ScanPath::scalar;
-  NoClock clock;
   for (auto _ : state) {
     NullDestination destination;
     zep::PrinterStream printer(destination);
-    zep::PageWriter pages(options, printer, clock, scan);
+    auto pages = make(printer);
     for (std::size_t at = 0; at < input.size(); at += 128 * 1024)
       pages.write(input.data() + at,
                   std::min<std::size_t>(128 * 1024, input.size() - at));
@@ -98,6 +93,20 @@ void BM_PageWriter(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * input.size());
 }
+
+// The whole listing of 16 MB: scanning, dropping CRs, pieces, numbers and
+// pages. Arg 0 picks the scan (0 scalar, 1 vector), arg 1 headers and
+// numbers.
+void BM_PageWriter(benchmark::State& state) {
+  zep::ListingOptions options;
+  options.page_headers = options.line_numbers = state.range(1) != 0;
+  const zep::ScanPath scan =
+      state.range(0) ? zep::ScanPath::vector : zep::ScanPath::scalar;
+  NoClock clock;
+  list_in_memory(state, [&](zep::PrinterStream& printer) {
+    return zep::PageWriter(options, printer, clock, scan);
+  });
+}
 BENCHMARK(BM_PageWriter)
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
@@ -105,22 +114,12 @@ BENCHMARK(BM_PageWriter)
 // The same text fitted to the paper, as the driver routes list it: rows of
 // 80 columns, the long lines wrapped. Arg 0: headers and numbers.
 void BM_FittedPageWriter(benchmark::State& state) {
-  const std::string& input = text();
   zep::ListingOptions options;
   options.page_headers = options.line_numbers = state.range(0) != 0;
   NoClock clock;
-  for (auto _ : state) {
-    NullDestination destination;
-    zep::PrinterStream printer(destination);
-    zep::FittedPageWriter pages(options, printer, clock);
-    for (std::size_t at = 0; at < input.size(); at += 128 * 1024)
-      pages.write(input.data() + at,
-                  std::min<std::size_t>(128 * 1024, input.size() - at));
-    pages.finish();
-    printer.close();
-    benchmark::DoNotOptimize(destination.bytes);
-  }
-  state.SetBytesProcessed(state.iterations() * input.size());
+  list_in_memory(state, [&](zep::PrinterStream& printer) {
+    return zep::FittedPageWriter(options, printer, clock);
+  });
 }
 BENCHMARK(BM_FittedPageWriter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

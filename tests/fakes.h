@@ -183,6 +183,26 @@ class MemoryInputFile : public InputFile {
   bool fail_at_end_;
 };
 
+// A decoder that shows which bytes went through it: lower case letters
+// become upper case (a real one hands ASCII on as it is).
+class Shouting : public InputFile {
+ public:
+  explicit Shouting(std::unique_ptr<InputFile> file) : file_(std::move(file)) {}
+  Status read(char* buffer, std::size_t size, std::size_t* count) override {
+    Status status = file_->read(buffer, size, count);
+    for (std::size_t i = 0; i < *count; ++i)
+      if (buffer[i] >= 'a' && buffer[i] <= 'z')
+        buffer[i] = static_cast<char>(buffer[i] - 'a' + 'A');
+    return status;
+  }
+
+ private:
+  std::unique_ptr<InputFile> file_;
+};
+inline std::unique_ptr<InputFile> shout(std::unique_ptr<InputFile> file) {
+  return std::make_unique<Shouting>(std::move(file));
+}
+
 // Keeps what is written in memory; can be told to fail a write.
 class MemoryScratchFile : public ScratchFile {
  public:

@@ -14,6 +14,7 @@ namespace {
 using testing::FakeFile;
 using testing::FakePlatform;
 using testing::MemoryInputFile;
+using testing::shout;
 
 const std::string kSetup(escp::kSetupDraft);
 const std::string kReset(escp::kReset);
@@ -107,26 +108,6 @@ TEST(ListJob, AStreamThatCannotBeKeptPrintsNothing) {
   EXPECT_EQ(out.errors, out.status.message() + "\n");
   EXPECT_EQ(out.printer, "");
   EXPECT_EQ(platform.printer.opens, 0);
-}
-
-// A decoder that shows what it read: lower case letters become upper case
-// (a real one hands ASCII on as it is).
-class Shouting : public InputFile {
- public:
-  explicit Shouting(std::unique_ptr<InputFile> file) : file_(std::move(file)) {}
-  Status read(char* buffer, std::size_t size, std::size_t* count) override {
-    Status status = file_->read(buffer, size, count);
-    for (std::size_t i = 0; i < *count; ++i)
-      if (buffer[i] >= 'a' && buffer[i] <= 'z')
-        buffer[i] = static_cast<char>(buffer[i] - 'a' + 'A');
-    return status;
-  }
-
- private:
-  std::unique_ptr<InputFile> file_;
-};
-std::unique_ptr<InputFile> shout(std::unique_ptr<InputFile> file) {
-  return std::make_unique<Shouting>(std::move(file));
 }
 
 // Decoded only when UTF-8 throughout, from every kind of source: a stream

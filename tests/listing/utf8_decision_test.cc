@@ -11,25 +11,7 @@ namespace zep {
 namespace {
 
 using testing::MemoryInputFile;
-
-// Shows which bytes went through it: its letters are made upper case.
-class Shouting : public InputFile {
- public:
-  explicit Shouting(std::unique_ptr<InputFile> file) : file_(std::move(file)) {}
-  Status read(char* buffer, std::size_t size, std::size_t* count) override {
-    Status status = file_->read(buffer, size, count);
-    for (std::size_t i = 0; i < *count; ++i)
-      if (buffer[i] >= 'a' && buffer[i] <= 'z')
-        buffer[i] = static_cast<char>(buffer[i] - 'a' + 'A');
-    return status;
-  }
-
- private:
-  std::unique_ptr<InputFile> file_;
-};
-std::unique_ptr<InputFile> shout(std::unique_ptr<InputFile> file) {
-  return std::make_unique<Shouting>(std::move(file));
-}
+using testing::shout;
 
 struct Read {
   std::string bytes;
