@@ -67,18 +67,9 @@ inline void FittedPageWriter::start_line() {
   if (break_due_)
     break_page();
   if (options_.line_numbers) {
-    // A copy of fixed size is a move; the bytes past the number are
-    // written over or never committed.
-    const std::string_view number = number_.text();
-    if (number.size() <= LineNumberText::kCopy &&
-        make_room(LineNumberText::kCopy)) {
-      std::memcpy(out_, number.data(), LineNumberText::kCopy);
-      out_ += number.size();
-    } else if (make_room(number.size())) {
-      std::memcpy(out_, number.data(), number.size());
-      out_ += number.size();
-    }
-    indent_ = number.size();
+    if (make_room(number_.copy_room()))
+      out_ = number_.copy_to(out_);
+    indent_ = number_.text().size();
   }
   in_line_ = true;
   dropping_ = false;

@@ -3,8 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
-
 
 namespace zep {
 
@@ -22,6 +22,21 @@ class LineNumberText {
   // to 13 digits are copied in one store of that fixed size, a few
   // instructions where a copy of the text's own size is a library call.
   static constexpr std::size_t kCopy = 16;
+  // Room for copy_to(): the text's size, and never less than kCopy.
+  std::size_t copy_room() const {
+    return text().size() > kCopy ? text().size() : kCopy;
+  }
+  // Copies the text to `out`, which has copy_room() bytes, and returns
+  // where the text ends there: the bytes past it are written over or never
+  // committed.
+  char* copy_to(char* out) const {
+    const std::string_view number = text();
+    if (number.size() <= kCopy)
+      std::memcpy(out, number.data(), kCopy);  // a move, not a call
+    else
+      std::memcpy(out, number.data(), number.size());
+    return out + number.size();
+  }
   // The next number: a few instructions a piece, so kept here to inline.
   void next() {
     std::size_t p = kEnd - kSuffix;

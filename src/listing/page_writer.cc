@@ -1,7 +1,5 @@
 #include "listing/page_writer.h"
 
-#include <cstring>
-
 #include "listing/page_header.h"
 #include "printer/escp.h"
 
@@ -41,16 +39,9 @@ bool PageWriter::refill(std::size_t size) {
 inline bool PageWriter::begin_piece() {
   if (!options_.line_numbers)
     return make_room(kMaxPiece + kCopySlack);
-  std::string_view prefix = number_.text();
-  if (!make_room(prefix.size() + kMaxPiece + kCopySlack))
+  if (!make_room(number_.copy_room() + kMaxPiece + kCopySlack))
     return false;
-  // A copy of fixed size is a move; the bytes past the number are
-  // written over by the piece or never committed.
-  if (prefix.size() <= LineNumberText::kCopy)
-    std::memcpy(out_, prefix.data(), LineNumberText::kCopy);
-  else
-    std::memcpy(out_, prefix.data(), prefix.size());
-  out_ += prefix.size();
+  out_ = number_.copy_to(out_);
   return true;
 }
 
