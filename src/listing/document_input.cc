@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
-#include <vector>
 
+#include "listing/utf8_check.h"
 #include "listing/utf8_decision.h"
 #include "util/utf8.h"
 
@@ -51,18 +51,7 @@ bool rest_is_utf8(const DocumentSource& source, Platform& platform,
   std::unique_ptr<InputFile> file;
   if (!platform.open_input_file(source.name, &file).ok())
     return true;
-  std::vector<char> block(128 * 1024);
-  std::uint64_t at = 0;
-  for (std::size_t count = 1; count > 0;) {
-    if (!file->read(block.data(), block.size(), &count).ok())
-      return true;
-    std::string_view bytes(block.data(), count);
-    if (at < offset)
-      bytes.remove_prefix(std::min<std::uint64_t>(offset - at, count));
-    at += count;
-    check.feed(bytes);
-  }
-  return check.finish();
+  return is_utf8_from(*file, offset);
 }
 
 }  // namespace

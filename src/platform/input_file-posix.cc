@@ -18,7 +18,7 @@ class PosixInputFile : public InputFile {
   static constexpr off_t kSizeUnknown = -1;
 
   PosixInputFile(int fd, off_t size, const StopRequest& stop)
-      : fd_(fd), left_(size), stop_(stop) {}
+      : fd_(fd), size_(size), left_(size), stop_(stop) {}
   ~PosixInputFile() override { ::close(fd_); }
   PosixInputFile(const PosixInputFile&) = delete;
   PosixInputFile& operator=(const PosixInputFile&) = delete;
@@ -35,8 +35,22 @@ class PosixInputFile : public InputFile {
     return status;
   }
 
+  std::uint64_t positional_size() const override {
+    return size_ == kSizeUnknown ? 0 : static_cast<std::uint64_t>(size_);
+  }
+
+  Status read_at(std::uint64_t offset, char* buffer, std::size_t size,
+                 std::size_t* count) override {
+    *count = 0;
+    if (stop_.pending())
+      return Status::interrupted(stop_.signal());
+    off_t at = static_cast<off_t>(offset);
+    return read_some(fd_, buffer, size, &at, stop_, count);
+  }
+
  private:
   int fd_;
+  const off_t size_;  // when opened, or kSizeUnknown
   off_t left_;  // bytes still to come, or kSizeUnknown
   const StopRequest& stop_;
 };

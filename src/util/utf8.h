@@ -47,6 +47,8 @@ class Validator {
  public:
   void feed(std::string_view bytes);
   bool finish() const { return valid_ && carried_ == 0; }
+  // Whether a byte so far is not UTF-8: nothing after it can mend that.
+  bool ill_formed() const { return !valid_; }
 
  private:
   bool check_characters(std::string_view bytes, std::size_t* at,
