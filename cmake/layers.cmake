@@ -37,7 +37,7 @@ if(WIN32)
     src/platform/spooler_destination-win32.cc
     src/platform/text-win32.cc
     src/platform/write_all-win32.cc
-    src/platform/writer_thread-win32.cc
+    src/platform/helper_thread-win32.cc
   )
   # The spooler's RAW jobs go through winspool.
   set(ZEP_OS_LIBRARIES winspool)
@@ -58,7 +58,7 @@ else()
     src/platform/scratch_file-posix.cc
     src/platform/spooler_destination-posix.cc
     src/platform/write_all-posix.cc
-    src/platform/writer_thread-posix.cc
+    src/platform/helper_thread-posix.cc
   )
   # The spooler is CUPS, reached through its library, which zep loads only
   # when it spools: the headers come from here, the library at run time.

@@ -4,10 +4,11 @@
 #include <atomic>
 #include <limits>
 #include <string_view>
-#include <system_error>
+#include <memory>
 #include <thread>
 #include <vector>
 
+#include "platform/helper_thread.h"
 #include "util/utf8.h"
 
 namespace zep {
@@ -122,17 +123,17 @@ unsigned threads_for(const Utf8CheckPlan& plan, std::uint64_t pieces) {
 bool check_in_pieces(InputFile& file, std::uint64_t offset,
                      std::uint64_t size, const Utf8CheckPlan& plan) {
   PieceCheck check(file, offset, size, plan.piece);
-  std::vector<std::thread> helpers;
+  // Helpers leave stop signals to the main thread, whose blocked calls
+  // they must interrupt.
+  std::vector<std::unique_ptr<os::HelperThread>> helpers;
   for (unsigned i = 1; i < threads_for(plan, check.pieces()); ++i) {
-    try {
-      helpers.emplace_back([&check] { check.run(); });
-    } catch (const std::system_error&) {
+    auto helper = os::start_helper_thread([&check] { check.run(); });
+    if (!helper)
       break;  // as many as could be had; this thread checks too
-    }
+    helpers.push_back(std::move(helper));
   }
   check.run();
-  for (std::thread& helper : helpers)
-    helper.join();
+  helpers.clear();  // each waits for its thread
   return check.well_formed();
 }
 

@@ -11,7 +11,7 @@ std::unique_ptr<BlockWriter> BlockWriter::start(PrinterDestination& destination,
                                                 std::size_t blocks) {
   auto writer =
       std::make_unique<BlockWriter>(destination, stop, block_size, blocks);
-  writer->thread_ = os::start_writer_thread([w = writer.get()] { w->run(); });
+  writer->thread_ = os::start_helper_thread([w = writer.get()] { w->run(); });
   if (!writer->thread_)
     return nullptr;
   return writer;

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/printer_destination.h"
-#include "platform/writer_thread.h"
+#include "platform/helper_thread.h"
 #include "util/aligned_buffer.h"
 #include "util/status.h"
 #include "util/stop_request.h"
@@ -69,7 +69,7 @@ class BlockWriter {
   bool writing_ = false;
   bool stopping_ = false;
   Status failed_;
-  std::unique_ptr<os::WriterThread> thread_;
+  std::unique_ptr<os::HelperThread> thread_;
 };
 
 }  // namespace zep

@@ -1,4 +1,4 @@
-#include "platform/writer_thread.h"
+#include "platform/helper_thread.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -23,9 +23,9 @@ void catch_wake_signal() {
   sigaction(kWakeSignal, &action, nullptr);
 }
 
-class PosixWriterThread : public WriterThread {
+class PosixHelperThread : public HelperThread {
  public:
-  explicit PosixWriterThread(std::function<void()> body)
+  explicit PosixHelperThread(std::function<void()> body)
       : thread_([body = std::move(body)] {
           // The stop signals are the main thread's to take.
           sigset_t stops;
@@ -35,7 +35,7 @@ class PosixWriterThread : public WriterThread {
           pthread_sigmask(SIG_BLOCK, &stops, nullptr);
           body();
         }) {}
-  ~PosixWriterThread() override { thread_.join(); }
+  ~PosixHelperThread() override { thread_.join(); }
 
   void interrupt() override { pthread_kill(thread_.native_handle(), kWakeSignal); }
 
@@ -45,11 +45,11 @@ class PosixWriterThread : public WriterThread {
 
 }  // namespace
 
-std::unique_ptr<WriterThread> start_writer_thread(std::function<void()> body) {
+std::unique_ptr<HelperThread> start_helper_thread(std::function<void()> body) {
   static const bool caught = (catch_wake_signal(), true);
   static_cast<void>(caught);
   try {
-    return std::make_unique<PosixWriterThread>(std::move(body));
+    return std::make_unique<PosixHelperThread>(std::move(body));
   } catch (const std::system_error&) {
     return nullptr;
   }

@@ -1,4 +1,4 @@
-#include "platform/writer_thread.h"
+#include "platform/helper_thread.h"
 
 #include <windows.h>
 
@@ -13,9 +13,9 @@ namespace {
 // WriteFile is cancelled by name (CancelSynchronousIo), and write_all
 // then sees the stop. The thread's own handle is taken inside it: the
 // library's thread handle is not the system's.
-class Win32WriterThread : public WriterThread {
+class Win32HelperThread : public HelperThread {
  public:
-  explicit Win32WriterThread(std::function<void()> body) {
+  explicit Win32HelperThread(std::function<void()> body) {
     std::promise<HANDLE> started;
     std::future<HANDLE> handle = started.get_future();
     thread_ = std::thread([body = std::move(body), &started] {
@@ -28,7 +28,7 @@ class Win32WriterThread : public WriterThread {
     });
     handle_ = handle.get();
   }
-  ~Win32WriterThread() override {
+  ~Win32HelperThread() override {
     thread_.join();
     if (handle_ != nullptr)
       ::CloseHandle(handle_);
@@ -46,9 +46,9 @@ class Win32WriterThread : public WriterThread {
 
 }  // namespace
 
-std::unique_ptr<WriterThread> start_writer_thread(std::function<void()> body) {
+std::unique_ptr<HelperThread> start_helper_thread(std::function<void()> body) {
   try {
-    return std::make_unique<Win32WriterThread>(std::move(body));
+    return std::make_unique<Win32HelperThread>(std::move(body));
   } catch (const std::system_error&) {
     return nullptr;
   }
