@@ -98,6 +98,7 @@ zep_add_layer(listing
           src/listing/list_job.cc
           src/listing/page_header.cc
           src/listing/page_writer.cc
+          src/listing/read_ahead.cc
           src/listing/utf8_check.cc
           src/listing/utf8_decision.cc
   DEPENDS zep_printer)

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -165,6 +166,9 @@ class MemoryInputFile : public InputFile {
   MemoryInputFile(View, std::string_view text, std::size_t chunk,
                   bool fail_at_end)
       : text_(text), chunk_(chunk), fail_at_end_(fail_at_end) {}
+  // Says it is a regular file of `size` bytes, as a file on disk would.
+  void act_regular(std::uint64_t size) { regular_size_ = size; }
+  std::uint64_t positional_size() const override { return regular_size_; }
   Status read(char* buffer, std::size_t size, std::size_t* count) override {
     std::size_t n = std::min(std::min(size, chunk_), text_.size());
     *count = n;
@@ -181,6 +185,7 @@ class MemoryInputFile : public InputFile {
   std::string_view text_;  // what is still to be read
   std::size_t chunk_;
   bool fail_at_end_;
+  std::uint64_t regular_size_ = 0;
 };
 
 // A decoder that shows which bytes went through it: lower case letters
@@ -230,6 +235,7 @@ struct FakeFile {
   std::string text;
   std::size_t chunk = 1 << 20;  // the most one read hands out
   bool fail_at_end = false;     // a read error after the text
+  bool regular = false;         // says it is a regular file, as on disk
 };
 
 // A platform in memory: files by name, one directory listing per
@@ -249,8 +255,11 @@ class FakePlatform : public Platform {
     if (found == files.end())
       return Status::error("No such file or directory");
     const FakeFile& f = found->second;
-    *file = std::make_unique<MemoryInputFile>(MemoryInputFile::View{}, f.text,
-                                              f.chunk, f.fail_at_end);
+    auto opened = std::make_unique<MemoryInputFile>(
+        MemoryInputFile::View{}, f.text, f.chunk, f.fail_at_end);
+    if (f.regular)
+      opened->act_regular(f.text.size());
+    *file = std::move(opened);
     return {};
   }
   Status make_scratch_file(std::unique_ptr<ScratchFile>* file) override {

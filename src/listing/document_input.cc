@@ -57,7 +57,8 @@ bool rest_is_utf8(const DocumentSource& source, Platform& platform,
 }  // namespace
 
 Status open_document(const DocumentSource& source, Platform& platform,
-                     std::unique_ptr<InputFile>* file) {
+                     std::unique_ptr<InputFile>* file,
+                     std::uint64_t* regular_size) {
   std::unique_ptr<InputFile> raw;
   switch (source.kind) {
     case DocumentSource::Kind::path:
@@ -72,6 +73,10 @@ Status open_document(const DocumentSource& source, Platform& platform,
       raw = std::make_unique<MemoryInput>(source.bytes);
       break;
   }
+  if (regular_size != nullptr)
+    *regular_size = source.kind == DocumentSource::Kind::path
+                        ? raw->positional_size()
+                        : 0;
   if (!source.decoder) {
     *file = std::move(raw);
   } else if (source.decode_only_utf8) {

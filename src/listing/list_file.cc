@@ -3,16 +3,23 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "listing/document_input.h"
 #include "listing/fitted_page_writer.h"
 #include "listing/page_writer.h"
+#include "listing/read_ahead.h"
 #include "printer/escp.h"
 #include "util/aligned_buffer.h"
 #include "util/console_safe.h"
 
 namespace zep {
 namespace {
+
+// Four reads ahead keep the helper busy through a slow stretch of the
+// listing (a run of short pages) at 512 KB of memory.
+constexpr std::size_t kReadAheadBlocks = 4;
+constexpr std::uint64_t kReadAheadFrom = 1024 * 1024;
 
 // Console text must not overtake the printer bytes written before it.
 bool flush_printer(ListingContext& context) { return context.printer.flush(); }
@@ -31,11 +38,11 @@ Status write_pages(Pages& pages, InputFile& file, ListingContext& context,
     reported = pages.page();
   };
   while (!pages.ended() && !context.stop.pending() && context.printer.ok()) {
-    std::size_t count = 0;
-    status = file.read(block, context.read_size, &count);
-    if (!status.ok() || count == 0)
+    std::string_view bytes;
+    status = file.read_view(block, context.read_size, &bytes);
+    if (!status.ok() || bytes.empty())
       break;
-    pages.write(block, count);
+    pages.write(bytes.data(), bytes.size());
     report_pages();
   }
   pages.finish();
@@ -103,7 +110,8 @@ ListResult list_document(const DocumentSource& source,
   if (context.stop.pending())
     return ListResult::interrupted;
   std::unique_ptr<InputFile> file;
-  Status opened = open_document(source, context.platform, &file);
+  std::uint64_t regular_size = 0;
+  Status opened = open_document(source, context.platform, &file, &regular_size);
   if (interrupted(opened, context))
     return ListResult::interrupted;
   if (!opened.ok()) {
@@ -114,6 +122,10 @@ ListResult list_document(const DocumentSource& source,
                                      console_safe(source.name));
     return ListResult::not_opened;
   }
+  // A small file is read before a thread would have started.
+  if (regular_size >= kReadAheadFrom)
+    if (auto ahead = read_ahead(&file, context.read_size, kReadAheadBlocks))
+      file = std::move(ahead);
   return list_text(source, options, *file, context);
 }
 

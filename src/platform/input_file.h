@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "util/status.h"
 
@@ -17,6 +18,16 @@ class InputFile {
   // the file). A failure's message is the reason alone; an interrupt by a
   // stop request comes back as an interrupted status.
   virtual Status read(char* buffer, std::size_t size, std::size_t* count) = 0;
+  // As read(), but the bytes may be handed out where they lie, in a block
+  // of the file's own that stays valid until the next call; `buffer` is
+  // for a file that has none.
+  virtual Status read_view(char* buffer, std::size_t size,
+                           std::string_view* bytes) {
+    std::size_t count = 0;
+    Status status = read(buffer, size, &count);
+    *bytes = std::string_view(buffer, count);
+    return status;
+  }
 
   // A regular file's size when opened, for read_at(); 0 for anything
   // read_at() cannot read (a pipe, a device, a file whose size says

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "fakes.h"
 #include "printer/escp.h"
@@ -38,10 +39,12 @@ struct Listing {
 };
 
 Listing list(std::string text, ListingOptions options,
-             bool fail_at_end = false, std::size_t chunk = 1 << 20) {
+             bool fail_at_end = false, std::size_t chunk = 1 << 20,
+             bool regular = false) {
   options.file_name = "T.TXT";
   FakePlatform platform;
-  platform.files["T.TXT"] = FakeFile{std::move(text), chunk, fail_at_end};
+  platform.files["T.TXT"] =
+      FakeFile{std::move(text), chunk, fail_at_end, regular};
   PrinterStream printer(platform.printer);
   StopRequest stop;
   ListingContext context{printer, platform, stop};
@@ -142,23 +145,60 @@ TEST(ListFile, ReadErrorListsWhatWasReadAndClosesTheJob) {
             "Cannot read input file: T.TXT: Input/output error\n");
 }
 
+// A large regular file is read on a helper thread ahead of the listing:
+// the same bytes, results and messages, in the same order, as one read
+// after another on the main thread.
+TEST(ListFile, ReadingAheadChangesNothing) {
+  struct Case {
+    const char* name;
+    std::string text;
+    ListingOptions options;
+    bool fail_at_end;
+    std::size_t chunk;
+  };
+  const std::string big = lines(1, 150000);  // 1.6 MB
+  const std::vector<Case> cases = {
+      {"headers and numbers", big, with(true, true), false, 1 << 20},
+      {"short reads", big, with(false, true), false, 1000},
+      {"a Ctrl-Z ends the text", big.substr(0, 700000) + "\x1a" + big,
+       with(true), false, 1 << 17},
+      {"a read error after the text", big, with(false, true), true, 100000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Listing one = list(c.text, c.options, c.fail_at_end, c.chunk);
+    const Listing ahead = list(c.text, c.options, c.fail_at_end, c.chunk, true);
+    EXPECT_EQ(ahead.result, one.result);
+    EXPECT_TRUE(ahead.printer == one.printer)
+        << ahead.printer.size() << " bytes against " << one.printer.size();
+    EXPECT_EQ(ahead.console.messages, one.console.messages);
+    EXPECT_EQ(ahead.console.errors, one.console.errors);
+    EXPECT_EQ(ahead.console.printer_bytes_at_each_message,
+              one.console.printer_bytes_at_each_message);
+  }
+}
+
 TEST(ListFile, PrinterFailureStopsTheListing) {
-  ListingOptions options = with(false);
-  options.file_name = "T.TXT";
-  FakePlatform platform;
-  platform.files["T.TXT"] = FakeFile{std::string(1 << 20, 'z')};
-  MemoryDestination& destination = platform.printer;
-  destination.fail_after_bytes = 100;
-  PrinterStream printer(destination);
-  StopRequest stop;
-  ListingContext context{printer, platform, stop};
-  EXPECT_EQ(list_file(options, context), ListResult::printer_failed);
-  ASSERT_FALSE(printer.ok());
-  EXPECT_EQ(printer.error().message(),
-            "Cannot write to printer: No space left on device");
-  EXPECT_EQ(destination.bytes.size(), 100u);
-  EXPECT_EQ(destination.writes, 2) << "set-up flushed, then the failed write";
-  EXPECT_EQ(platform.memory_console().messages, "Printing file: T.TXT . . .");
+  for (bool regular : {false, true}) {
+    SCOPED_TRACE(regular ? "read ahead" : "read in turn");
+    ListingOptions options = with(false);
+    options.file_name = "T.TXT";
+    FakePlatform platform;
+    platform.files["T.TXT"] =
+        FakeFile{std::string(1 << 20, 'z'), 1 << 20, false, regular};
+    MemoryDestination& destination = platform.printer;
+    destination.fail_after_bytes = 100;
+    PrinterStream printer(destination);
+    StopRequest stop;
+    ListingContext context{printer, platform, stop};
+    EXPECT_EQ(list_file(options, context), ListResult::printer_failed);
+    ASSERT_FALSE(printer.ok());
+    EXPECT_EQ(printer.error().message(),
+              "Cannot write to printer: No space left on device");
+    EXPECT_EQ(destination.bytes.size(), 100u);
+    EXPECT_EQ(destination.writes, 2) << "set-up flushed, then the failed write";
+    EXPECT_EQ(platform.memory_console().messages, "Printing file: T.TXT . . .");
+  }
 }
 
 TEST(ListFile, MissingFileReachesNoPrinter) {
@@ -179,16 +219,20 @@ TEST(ListFile, MissingFileReachesNoPrinter) {
 TEST(ListFile, StopRequestEndsTheListingUnreported) {
   ListingOptions options = with(false);
   options.file_name = "T.TXT";
-  FakePlatform platform;
-  platform.files["T.TXT"] = FakeFile{lines(1, 100000)};
-  StopRequest stop;
-  platform.printer.fail_after_bytes = 1000;
-  platform.printer.stop_after_bytes = &stop;
-  PrinterStream printer(platform.printer);
-  ListingContext context{printer, platform, stop};
-  EXPECT_EQ(list_file(options, context), ListResult::interrupted);
-  EXPECT_EQ(platform.memory_console().messages, "Printing file: T.TXT . . .");
-  EXPECT_EQ(platform.memory_console().errors, "");
+  for (bool regular : {false, true}) {
+    SCOPED_TRACE(regular ? "read ahead" : "read in turn");
+    FakePlatform platform;
+    platform.files["T.TXT"] =
+        FakeFile{lines(1, 100000), 1 << 20, false, regular};
+    StopRequest stop;
+    platform.printer.fail_after_bytes = 1000;
+    platform.printer.stop_after_bytes = &stop;
+    PrinterStream printer(platform.printer);
+    ListingContext context{printer, platform, stop};
+    EXPECT_EQ(list_file(options, context), ListResult::interrupted);
+    EXPECT_EQ(platform.memory_console().messages, "Printing file: T.TXT . . .");
+    EXPECT_EQ(platform.memory_console().errors, "");
+  }
 
   StopRequest already;
   already.request(15);
