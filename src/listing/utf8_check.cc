@@ -123,8 +123,8 @@ unsigned threads_for(const Utf8CheckPlan& plan, std::uint64_t pieces) {
 bool check_in_pieces(InputFile& file, std::uint64_t offset,
                      std::uint64_t size, const Utf8CheckPlan& plan) {
   PieceCheck check(file, offset, size, plan.piece);
-  // Helpers leave stop signals to the main thread, whose blocked calls
-  // they must interrupt.
+  // Helpers leave stop signals to the main thread: one taken here would
+  // not make the main thread's blocked call return.
   std::vector<std::unique_ptr<os::HelperThread>> helpers;
   for (unsigned i = 1; i < threads_for(plan, check.pieces()); ++i) {
     auto helper = os::start_helper_thread([&check] { check.run(); });
