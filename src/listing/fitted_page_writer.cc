@@ -10,6 +10,20 @@
 #include "printer/escp.h"
 
 namespace zep {
+namespace {
+
+#if defined(__SSE2__)
+constexpr bool kFitsRows = true;
+#else
+constexpr bool kFitsRows = false;
+#endif
+
+// A turn of fit_rows() reads 64 bytes and the one after them (the LF of a
+// CR LF), and writes 64 bytes and then at most a tab's 8 spaces.
+constexpr std::ptrdiff_t kFitRead = 65;
+constexpr std::ptrdiff_t kFitWrite = 72;
+
+}  // namespace
 
 FittedPageWriter::FittedPageWriter(const ListingOptions& options,
                                    PrinterStream& printer, Clock& clock)
@@ -20,7 +34,9 @@ FittedPageWriter::FittedPageWriter(const ListingOptions& options,
                              fitted_header_name_columns(options.pitch))),
       lines_per_page_(options.page_headers ? options.page_length - 2
                                            : options.page_length),
-      columns_(line_columns(options.pitch)) {
+      columns_(line_columns(options.pitch)),
+      fits_rows_(kFitsRows && options.overflow != Overflow::truncate &&
+                 !options.line_numbers) {
   if (options_.page_headers)
     write_page_header(printer_, name_, page_, clock_);
 }
@@ -92,6 +108,8 @@ void FittedPageWriter::write(const char* data, std::size_t size) {
   const char* const end = data + size;
   const bool wrap = options_.overflow != Overflow::truncate;
   while (p < end && !ended()) {
+    if (fits_rows_ && !dropping_ && !break_due_)
+      p = fit_rows(p, end);
     if (!in_line_ && !control_byte(*p))
       start_line();
     if (in_line_ && dropping_) {
@@ -137,6 +155,81 @@ void FittedPageWriter::write(const char* data, std::size_t size) {
     }
   }
   commit();
+}
+
+// Most text is rows that end in a CR LF (or an LF) or in the row's last
+// column, with now and then a tab or a code that takes no column. For
+// wrapped lines without numbers those are laid out here, with the state
+// in registers: a turn copies 64 bytes, finds the first that stops the row
+// among them, and takes it. Anything else (a form feed, a Ctrl-Z, the
+// page's last row, a tab past the row's end, the block's last bytes) is
+// left at the pointer returned, for write() to take one step before
+// coming back.
+const char* FittedPageWriter::fit_rows(const char* p, const char* end) {
+#if defined(__SSE2__)
+  char* out = out_;
+  bool in_line = in_line_;
+  int column = in_line ? column_ : 0;
+  std::int64_t rows = lines_on_page_;
+  const std::int64_t last_row = lines_per_page_ - 1;
+  while (end - p >= kFitRead) {
+    if (end_ - out < kFitWrite) {
+      out_ = out;
+      if (!refill(kFitWrite))
+        break;
+      out = out_;
+    }
+    const int room = columns_ - column;
+    std::uint64_t stops = copy_64_controls(p, out);
+    if (room < 64)
+      stops |= std::uint64_t{1} << room;
+    if (stops == 0) {
+      p += 64;
+      out += 64;
+      column += 64;
+      in_line = true;
+      continue;
+    }
+    const int n = __builtin_ctzll(stops);
+    p += n;
+    out += n;
+    column += n;
+    in_line = in_line || n > 0;
+    const char c = *p;
+    const bool wraps = n == room && !control_byte(c);
+    if (wraps || c == '\n' || (c == '\r' && p[1] == '\n')) {
+      if (rows >= last_row)
+        break;  // the page ends: write() breaks it
+      *out++ = '\n';
+      ++rows;
+      column = 0;
+      if (!wraps) {
+        p += c == '\r' ? 2 : 1;
+        in_line = false;
+      }
+    } else if (c == '\t' && 8 - column % 8 <= columns_ - column) {
+      // Within the row: its spaces in one store of 8.
+      std::memset(out, ' ', 8);
+      out += 8 - column % 8;
+      column += 8 - column % 8;
+      ++p;
+      in_line = true;
+    } else if (c == '\r') {
+      ++p;  // a CR alone is dropped
+    } else if (c != '\f' && c != '\x1a' && c != '\t') {
+      ++p;  // copied already, and takes no column
+      ++out;
+      in_line = true;
+    } else {
+      break;
+    }
+  }
+  out_ = out;
+  in_line_ = in_line;
+  column_ = column;
+  lines_on_page_ = rows;
+#endif
+  return p;
 }
 
 // A control code but CR and LF, or a byte that starts a line or fills a

@@ -37,6 +37,7 @@ class FittedPageWriter {
   std::int64_t page() const { return page_; }
 
  private:
+  const char* fit_rows(const char* p, const char* end);
   void byte(char c);
   void start_line();
   void end_line();
@@ -58,6 +59,7 @@ class FittedPageWriter {
   const std::string name_;  // as the page header shows it
   const std::int64_t lines_per_page_;
   const int columns_;  // of a row, the number's included
+  const bool fits_rows_;  // fit_rows() may take the text
   LineNumberText number_;
   std::int64_t lines_on_page_ = 0;
   std::int64_t page_ = 1;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -136,6 +137,21 @@ inline const char* find_control_vector(const char* p, const char* stop) {
 inline const char* copy_text_vector(const char* p, const char* stop,
                                     const char* end, char* out) {
   return copy_until<control_bytes, control_byte>(p, stop, end, out);
+}
+
+// Copies the 64 bytes from `p` to `out` whatever they hold, and returns
+// which of them are control codes, a bit each: a run of up to 64 bytes
+// copied and its end found in one straight pass, with no loop whose end
+// the processor has to guess.
+inline std::uint64_t copy_64_controls(const char* p, char* out) {
+  std::uint64_t controls = 0;
+  for (int i = 0; i < 4; ++i) {
+    const __m128i bytes =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * i), bytes);
+    controls |= std::uint64_t{control_bytes(bytes)} << (16 * i);
+  }
+  return controls;
 }
 
 #else

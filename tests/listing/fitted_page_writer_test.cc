@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "fakes.h"
 #include "listing/list_file.h"
@@ -130,6 +133,73 @@ TEST(FittedPageWriter, FormFeedsAndFullPagesStartPagesOnlyBeforeALine) {
 // What the printer makes of a fitted listing: every glyph inside the
 // margins, and as many printed rows as the listing has line feeds (the
 // printer never had to wrap one).
+// Lays `text` out given in blocks of `block` bytes, each copied to a
+// buffer of exactly its size so that a read past a block shows under
+// ASan, into a printer stream of `buffer` bytes.
+std::string laid_out(const ListingOptions& options, std::string_view text,
+                     std::size_t block, std::size_t buffer) {
+  testing::MemoryDestination destination;
+  testing::FixedClock clock({1990, 3, 7, 9, 5});
+  PrinterStream printer(destination, buffer);
+  FittedPageWriter writer(options, printer, clock);
+  for (std::size_t at = 0; at < text.size() && !writer.ended(); at += block) {
+    const std::string_view part = text.substr(at, block);
+    const std::vector<char> bytes(part.begin(), part.end());
+    writer.write(bytes.data(), bytes.size());
+  }
+  writer.finish();
+  EXPECT_TRUE(printer.close());
+  return destination.bytes;
+}
+
+// Text of the kinds a row meets: runs of every length around the row's
+// end and 64 bytes, line ends of each kind, tabs, codes that take no
+// column, form feeds, and now and then a Ctrl-Z.
+std::string random_text(std::mt19937& rng, std::size_t size) {
+  static const char* const kBetween[] = {
+      "\r\n", "\r\n", "\r\n", "\n", "\r", "\t", "\t\t", "\f",
+      "\x1b",  "\x7f",  "\r\r\n", "\f\r\n"};
+  const std::size_t lengths[] = {0, 1 + rng() % 8, 56 + rng() % 16,
+                                 70 + rng() % 100, 130 + rng() % 200};
+  std::string text;
+  while (text.size() < size) {
+    const std::size_t length = lengths[rng() % 5] + rng() % 8;
+    for (std::size_t i = 0; i < length; ++i)
+      text += static_cast<char>('a' + rng() % 26);
+    if (rng() % 40 == 0)
+      text += '\0';
+    text += kBetween[rng() % std::size(kBetween)];
+  }
+  if (rng() % 4 == 0)
+    text.insert(rng() % text.size(), 1, '\x1a');
+  return text;
+}
+
+// Large blocks take the fast path through the common rows; bytes one at a
+// time never can. Both must lay the text out alike, whatever the options,
+// at the end of a page, of a block and of the printer's buffer.
+TEST(FittedPageWriter, RowsLaidOutFastAsOneByteAtATime) {
+  std::mt19937 rng(2026);
+  for (int round = 0; round < 120; ++round) {
+    const std::string text = random_text(rng, 1000 + rng() % 3000);
+    ListingOptions options = fitted(
+        round % 5 == 4 ? Overflow::truncate
+                       : round % 5 == 3 ? Overflow::pieces : Overflow::wrap,
+        static_cast<Pitch>(round % 4));
+    options.page_headers = round % 3 == 1;
+    options.line_numbers = round % 7 == 6;
+    options.page_length = round % 2 == 0 ? 5 + round % 9 : 64;
+    const std::string expected = laid_out(options, text, 1, 4096);
+    EXPECT_EQ(laid_out(options, text, text.size(), 4096), expected)
+        << "round " << round;
+    EXPECT_EQ(laid_out(options, text, 700, 4096), expected) << "round " << round;
+    EXPECT_EQ(laid_out(options, text, text.size(),
+                       PrinterStream::kBufferSize),
+              expected)
+        << "round " << round;
+  }
+}
+
 TEST(FittedPageWriter, NoRowPassesTheRightMargin) {
   std::string log;
   for (int i = 0; i < 40; ++i)
