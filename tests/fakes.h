@@ -160,15 +160,28 @@ class MemoryInputFile : public InputFile {
  public:
   explicit MemoryInputFile(std::string text, std::size_t chunk = 1 << 20,
                            bool fail_at_end = false)
-      : owned_(std::move(text)), text_(owned_), chunk_(chunk),
+      : owned_(std::move(text)), whole_(owned_), text_(owned_), chunk_(chunk),
         fail_at_end_(fail_at_end) {}
   struct View {};
   MemoryInputFile(View, std::string_view text, std::size_t chunk,
                   bool fail_at_end)
-      : text_(text), chunk_(chunk), fail_at_end_(fail_at_end) {}
-  // Says it is a regular file of `size` bytes, as a file on disk would.
+      : whole_(text), text_(text), chunk_(chunk), fail_at_end_(fail_at_end) {}
+  // Says it is a regular file of `size` bytes, as a file on disk would,
+  // whose bytes can be read from anywhere.
   void act_regular(std::uint64_t size) { regular_size_ = size; }
   std::uint64_t positional_size() const override { return regular_size_; }
+  Status read_at(std::uint64_t offset, char* buffer, std::size_t size,
+                 std::size_t* count) override {
+    if (regular_size_ == 0)
+      return InputFile::read_at(offset, buffer, size, count);
+    const std::string_view rest =
+        whole_.substr(std::min<std::uint64_t>(offset, whole_.size()));
+    *count = std::min(std::min(size, chunk_), rest.size());
+    if (*count == 0 && fail_at_end_)
+      return Status::error("Input/output error");
+    std::memcpy(buffer, rest.data(), *count);
+    return {};
+  }
   Status read(char* buffer, std::size_t size, std::size_t* count) override {
     std::size_t n = std::min(std::min(size, chunk_), text_.size());
     *count = n;
@@ -182,6 +195,7 @@ class MemoryInputFile : public InputFile {
 
  private:
   std::string owned_;
+  std::string_view whole_;
   std::string_view text_;  // what is still to be read
   std::size_t chunk_;
   bool fail_at_end_;

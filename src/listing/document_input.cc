@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "listing/read_ahead.h"
 #include "listing/utf8_check.h"
 #include "listing/utf8_decision.h"
 #include "util/utf8.h"
@@ -54,11 +55,19 @@ bool rest_is_utf8(const DocumentSource& source, Platform& platform,
   return is_utf8_from(*file, offset);
 }
 
+// The file read ahead on a helper thread, or as it was when no thread can
+// be had.
+void read_file_ahead(std::unique_ptr<InputFile>* file,
+                     const ReadAheadPlan& ahead) {
+  if (auto reader = read_ahead(file, ahead.block_size, ahead.blocks))
+    *file = std::move(reader);
+}
+
 }  // namespace
 
 Status open_document(const DocumentSource& source, Platform& platform,
                      std::unique_ptr<InputFile>* file,
-                     std::uint64_t* regular_size) {
+                     const ReadAheadPlan* ahead) {
   std::unique_ptr<InputFile> raw;
   switch (source.kind) {
     case DocumentSource::Kind::path:
@@ -73,10 +82,13 @@ Status open_document(const DocumentSource& source, Platform& platform,
       raw = std::make_unique<MemoryInput>(source.bytes);
       break;
   }
-  if (regular_size != nullptr)
-    *regular_size = source.kind == DocumentSource::Kind::path
-                        ? raw->positional_size()
-                        : 0;
+  // A small file is read before a thread would have started.
+  const std::uint64_t size =
+      source.kind == DocumentSource::Kind::path ? raw->positional_size() : 0;
+  const bool read_ahead =
+      ahead != nullptr && size > 0 && size >= ahead->from;
+  if (read_ahead && source.decoder)
+    read_file_ahead(&raw, *ahead);
   if (!source.decoder) {
     *file = std::move(raw);
   } else if (source.decode_only_utf8) {
@@ -88,6 +100,8 @@ Status open_document(const DocumentSource& source, Platform& platform,
   } else {
     *file = source.decoder(std::move(raw));
   }
+  if (read_ahead)
+    read_file_ahead(file, *ahead);
   return {};
 }
 

@@ -1,6 +1,7 @@
 #ifndef ZEP_LISTING_DOCUMENT_INPUT_H_
 #define ZEP_LISTING_DOCUMENT_INPUT_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -10,16 +11,26 @@
 
 namespace zep {
 
+// Reading a path that is a regular file of at least `from` bytes on
+// helper threads (read_ahead), `blocks` reads of `block_size` ahead. A
+// file that is decoded is read ahead of its decoder as well as of its
+// reader, so that the kernel's copy, the decoding and the listing each
+// have a thread.
+struct ReadAheadPlan {
+  std::uint64_t from = 0;
+  std::size_t block_size = 0;
+  std::size_t blocks = 0;
+};
+
 // The reader of a document's bytes, decoded as its source says (a path or
 // a block of memory that is decoded only when it is UTF-8 throughout is
 // told so where it first needs to be: a stream is decided before it is
-// listed). Only a path can fail to open; the failure's message is the
-// reason alone. *regular_size, when asked for, is the size of a path that
-// is a regular file, else 0.
+// listed), and read ahead as `ahead` says, when it is given. Only a path
+// can fail to open; the failure's message is the reason alone.
 [[nodiscard]] Status open_document(const DocumentSource& source,
                                    Platform& platform,
                                    std::unique_ptr<InputFile>* file,
-                                   std::uint64_t* regular_size = nullptr);
+                                   const ReadAheadPlan* ahead = nullptr);
 
 }  // namespace zep
 

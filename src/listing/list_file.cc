@@ -8,7 +8,6 @@
 #include "listing/document_input.h"
 #include "listing/fitted_page_writer.h"
 #include "listing/page_writer.h"
-#include "listing/read_ahead.h"
 #include "printer/escp.h"
 #include "util/aligned_buffer.h"
 #include "util/console_safe.h"
@@ -110,8 +109,9 @@ ListResult list_document(const DocumentSource& source,
   if (context.stop.pending())
     return ListResult::interrupted;
   std::unique_ptr<InputFile> file;
-  std::uint64_t regular_size = 0;
-  Status opened = open_document(source, context.platform, &file, &regular_size);
+  const ReadAheadPlan ahead{kReadAheadFrom, context.read_size,
+                            kReadAheadBlocks};
+  Status opened = open_document(source, context.platform, &file, &ahead);
   if (interrupted(opened, context))
     return ListResult::interrupted;
   if (!opened.ok()) {
@@ -122,10 +122,6 @@ ListResult list_document(const DocumentSource& source,
                                      console_safe(source.name));
     return ListResult::not_opened;
   }
-  // A small file is read before a thread would have started.
-  if (regular_size >= kReadAheadFrom)
-    if (auto ahead = read_ahead(&file, context.read_size, kReadAheadBlocks))
-      file = std::move(ahead);
   return list_text(source, options, *file, context);
 }
 

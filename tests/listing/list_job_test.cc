@@ -147,6 +147,51 @@ TEST(ListJob, DecodesOnlyADocumentThatIsUtf8Throughout) {
   }
 }
 
+// A large file that is decoded is read ahead of its decoder, and decoded
+// ahead of the listing, each on a thread of its own: the same bytes and
+// messages as a file read in turn, whether it is UTF-8 throughout, turns
+// out not to be after a megabyte, or fails to be read at the end.
+TEST(ListJob, ReadingADecodedFileAheadChangesNothing) {
+  std::string utf8;
+  while (utf8.size() < (3 << 20) / 2)
+    utf8 += "caf\xc3\xa9 cr\xc3\xa8me na\xc3\xafve " +
+            std::to_string(utf8.size()) + "\r\n";
+  const std::string late = utf8 + "box \xb3\r\n" + utf8;
+  struct Case {
+    const char* name;
+    std::string text;
+    bool fail_at_end;
+    std::size_t chunk;
+  };
+  const std::vector<Case> cases = {
+      {"UTF-8 throughout", utf8, false, 1 << 20},
+      {"not UTF-8 after a megabyte", late, false, 100000},
+      {"a read error after the text", utf8, true, 70000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    JobOutcome outcomes[2];
+    for (bool regular : {false, true}) {
+      FakePlatform platform;
+      platform.files["t.txt"] =
+          FakeFile{c.text, c.chunk, c.fail_at_end, regular};
+      DocumentSource source = DocumentSource::file("t.txt");
+      source.decoder = shout;
+      source.decode_only_utf8 = true;
+      outcomes[regular] = list({{document(source, "T")}, {}, 1}, platform);
+    }
+    const JobOutcome& one = outcomes[0];
+    const JobOutcome& ahead = outcomes[1];
+    EXPECT_EQ(ahead.status.ok(), one.status.ok());
+    EXPECT_TRUE(ahead.printer == one.printer)
+        << ahead.printer.size() << " bytes against " << one.printer.size();
+    EXPECT_EQ(ahead.messages, one.messages);
+    EXPECT_EQ(ahead.errors, one.errors);
+    // Decoded from the character before the first that is not ASCII.
+    EXPECT_EQ(one.printer.find("caF") != std::string::npos, c.text == utf8);
+  }
+}
+
 TEST(ListJob, AStopIsTheJobsStatus) {
   FakePlatform platform;
   platform.files["big.txt"] = FakeFile{std::string(100000, 'x'), 4096};
