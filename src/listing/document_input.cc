@@ -85,20 +85,27 @@ Status open_document(const DocumentSource& source, Platform& platform,
   // A small file is read before a thread would have started.
   const std::uint64_t size =
       source.kind == DocumentSource::Kind::path ? raw->positional_size() : 0;
-  const bool read_ahead =
-      ahead != nullptr && size > 0 && size >= ahead->from;
-  if (read_ahead && source.decoder)
-    read_file_ahead(&raw, *ahead);
-  if (!source.decoder) {
+  const bool read_ahead = ahead != nullptr && size > 0 && size >= ahead->from;
+  // What is decoded is read ahead of the decoder, from where decoding
+  // starts: text that turns out to be ASCII throughout goes through one
+  // thread's hands, not two.
+  MakeDecoder decoder = source.decoder;
+  if (read_ahead && decoder)
+    decoder = [decode = source.decoder,
+               plan = *ahead](std::unique_ptr<InputFile> bytes) {
+      read_file_ahead(&bytes, plan);
+      return decode(std::move(bytes));
+    };
+  if (!decoder) {
     *file = std::move(raw);
   } else if (source.decode_only_utf8) {
     *file = decide_utf8_at_first_need(
-        std::move(raw), source.decoder,
+        std::move(raw), std::move(decoder),
         [source, &platform](std::uint64_t offset) {
           return rest_is_utf8(source, platform, offset);
         });
   } else {
-    *file = source.decoder(std::move(raw));
+    *file = decoder(std::move(raw));
   }
   if (read_ahead)
     read_file_ahead(file, *ahead);

@@ -33,10 +33,10 @@ class PrefixedInput : public InputFile {
 
 class DecidingInput : public InputFile {
  public:
-  DecidingInput(std::unique_ptr<InputFile> raw, InputDecoder decoder,
+  DecidingInput(std::unique_ptr<InputFile> raw, MakeDecoder decoder,
                 RestIsUtf8 rest_is_utf8)
       : raw_(std::move(raw)),
-        decoder_(decoder),
+        decoder_(std::move(decoder)),
         rest_is_utf8_(std::move(rest_is_utf8)) {}
 
   Status read(char* buffer, std::size_t size, std::size_t* count) override {
@@ -120,7 +120,7 @@ class DecidingInput : public InputFile {
   }
 
   std::unique_ptr<InputFile> raw_;
-  InputDecoder decoder_;
+  MakeDecoder decoder_;
   RestIsUtf8 rest_is_utf8_;
   std::unique_ptr<InputFile> decided_;  // what reads the rest, once decided
   std::uint64_t read_ = 0;              // bytes read from raw_
@@ -134,9 +134,9 @@ class DecidingInput : public InputFile {
 }  // namespace
 
 std::unique_ptr<InputFile> decide_utf8_at_first_need(
-    std::unique_ptr<InputFile> raw, InputDecoder decoder,
+    std::unique_ptr<InputFile> raw, MakeDecoder decoder,
     RestIsUtf8 rest_is_utf8) {
-  return std::make_unique<DecidingInput>(std::move(raw), decoder,
+  return std::make_unique<DecidingInput>(std::move(raw), std::move(decoder),
                                          std::move(rest_is_utf8));
 }
 

@@ -12,6 +12,9 @@ namespace zep {
 
 // Whether a document is UTF-8 from `offset` to its end.
 using RestIsUtf8 = std::function<bool(std::uint64_t offset)>;
+// The decoder of the rest, given it.
+using MakeDecoder =
+    std::function<std::unique_ptr<InputFile>(std::unique_ptr<InputFile>)>;
 
 // Reads a document that is to be decoded only when it is UTF-8 throughout,
 // deciding where it has to: at its first byte that is not ASCII. ASCII is
@@ -21,7 +24,7 @@ using RestIsUtf8 = std::function<bool(std::uint64_t offset)>;
 // before that byte goes with the rest, since a decoder may join it with
 // what follows (an e and a combining acute make é).
 std::unique_ptr<InputFile> decide_utf8_at_first_need(
-    std::unique_ptr<InputFile> raw, InputDecoder decoder,
+    std::unique_ptr<InputFile> raw, MakeDecoder decoder,
     RestIsUtf8 rest_is_utf8);
 
 }  // namespace zep
