@@ -42,7 +42,8 @@ class ReadAhead : public InputFile {
   Status read(char* buffer, std::size_t size, std::size_t* count) override {
     std::string_view bytes;
     Status status = read_view(buffer, size, &bytes);
-    std::memcpy(buffer, bytes.data(), bytes.size());
+    if (!bytes.empty())  // an empty view may have no bytes at all
+      std::memcpy(buffer, bytes.data(), bytes.size());
     *count = bytes.size();
     return status;
   }
