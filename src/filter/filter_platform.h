@@ -1,6 +1,9 @@
 #ifndef ZEP_FILTER_FILTER_PLATFORM_H_
 #define ZEP_FILTER_FILTER_PLATFORM_H_
 
+#include <charconv>
+#include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -19,9 +22,16 @@ class FilterPlatform : public ConsolePlatform {
   // a line for each page of each copy, since the copies are ours; the
   // lines of one call in one write.
   void pages_finished(std::int64_t first, std::int64_t last) {
+    // Made in place, with no string of their own: a block of short pages
+    // holds a hundred of them.
     std::string lines;
-    for (std::int64_t page = first; page <= last; ++page)
-      lines += "PAGE: " + std::to_string(page) + " 1\n";
+    lines.reserve(static_cast<std::size_t>(last - first + 1) * 16);
+    char number[24];
+    for (std::int64_t page = first; page <= last; ++page) {
+      lines += "PAGE: ";
+      lines.append(number, std::to_chars(number, std::end(number), page).ptr);
+      lines += " 1\n";
+    }
     system().console().error(lines);
   }
   // A "WARNING: " line of the scheduler's log.
