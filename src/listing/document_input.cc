@@ -55,11 +55,17 @@ bool rest_is_utf8(const DocumentSource& source, Platform& platform,
   return is_utf8_from(*file, offset);
 }
 
+// What a decoder reads is read ahead in two large blocks: the decoder is
+// the slower of the two, and waking the reader for each of four 128 KB
+// blocks cost it a tenth of its time.
+constexpr std::size_t kDecoderBlockSize = 512 * 1024;
+constexpr std::size_t kDecoderBlocks = 2;
+
 // The file read ahead on a helper thread, or as it was when no thread can
 // be had.
-void read_file_ahead(std::unique_ptr<InputFile>* file,
-                     const ReadAheadPlan& ahead) {
-  if (auto reader = read_ahead(file, ahead.block_size, ahead.blocks))
+void read_file_ahead(std::unique_ptr<InputFile>* file, std::size_t block_size,
+                     std::size_t blocks) {
+  if (auto reader = read_ahead(file, block_size, blocks))
     *file = std::move(reader);
 }
 
@@ -91,9 +97,8 @@ Status open_document(const DocumentSource& source, Platform& platform,
   // thread's hands, not two.
   MakeDecoder decoder = source.decoder;
   if (read_ahead && decoder)
-    decoder = [decode = source.decoder,
-               plan = *ahead](std::unique_ptr<InputFile> bytes) {
-      read_file_ahead(&bytes, plan);
+    decoder = [decode = source.decoder](std::unique_ptr<InputFile> bytes) {
+      read_file_ahead(&bytes, kDecoderBlockSize, kDecoderBlocks);
       return decode(std::move(bytes));
     };
   if (!decoder) {
@@ -108,7 +113,7 @@ Status open_document(const DocumentSource& source, Platform& platform,
     *file = decoder(std::move(raw));
   }
   if (read_ahead)
-    read_file_ahead(file, *ahead);
+    read_file_ahead(file, ahead->block_size, ahead->blocks);
   return {};
 }
 

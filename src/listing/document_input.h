@@ -12,10 +12,10 @@
 namespace zep {
 
 // Reading a path that is a regular file of at least `from` bytes on
-// helper threads (read_ahead), `blocks` reads of `block_size` ahead. A
-// file that is decoded is read ahead of its decoder as well as of its
-// reader, so that the kernel's copy, the decoding and the listing each
-// have a thread.
+// helper threads (read_ahead), `blocks` reads of `block_size` ahead of its
+// reader. A file that is decoded is read ahead of its decoder as well, in
+// blocks of its own, so that the kernel's copy, the decoding and the
+// listing each have a thread.
 struct ReadAheadPlan {
   std::uint64_t from = 0;
   std::size_t block_size = 0;
