@@ -14,7 +14,9 @@
 namespace zep {
 namespace {
 
-constexpr std::size_t kBlock = 64 * 1024;
+// Reads of 32 KB: as fast as larger ones here, and eight threads' blocks
+// come at the start of a listing, when its other buffers fill.
+constexpr std::size_t kBlock = 32 * 1024;
 // More threads than this wait on memory, not on the check.
 constexpr unsigned kMostThreads = 8;
 
