@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fakes.h"
 #include "platform/platform.h"
 #include "util/utf8.h"
 
@@ -126,7 +127,7 @@ TEST(Utf8Check, RandomTextsAgreeWithOnePass) {
     ill_formed += !expected;
     ASSERT_EQ(is_utf8_from(file, offset, {piece, threads}), expected)
         << "round " << round << ", offset " << offset << ", piece " << piece
-        << ", text " << testing::PrintToString(text);
+        << ", text " << ::testing::PrintToString(text);
   }
   EXPECT_GT(ill_formed, 400);
   EXPECT_LT(ill_formed, 1600);
@@ -147,32 +148,18 @@ TEST(Utf8Check, AFileThatCannotBeReadSaysNothing) {
   EXPECT_TRUE(is_utf8_from(failing, 0, {10, 4}));
 }
 
-// Not positional: read through, the bytes before the offset passed over.
-class StreamFile : public InputFile {
- public:
-  explicit StreamFile(std::string text) : text_(std::move(text)) {}
-  Status read(char* buffer, std::size_t size, std::size_t* count) override {
-    *count = std::min({size, std::size_t{5}, text_.size() - at_});
-    std::memcpy(buffer, text_.data() + at_, *count);
-    at_ += *count;
-    return {};
-  }
-
- private:
-  std::string text_;
-  std::size_t at_ = 0;
-};
-
+// Not positional: read through, in reads of 5 bytes, the bytes before the
+// offset passed over.
 TEST(Utf8Check, AStreamIsReadThroughFromTheOffset) {
-  StreamFile before("ab\xE9 then \xC3\xA9");
+  testing::MemoryInputFile before("ab\xE9 then \xC3\xA9", 5);
   EXPECT_TRUE(is_utf8_from(before, 3));
-  StreamFile after("ab\xC3\xA9 then \xE9");
+  testing::MemoryInputFile after("ab\xC3\xA9 then \xE9", 5);
   EXPECT_FALSE(is_utf8_from(after, 2));
 }
 
 // The platform's own files, read at offsets on several threads.
 TEST(Utf8Check, ARegularFileOfThePlatform) {
-  const std::string path = testing::TempDir() + "zep-utf8-check.txt";
+  const std::string path = ::testing::TempDir() + "zep-utf8-check.txt";
   std::string text;
   for (int i = 0; i < 3000; ++i)
     text += "caf\xC3\xA9 \xE2\x82\xAC ";
