@@ -23,6 +23,10 @@ constexpr bool kFitsRows = false;
 constexpr std::ptrdiff_t kFitRead = 65;
 constexpr std::ptrdiff_t kFitWrite = 72;
 
+// Whether a byte begins a line when none has begun: all but a CR (which
+// may be dropped), a form feed and a Ctrl-Z.
+inline bool starts_line(char c) { return c != '\r' && c != '\f' && c != '\x1a'; }
+
 }  // namespace
 
 FittedPageWriter::FittedPageWriter(const ListingOptions& options,
@@ -216,6 +220,18 @@ const char* FittedPageWriter::fit_rows(const char* p, const char* end) {
       in_line = true;
     } else if (c == '\r') {
       ++p;  // a CR alone is dropped
+    } else if (c == '\f' && !options_.page_headers && starts_line(p[1])) {
+      // A form feed that text follows: the line ends, and the page breaks
+      // before the text, unless nothing is on it yet.
+      rows += in_line ? 1 : 0;
+      if (rows > 0) {
+        *out++ = escp::kFormFeed;
+        ++page_;
+        rows = 0;
+      }
+      ++p;
+      in_line = false;
+      column = 0;
     } else if (c != '\f' && c != '\x1a' && c != '\t') {
       ++p;  // copied already, and takes no column
       ++out;

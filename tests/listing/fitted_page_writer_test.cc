@@ -135,7 +135,7 @@ TEST(FittedPageWriter, FormFeedsAndFullPagesStartPagesOnlyBeforeALine) {
 // printer never had to wrap one).
 // Lays `text` out given in blocks of `block` bytes, each copied to a
 // buffer of exactly its size so that a read past a block shows under
-// ASan, into a printer stream of `buffer` bytes.
+// ASan, into a printer stream of `buffer` bytes; then the page it ends on.
 std::string laid_out(const ListingOptions& options, std::string_view text,
                      std::size_t block, std::size_t buffer) {
   testing::MemoryDestination destination;
@@ -149,7 +149,9 @@ std::string laid_out(const ListingOptions& options, std::string_view text,
   }
   writer.finish();
   EXPECT_TRUE(printer.close());
-  return destination.bytes;
+  // The page the writer ends on counts the pages for the scheduler's log.
+  return destination.bytes + "\n[ends on page " +
+         std::to_string(writer.page()) + "]";
 }
 
 // Text of the kinds a row meets: runs of every length around the row's
