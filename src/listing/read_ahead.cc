@@ -1,6 +1,8 @@
 #include "listing/read_ahead.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -10,9 +12,14 @@
 
 #include "platform/helper_thread.h"
 #include "util/aligned_buffer.h"
+#include "util/spin_wait.h"
 
 namespace zep {
 namespace {
+
+// How long either side looks for a slot before it sleeps: about the time
+// the listing takes over a block of 128 KB.
+constexpr std::chrono::microseconds kPatience{100};
 
 class ReadAhead : public InputFile {
  public:
@@ -82,11 +89,11 @@ class ReadAhead : public InputFile {
   // given it back, until the file ends or fails.
   void run() {
     for (std::uint64_t next = 0;; ++next) {
+      if (!slot_free(next))
+        spin_until([&] { return slot_free(next); }, kPatience);
       {
         std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&] {
-          return quitting_ || next - given_back_ < slots_.size();
-        });
+        changed_.wait(lock, [&] { return quitting_ || slot_free(next); });
         if (quitting_)
           return;
       }
@@ -97,7 +104,7 @@ class ReadAhead : public InputFile {
       const bool last = !slot.status.ok() || slot.count == 0;
       {
         std::lock_guard<std::mutex> lock(mutex_);
-        filled_ = next + 1;
+        filled_.store(next + 1, std::memory_order_release);
       }
       changed_.notify_all();
       if (last)
@@ -105,18 +112,31 @@ class ReadAhead : public InputFile {
     }
   }
 
+  // Whether the helper may fill the slot of its read `next`.
+  bool slot_free(std::uint64_t next) const {
+    return next - given_back_.load(std::memory_order_acquire) < slots_.size();
+  }
+  // Whether the reader's next slot is filled; the reader alone moves
+  // given_back_.
+  bool slot_filled() const {
+    return filled_.load(std::memory_order_acquire) >
+           given_back_.load(std::memory_order_relaxed);
+  }
+
   // The reader's next slot, once it is filled.
   const Slot& take_slot() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&] { return filled_ > given_back_; });
-    return slots_[given_back_ % slots_.size()];
+    if (!slot_filled() && !spin_until([&] { return slot_filled(); }, kPatience)) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, [&] { return slot_filled(); });
+    }
+    return slots_[given_back_.load(std::memory_order_relaxed) % slots_.size()];
   }
 
   void give_back_slot() {
     holding_ = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      ++given_back_;
+      given_back_.fetch_add(1, std::memory_order_release);
     }
     changed_.notify_all();
   }
@@ -126,8 +146,10 @@ class ReadAhead : public InputFile {
   std::vector<Slot> slots_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::uint64_t filled_ = 0;      // slots filled so far, in turn
-  std::uint64_t given_back_ = 0;  // of them, those the reader is done with
+  // Changed under mutex_, and looked at without it while a side spins.
+  std::atomic<std::uint64_t> filled_{0};      // slots filled so far, in turn
+  std::atomic<std::uint64_t> given_back_{0};  // of them, those the reader
+                                              // is done with
   bool quitting_ = false;
   // The reader's side: the slot handed out, and how far.
   const char* held_ = nullptr;
