@@ -17,6 +17,10 @@ namespace zep {
 // virtual machine, a trip out to the host) and the sleeper the scheduler.
 template <typename Ready>
 bool spin_until(Ready ready, std::chrono::microseconds patience) {
+  // On one core the other side cannot move while this one looks.
+  static const bool cores = std::thread::hardware_concurrency() > 1;
+  if (!cores)
+    return ready();
   const auto until = std::chrono::steady_clock::now() + patience;
   do {
     for (int i = 0; i < 32; ++i) {
