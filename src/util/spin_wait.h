@@ -18,8 +18,8 @@ namespace zep {
 template <typename Ready>
 bool spin_until(Ready ready, std::chrono::microseconds patience) {
   // On one core the other side cannot move while this one looks.
-  static const bool cores = std::thread::hardware_concurrency() > 1;
-  if (!cores)
+  static const bool several_cores = std::thread::hardware_concurrency() > 1;
+  if (!several_cores)
     return ready();
   const auto until = std::chrono::steady_clock::now() + patience;
   do {
