@@ -25,7 +25,9 @@ constexpr std::ptrdiff_t kFitWrite = 72;
 
 // Whether a byte begins a line when none has begun: all but a CR (which
 // may be dropped), a form feed and a Ctrl-Z.
-inline bool starts_line(char c) { return c != '\r' && c != '\f' && c != '\x1a'; }
+inline bool starts_line(char c) {
+  return c != '\r' && c != '\f' && c != '\x1a';
+}
 
 }  // namespace
 

@@ -125,7 +125,8 @@ class ReadAhead : public InputFile {
 
   // The reader's next slot, once it is filled.
   const Slot& take_slot() {
-    if (!slot_filled() && !spin_until([&] { return slot_filled(); }, kPatience)) {
+    if (!slot_filled() &&
+        !spin_until([&] { return slot_filled(); }, kPatience)) {
       std::unique_lock<std::mutex> lock(mutex_);
       changed_.wait(lock, [&] { return slot_filled(); });
     }
