@@ -8,6 +8,7 @@
 // UTF-8 when it is UTF-8 throughout, unless the job says otherwise) and
 // fitted to the paper.
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -78,7 +79,12 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<PrinterDestination> destination = platform.make_destination(
       {PrinterSetting::Kind::standard_output, ""}, {});
-  PrinterStream printer(*destination, PrinterStream::kBufferSize, &stop);
+  // Two blocks for the writer, not three: fitting and converting the text
+  // keeps the listing slower than the writer, and a third block only now
+  // and then took the peak up by 1 MB, no faster.
+  constexpr std::size_t kWriterBlocks = 2;
+  PrinterStream printer(*destination, PrinterStream::kBufferSize, &stop,
+                        kWriterBlocks);
   ListingContext context{printer, platform, stop};
   context.pages_finished = [&platform](std::int64_t first, std::int64_t last) {
     platform.pages_finished(first, last);

@@ -5,10 +5,12 @@
 namespace zep {
 
 PrinterStream::PrinterStream(PrinterDestination& destination,
-                             std::size_t buffer_size, const StopRequest* stop)
+                             std::size_t buffer_size, const StopRequest* stop,
+                             std::size_t writer_blocks)
     : destination_(destination),
       buffer_size_(buffer_size),
       stop_(stop),
+      writer_blocks_(writer_blocks),
       buffer_(buffer_size),
       block_(buffer_.get()) {}
 
@@ -25,7 +27,7 @@ bool PrinterStream::open() {
   limit_ = buffer_size_;
   if (stop_ != nullptr && destination_.writes_from_any_thread())
     writer_ = BlockWriter::start(destination_, *stop_, kThreadedBlockSize,
-                                 kThreadedBlocks);
+                                 writer_blocks_);
   if (writer_) {
     block_ = writer_->first_block();
     limit_ = writer_->block_size();

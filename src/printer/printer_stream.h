@@ -32,10 +32,12 @@ class PrinterStream {
   static constexpr std::size_t kThreadedBlockSize = 1024 * 1024;
   static constexpr std::size_t kThreadedBlocks = 3;
 
-  // `buffer_size` bytes are handed on at a time.
+  // `buffer_size` bytes are handed on at a time; with a thread, blocks of
+  // kThreadedBlockSize, `writer_blocks` of them in turn.
   explicit PrinterStream(PrinterDestination& destination,
                          std::size_t buffer_size = kBufferSize,
-                         const StopRequest* stop = nullptr);
+                         const StopRequest* stop = nullptr,
+                         std::size_t writer_blocks = kThreadedBlocks);
   ~PrinterStream();
 
   void write(std::string_view bytes) {
@@ -98,6 +100,7 @@ class PrinterStream {
   PrinterDestination& destination_;
   std::size_t buffer_size_;
   const StopRequest* stop_;
+  const std::size_t writer_blocks_;
   // Not zeroed: a listing of a small file should not pay for clearing it.
   AlignedBuffer buffer_;
   std::unique_ptr<BlockWriter> writer_;
