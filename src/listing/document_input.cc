@@ -57,8 +57,9 @@ bool rest_is_utf8(const DocumentSource& source, Platform& platform,
 
 // What a decoder reads is read ahead in two large blocks: the decoder is
 // the slower of the two, and waking the reader for each of four 128 KB
-// blocks cost it about a tenth of its time. Larger blocks than these put
-// the filter's peak past 8 MB.
+// blocks cost it about a tenth of its time. Two of 256 KB were as fast in
+// one hour of the machine and up to a sixth slower in another; larger
+// ones were no surer a gain.
 constexpr std::size_t kDecoderBlockSize = 384 * 1024;
 constexpr std::size_t kDecoderBlocks = 2;
 

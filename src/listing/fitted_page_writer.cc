@@ -167,7 +167,8 @@ void FittedPageWriter::write(const char* data, std::size_t size) {
 // column, with now and then a tab or a code that takes no column. For
 // wrapped lines without numbers those are laid out here, with the state
 // in registers: a turn copies 64 bytes, finds the first that stops the row
-// among them, and takes it. Anything else (a form feed, a Ctrl-Z, the
+// among them, and takes it, and so a form feed that text follows when
+// there are no headers. Anything else (another form feed, a Ctrl-Z, the
 // page's last row, a tab past the row's end, the block's last bytes) is
 // left at the pointer returned, for write() to take one step before
 // coming back.
