@@ -55,7 +55,18 @@ int column_step(const DotLayer& layer, int offset, int dot_columns) {
   return std::max(step, 1);
 }
 
-Grid grid_of(const DotLayer& layer, int offset) {
+// For a mask drawn at its own size: the coarsest step down from `fine` (a
+// multiple of it) that every row holding a dot and a dot's height fall on.
+// A 9-pin head's graphics, eight pins a pass, take a third of the rows.
+int row_step(const DotLayer& layer, int fine, int dot_rows) {
+  int step = dot_rows;
+  for (int r = 0; r < layer.rows() && step > fine; ++r)
+    if (!layer.row(r).empty())
+      step = std::gcd(step, r);
+  return step % fine == 0 ? step : fine;
+}
+
+Grid grid_of(const DotLayer& layer, int offset, bool coarsest_rows) {
   const int pin_pitch = layer.pin_pitch();
   const double size = std::max(static_cast<double>(pin_pitch) / kPinUnits,
                                kSmallestDotInches);
@@ -67,7 +78,11 @@ Grid grid_of(const DotLayer& layer, int offset) {
   // take the nearest of rows a third of a dot high, which no eye tells
   // from their own and which keep a page's mask a fraction of the size.
   const int rows = kPinUnits / kVerticalUnits;
-  const int down = pin_pitch % rows == 0 ? rows : std::max(1, dot_rows / 3);
+  const bool on_lines = pin_pitch % rows == 0;
+  int down = on_lines ? rows : std::max(1, dot_rows / 3);
+  // A picture at a resolution of its own is averaged from the finer grid.
+  if (on_lines && coarsest_rows)
+    down = row_step(layer, rows, dot_rows);
   const int across = column_step(layer, offset, dot_columns);
   return {down, across,
           std::max(1, static_cast<int>(std::lround(
@@ -76,27 +91,39 @@ Grid grid_of(const DotLayer& layer, int offset) {
                           static_cast<double>(dot_rows) / down)))};
 }
 
-// `n` pixels from `start` set in `row` (n < 64).
-void set_run(std::vector<std::uint64_t>& row, int start, int n) {
-  const std::size_t at = static_cast<std::size_t>(start / 64);
-  const int bit = start % 64;
-  const std::uint64_t run = (std::uint64_t{1} << n) - 1;
-  if (at < row.size())
-    row[at] |= run << bit;
-  if (bit + n > 64 && at + 1 < row.size())
-    row[at + 1] |= run >> (64 - bit);
+// Each pixel set in `row` made the first of a run `width` wide (< 64),
+// a word at a time: the runs that start in the word below reach in.
+void spread(std::vector<std::uint64_t>& row, int width) {
+  for (std::size_t i = row.size(); i-- > 0;) {
+    const std::uint64_t here = row[i];
+    const std::uint64_t below = i > 0 ? row[i - 1] : 0;
+    std::uint64_t runs = here;
+    for (int k = 1; k < width; ++k)
+      runs |= here << k | below >> (64 - k);
+    row[i] = runs;
+  }
 }
 
 // A row of the layer as mask pixels: each dot a run as wide as a dot,
-// `shift` pixels in.
+// `shift` pixels in. The dots are set a pixel each, then spread.
 void widen(const std::vector<std::uint64_t>& from, const Grid& grid,
            int shift, std::vector<std::uint64_t>& to) {
   std::fill(to.begin(), to.end(), 0);
+  // x / columns_per_pixel as a multiply, exact while x times it stays
+  // below 2^32: a division a dot was most of a page's drawing.
+  const std::uint64_t inverse =
+      (std::uint64_t{1} << 32) /
+          static_cast<std::uint64_t>(grid.columns_per_pixel) +
+      1;
   for (std::size_t i = 0; i < from.size(); ++i)
     for (std::uint64_t bits = from[i]; bits != 0; bits &= bits - 1) {
-      const int x = static_cast<int>(i * 64) + std::countr_zero(bits);
-      set_run(to, shift + x / grid.columns_per_pixel, grid.dot_width);
+      const std::uint64_t x = i * 64 + std::countr_zero(bits);
+      const std::uint64_t pixel =
+          static_cast<std::uint64_t>(shift) + (x * inverse >> 32);
+      if (pixel / 64 < to.size())
+        to[pixel / 64] |= std::uint64_t{1} << pixel % 64;
     }
+  spread(to, grid.dot_width);
 }
 
 // The dots of a layer as pixels of its grid, one bit each: bit x % 64 of
@@ -238,7 +265,7 @@ bool room_to_write(cairo_surface_t* surface) {
 cairo_status_t draw_layer(cairo_t* cr, const DotLayer& layer, int form_length,
                           double line_offset, double pixels_per_inch) {
   const int offset = static_cast<int>(std::lround(line_offset * kDotUnits));
-  const Grid grid = grid_of(layer, offset);
+  const Grid grid = grid_of(layer, offset, pixels_per_inch <= 0);
   const int shift = offset / grid.columns_per_pixel;
   const int width =
       shift + kDotColumns / grid.columns_per_pixel + grid.dot_width;

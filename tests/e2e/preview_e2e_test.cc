@@ -5,10 +5,10 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <memory>
 #include <sstream>
 
 #include "e2e/zep_fixture.h"
@@ -391,6 +391,59 @@ TEST_F(PreviewTest, AGraphicsPageIsOneImageMask) {
   EXPECT_TRUE(page.ink(590, 700, 594, 710)); // its end, the tenth inch
   EXPECT_FALSE(page.marked(0, 0, 16, 720));  // the margin
   EXPECT_FALSE(page.marked(0, 722, 612, 792));
+}
+
+// A mask is as coarse down the page as its dots allow: 8-pin graphics fed
+// 24/216 inch a pass fall on rows 1/72 inch apart, and a feed of 1/216
+// inch between the passes brings back rows of 1/216. Read back at 216 dpi,
+// the second pass begins where its pins struck either way.
+TEST_F(PreviewTest, AMaskTakesTheRowsItsDotsFallOn) {
+  int status = 0;
+  command_output("pdfimages -v 2>&1", &status);
+  if (status != 0)
+    GTEST_SKIP() << "needs pdfimages (poppler-utils)";
+  struct Case {
+    const char* name;
+    std::string between;  // the passes
+    const char* rows_per_inch;
+    int second_top;  // pixel row
+  };
+  const Case cases[] = {{"even", "", "72", 24},
+                        {"odd", std::string("\x1bJ\x01", 3), "216", 25}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string pass =
+        std::string("\x1b*\x00\x10\x00", 5) + std::string(16, '\xff') + "\r\n";
+    write_file(path(std::string(c.name) + ".prn"), std::string("\x1b"
+                                                               "3\x18",
+                                                               3) +
+                                                       pass + c.between + pass +
+                                                       "\f");
+    command_output("cd " + dir_.string() + " && " + ZEP_PREVIEW_BINARY +
+                       " -o " + c.name + ".pdf " + c.name + ".prn 2>&1",
+                   &status);
+    ASSERT_EQ(status, 0);
+    const std::string pdf = path(std::string(c.name) + ".pdf");
+    std::vector<std::string> rows =
+        words_by_line(command_output("pdfimages -list " + pdf, &status));
+    ASSERT_EQ(rows.size(), 3u);
+    std::istringstream fields(rows[2]);
+    std::vector<std::string> words(std::istream_iterator<std::string>(fields),
+                                   {});
+    ASSERT_GT(words.size(), 13u);
+    EXPECT_EQ(words[13], c.rows_per_inch) << rows[2];  // y-ppi
+    command_output("pdftoppm -r 216 -png " + pdf + " " + path(c.name), &status);
+    ASSERT_EQ(status, 0);
+    const Picture page(path(std::string(c.name) + "-1.png"));
+    ASSERT_TRUE(page.loaded());
+    // Column 1 at 1/4 inch: x 54; eight dots 1/72 inch apart: 24 rows.
+    EXPECT_TRUE(page.ink(55, 0, 57, 1));
+    EXPECT_TRUE(page.ink(55, 23, 57, 24));
+    EXPECT_FALSE(page.marked(55, 24, 57, c.second_top));
+    EXPECT_TRUE(page.ink(55, c.second_top, 57, c.second_top + 1));
+    EXPECT_TRUE(page.ink(55, c.second_top + 23, 57, c.second_top + 24));
+    EXPECT_FALSE(page.marked(55, c.second_top + 24, 57, c.second_top + 40));
+  }
 }
 
 #ifndef ZEP_SANITIZED  // the sanitizers reserve more address space
