@@ -91,7 +91,8 @@ zep_add_layer(printer
 # A job's documents listed on the printer stream: pages, numbers, headers,
 # and what the printer gets when the job stops.
 zep_add_layer(listing
-  SOURCES src/listing/document_input.cc
+  SOURCES src/listing/decode_in_pieces.cc
+          src/listing/document_input.cc
           src/listing/fitted_page_writer.cc
           src/listing/line_number.cc
           src/listing/list_file.cc

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "listing/decode_in_pieces.h"
+#include "listing/memory_input.h"
 #include "listing/read_ahead.h"
 #include "listing/utf8_check.h"
 #include "listing/utf8_decision.h"
@@ -12,20 +14,6 @@
 
 namespace zep {
 namespace {
-
-class MemoryInput : public InputFile {
- public:
-  explicit MemoryInput(std::string_view bytes) : left_(bytes) {}
-  Status read(char* buffer, std::size_t size, std::size_t* count) override {
-    *count = std::min(size, left_.size());
-    std::memcpy(buffer, left_.data(), *count);
-    left_.remove_prefix(*count);
-    return {};
-  }
-
- private:
-  std::string_view left_;
-};
 
 // A stream the caller keeps, read through as if it were ours.
 class BorrowedInput : public InputFile {
@@ -55,13 +43,13 @@ bool rest_is_utf8(const DocumentSource& source, Platform& platform,
   return is_utf8_from(*file, offset);
 }
 
-// What a decoder reads is read ahead in two large blocks: the decoder is
-// the slower of the two, and waking the reader for each of four 128 KB
-// blocks cost it about a tenth of its time. Two of 256 KB were as fast in
-// one hour of the machine and up to a sixth slower in another; larger
-// ones were no surer a gain.
-constexpr std::size_t kDecoderBlockSize = 384 * 1024;
-constexpr std::size_t kDecoderBlocks = 2;
+// What is decoded is cut in pieces that two workers decode at once: one
+// decoder was the slowest of the listing's stages, and with two the
+// listing is again. Pieces of 128 KB, four of them under way, were as fast
+// as pieces of 192 KB and kept the peak 0.4 MB lower; three under way
+// left the workers waiting.
+constexpr std::size_t kPieceSize = 128 * 1024;
+constexpr std::size_t kDecoders = 2;
 
 // The file read ahead on a helper thread, or as it was when no thread can
 // be had.
@@ -94,13 +82,13 @@ Status open_document(const DocumentSource& source, Platform& platform,
   const std::uint64_t size =
       source.kind == DocumentSource::Kind::path ? raw->positional_size() : 0;
   const bool read_ahead = ahead != nullptr && size > 0 && size >= ahead->from;
-  // What is decoded is read ahead of the decoder, from where decoding
-  // starts: text that turns out to be ASCII throughout goes through one
-  // thread's hands, not two.
+  // What is decoded is decoded in pieces from where decoding starts: text
+  // that turns out to be ASCII throughout goes through one thread's hands.
   MakeDecoder decoder = source.decoder;
   if (read_ahead && decoder)
     decoder = [decode = source.decoder](std::unique_ptr<InputFile> bytes) {
-      read_file_ahead(&bytes, kDecoderBlockSize, kDecoderBlocks);
+      if (auto pieces = decode_in_pieces(&bytes, decode, kPieceSize, kDecoders))
+        return pieces;
       return decode(std::move(bytes));
     };
   if (!decoder) {

@@ -5,31 +5,11 @@
 #include <string>
 #include <utility>
 
+#include "listing/memory_input.h"
 #include "util/utf8.h"
 
 namespace zep {
 namespace {
-
-// `head`, then the rest of `file`.
-class PrefixedInput : public InputFile {
- public:
-  PrefixedInput(std::string head, std::unique_ptr<InputFile> file)
-      : head_(std::move(head)), file_(std::move(file)) {}
-
-  Status read(char* buffer, std::size_t size, std::size_t* count) override {
-    if (at_ == head_.size())
-      return file_->read(buffer, size, count);
-    *count = std::min(size, head_.size() - at_);
-    std::memcpy(buffer, head_.data() + at_, *count);
-    at_ += *count;
-    return {};
-  }
-
- private:
-  std::string head_;
-  std::size_t at_ = 0;
-  std::unique_ptr<InputFile> file_;
-};
 
 class DecidingInput : public InputFile {
  public:

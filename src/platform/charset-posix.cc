@@ -295,7 +295,9 @@ class Pc437Input : public InputFile {
              ComposedInput* blocks = nullptr)
       : file_(std::move(file)),
         blocks_(blocks),
-        raw_(kBlock),
+        // Blocks converted where they lie leave it only a character cut
+        // short, now and then.
+        raw_(blocks == nullptr ? kBlock : 0),
         from_(from),
         iconv_(::iconv_open("IBM437//TRANSLIT", from)),
         open_error_(iconv_ == reinterpret_cast<iconv_t>(-1) ? errno : 0) {

@@ -1,0 +1,300 @@
+#include "listing/decode_in_pieces.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "listing/memory_input.h"
+#include "platform/helper_thread.h"
+#include "util/spin_wait.h"
+
+namespace zep {
+namespace {
+
+// How long a side looks for what it waits for before it sleeps: about the
+// time the listing takes over a block of 128 KB.
+constexpr std::chrono::microseconds kPatience{100};
+
+// A piece with nowhere to cut it grows to this many times its size.
+constexpr std::size_t kLongestPiece = 4;
+
+// The least room a decoder is given to decode into.
+constexpr std::size_t kLeastRoom = 4096;
+
+// Where the `size` bytes at `data` may be cut: before the last ASCII byte
+// but the first, or else before the last byte that leads a character below
+// U+0300; 0 when there is no such byte.
+std::size_t cut_of(const char* data, std::size_t size) {
+  for (std::size_t at = size; at-- > 1;)
+    if (static_cast<unsigned char>(data[at]) < 0x80)
+      return at;
+  for (std::size_t at = size; at-- > 1;) {
+    const unsigned char byte = static_cast<unsigned char>(data[at]);
+    if (byte >= 0xC2 && byte < 0xCC)
+      return at;
+  }
+  return 0;
+}
+
+struct Slot {
+  std::vector<char> in;       // the piece as read, from its first byte
+  std::size_t length = 0;     // of the piece
+  std::vector<char> out;      // the piece decoded
+  std::size_t made = 0;       // of out
+  Status status;              // after the text: a read's or a decoder's failure
+  bool last = false;          // nothing follows it
+  bool rest_in_turn = false;  // not decoded: the rest of the file follows it
+  // 1 + the number of the piece held, once it is ready to be handed out.
+  std::atomic<std::uint64_t> ready_for{0};
+};
+
+class PieceDecoder : public InputFile {
+ public:
+  PieceDecoder(std::unique_ptr<InputFile> file, InputDecoder decode,
+               std::size_t piece_size, std::size_t workers)
+      : file_(std::move(file)), decode_(decode), piece_size_(piece_size) {
+    // Each worker's piece, the reader's, and one decoded ahead of it.
+    for (std::size_t i = 0; i < std::max<std::size_t>(workers, 1) + 2; ++i)
+      slots_.push_back(std::make_unique<Slot>());
+  }
+  ~PieceDecoder() override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      quitting_.store(true);
+    }
+    changed_.notify_all();
+    workers_.clear();  // waits for the pieces under way
+  }
+  PieceDecoder(const PieceDecoder&) = delete;
+  PieceDecoder& operator=(const PieceDecoder&) = delete;
+
+  bool start(std::size_t workers) {
+    for (std::size_t i = 0; i < workers; ++i) {
+      std::unique_ptr<os::HelperThread> worker =
+          os::start_helper_thread([this] { run(); });
+      if (worker == nullptr)
+        break;
+      workers_.push_back(std::move(worker));
+    }
+    return !workers_.empty();
+  }
+  std::unique_ptr<InputFile> give_back() { return std::move(file_); }
+
+  Status read(char* buffer, std::size_t size, std::size_t* count) override {
+    std::string_view bytes;
+    Status status = read_view(buffer, size, &bytes);
+    if (!bytes.empty())
+      std::memcpy(buffer, bytes.data(), bytes.size());
+    *count = bytes.size();
+    return status;
+  }
+
+  Status read_view(char* buffer, std::size_t size,
+                   std::string_view* bytes) override {
+    *bytes = {};
+    for (;;) {
+      if (in_turn_)
+        return in_turn_->read_view(buffer, size, bytes);
+      if (ended_)
+        return {};
+      if (!holding_)
+        take_piece();
+      Slot& slot = *slots_[next_ % slots_.size()];
+      if (at_ < slot.made) {
+        const std::size_t n = std::min(size, slot.made - at_);
+        *bytes = std::string_view(slot.out.data() + at_, n);
+        at_ += n;
+        return {};
+      }
+      if (slot.rest_in_turn) {
+        // No worker reads the file any more.
+        in_turn_ = decode_(std::make_unique<PrefixedInput>(
+            std::string(slot.in.data(), slot.length), std::move(file_)));
+      } else if (slot.last) {
+        ended_ = true;
+        return slot.status;
+      }
+      give_back_piece();
+    }
+  }
+
+ private:
+  // A worker: takes the next piece off the file when its slot is free,
+  // decodes it, and says it is ready; until the file ends, fails or is
+  // left to the reader.
+  void run() {
+    for (;;) {
+      std::unique_lock<std::mutex> take(take_);
+      if (input_over_ || quitting_.load())
+        return;
+      const std::uint64_t n = next_read_;
+      if (!wait_for_slot(n))
+        return;
+      ++next_read_;
+      Slot& slot = *slots_[n % slots_.size()];
+      read_piece(slot);
+      take.unlock();
+      if (!slot.rest_in_turn)
+        decode_piece(slot);
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        slot.ready_for.store(n + 1, std::memory_order_release);
+      }
+      changed_.notify_all();
+    }
+  }
+
+  // Whether the slot of piece `n` is free, or has come free, before a
+  // stop.
+  bool wait_for_slot(std::uint64_t n) {
+    auto free = [&] {
+      return n - given_back_.load(std::memory_order_acquire) < slots_.size();
+    };
+    if (!free() && !spin_until(free, kPatience)) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, [&] { return quitting_.load() || free(); });
+    }
+    return !quitting_.load();
+  }
+
+  // Reads the next piece into `slot`: what the last cut left over, then
+  // the file's bytes up to the piece's size, cut where it may be; the rest
+  // waits for the next piece. Under take_.
+  void read_piece(Slot& slot) {
+    slot.made = 0;
+    slot.status = Status();
+    slot.last = slot.rest_in_turn = false;
+    std::size_t have = carry_.size();
+    std::size_t limit = std::max(have, piece_size_);
+    if (slot.in.size() < limit)
+      slot.in.resize(limit);
+    std::copy(carry_.begin(), carry_.end(), slot.in.begin());
+    carry_.clear();
+    for (;;) {
+      while (have < limit) {
+        std::size_t got = 0;
+        Status status = file_->read(slot.in.data() + have, limit - have, &got);
+        if (!status.ok() || got == 0) {
+          // Decoded whole: nothing follows to finish it.
+          slot.status = status;
+          slot.length = have;
+          slot.last = true;
+          input_over_ = true;
+          return;
+        }
+        have += got;
+      }
+      if (const std::size_t cut = cut_of(slot.in.data(), have); cut > 0) {
+        carry_.assign(slot.in.begin() + static_cast<std::ptrdiff_t>(cut),
+                      slot.in.begin() + static_cast<std::ptrdiff_t>(have));
+        slot.length = cut;
+        return;
+      }
+      if (limit >= kLongestPiece * piece_size_) {
+        slot.length = have;
+        slot.rest_in_turn = true;
+        input_over_ = true;
+        return;
+      }
+      limit += piece_size_;
+      slot.in.resize(limit);
+    }
+  }
+
+  // The decoder's failure comes before any failure to read on.
+  void decode_piece(Slot& slot) {
+    std::unique_ptr<InputFile> text = decode_(std::make_unique<MemoryInput>(
+        std::string_view(slot.in.data(), slot.length)));
+    // Most text decodes to no more bytes than it has.
+    if (slot.out.size() < slot.length + kLeastRoom)
+      slot.out.resize(slot.length + kLeastRoom);
+    for (;;) {
+      if (slot.out.size() - slot.made < kLeastRoom)
+        slot.out.resize(slot.out.size() + slot.length + kLeastRoom);
+      std::size_t got = 0;
+      Status status = text->read(slot.out.data() + slot.made,
+                                 slot.out.size() - slot.made, &got);
+      if (!status.ok()) {
+        slot.status = status;
+        slot.last = true;
+        return;
+      }
+      if (got == 0)
+        return;
+      slot.made += got;
+    }
+  }
+
+  // Waits for the next piece to be ready.
+  void take_piece() {
+    const Slot& slot = *slots_[next_ % slots_.size()];
+    auto ready = [&] {
+      return slot.ready_for.load(std::memory_order_acquire) == next_ + 1;
+    };
+    if (!ready() && !spin_until(ready, kPatience)) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, ready);
+    }
+    holding_ = true;
+    at_ = 0;
+  }
+
+  void give_back_piece() {
+    holding_ = false;
+    ++next_;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      given_back_.fetch_add(1, std::memory_order_release);
+    }
+    changed_.notify_all();
+  }
+
+  std::unique_ptr<InputFile> file_;
+  const InputDecoder decode_;
+  const std::size_t piece_size_;
+  std::vector<std::unique_ptr<Slot>> slots_;
+  // The workers' side, under take_: the file, what the last cut left of
+  // it, the next piece to read, and whether none is left to read.
+  std::mutex take_;
+  std::vector<char> carry_;
+  std::uint64_t next_read_ = 0;
+  bool input_over_ = false;
+  // Changed under mutex_, and looked at without it while a side spins.
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::atomic<std::uint64_t> given_back_{0};  // pieces the reader is done
+                                              // with
+  std::atomic<bool> quitting_{false};
+  // The reader's side: the piece handed out, and how far.
+  std::uint64_t next_ = 0;
+  std::size_t at_ = 0;
+  bool holding_ = false;
+  bool ended_ = false;
+  std::unique_ptr<InputFile> in_turn_;  // the rest, once it is not cut
+  std::vector<std::unique_ptr<os::HelperThread>> workers_;
+};
+
+}  // namespace
+
+std::unique_ptr<InputFile> decode_in_pieces(std::unique_ptr<InputFile>* file,
+                                            InputDecoder decode,
+                                            std::size_t piece_size,
+                                            std::size_t workers) {
+  auto pieces = std::make_unique<PieceDecoder>(std::move(*file), decode,
+                                               piece_size, workers);
+  if (!pieces->start(workers)) {
+    *file = pieces->give_back();
+    return nullptr;
+  }
+  return pieces;
+}
+
+}  // namespace zep
