@@ -297,7 +297,7 @@ class Pc437Input : public InputFile {
         blocks_(blocks),
         // Blocks converted where they lie leave it only a character cut
         // short, now and then.
-        raw_(blocks == nullptr ? kBlock : 0),
+        raw_(blocks == nullptr ? kBlock : kCutCharacterRoom),
         from_(from),
         iconv_(::iconv_open("IBM437//TRANSLIT", from)),
         open_error_(iconv_ == reinterpret_cast<iconv_t>(-1) ? errno : 0) {
@@ -335,6 +335,7 @@ class Pc437Input : public InputFile {
 
  private:
   static constexpr std::size_t kBlock = 64 * 1024;
+  static constexpr std::size_t kCutCharacterRoom = 64;
 
   // Converts what is read into buffer[0, size): something, unless the file
   // has ended. More is read only when nothing that was read is left but a
