@@ -94,12 +94,14 @@ zep_add_layer(listing
   SOURCES src/listing/decode_in_pieces.cc
           src/listing/document_input.cc
           src/listing/fitted_page_writer.cc
+          src/listing/fitted_pages.cc
           src/listing/line_number.cc
           src/listing/list_file.cc
           src/listing/list_job.cc
           src/listing/page_header.cc
           src/listing/page_writer.cc
           src/listing/read_ahead.cc
+          src/listing/rows_in_pieces.cc
           src/listing/utf8_check.cc
           src/listing/utf8_decision.cc
   DEPENDS zep_printer)

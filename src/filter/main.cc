@@ -79,12 +79,13 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<PrinterDestination> destination = platform.make_destination(
       {PrinterSetting::Kind::standard_output, ""}, {});
-  // Two blocks for the writer, not three: fitting and converting the text
-  // keeps the listing slower than the writer, and a third block only now
-  // and then took the peak up by 1 MB, no faster.
-  constexpr std::size_t kWriterBlocks = 2;
+  // Three blocks of 512 KB for the writer: as fast as two of 1 MB, now
+  // that the rows are laid out ahead of their pages, and half a megabyte
+  // less at the peak; two of 512 KB left the pages waiting for the writer.
+  constexpr std::size_t kWriterBlocks = 3;
+  constexpr std::size_t kWriterBlockSize = 512 * 1024;
   PrinterStream printer(*destination, PrinterStream::kBufferSize, &stop,
-                        kWriterBlocks);
+                        kWriterBlocks, kWriterBlockSize);
   ListingContext context{printer, platform, stop};
   context.pages_finished = [&platform](std::int64_t first, std::int64_t last) {
     platform.pages_finished(first, last);

@@ -29,10 +29,9 @@ constexpr std::size_t kLongestPiece = 4;
 // The least room a decoder is given to decode into.
 constexpr std::size_t kLeastRoom = 4096;
 
-// Where the `size` bytes at `data` may be cut: before the last ASCII byte
-// but the first, or else before the last byte that leads a character below
-// U+0300; 0 when there is no such byte.
-std::size_t cut_of(const char* data, std::size_t size) {
+// Before the last ASCII byte but the first, or else before the last byte
+// that leads a character below U+0300.
+std::size_t cut_before_character(const char* data, std::size_t size) {
   for (std::size_t at = size; at-- > 1;)
     if (static_cast<unsigned char>(data[at]) < 0x80)
       return at;
@@ -52,39 +51,42 @@ struct Slot {
   Status status;              // after the text: a read's or a decoder's failure
   bool last = false;          // nothing follows it
   bool rest_in_turn = false;  // not decoded: the rest of the file follows it
-  // 1 + the number of the piece held, once it is ready to be handed out.
+  // 1 + the number of the piece held, once it is read, and once it is
+  // ready to be handed out.
+  std::atomic<std::uint64_t> read_for{0};
   std::atomic<std::uint64_t> ready_for{0};
 };
 
 class PieceDecoder : public InputFile {
  public:
-  PieceDecoder(std::unique_ptr<InputFile> file, InputDecoder decode,
-               std::size_t piece_size, std::size_t workers)
-      : file_(std::move(file)), decode_(decode), piece_size_(piece_size) {
+  PieceDecoder(std::unique_ptr<InputFile> file, MakeDecoder decode,
+               PieceCut cut, std::size_t piece_size, std::size_t workers)
+      : file_(std::move(file)),
+        decode_(std::move(decode)),
+        cut_(cut),
+        piece_size_(piece_size) {
     // Each worker's piece, the reader's, and one decoded ahead of it.
     for (std::size_t i = 0; i < std::max<std::size_t>(workers, 1) + 2; ++i)
       slots_.push_back(std::make_unique<Slot>());
   }
-  ~PieceDecoder() override {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      quitting_.store(true);
-    }
-    changed_.notify_all();
-    workers_.clear();  // waits for the pieces under way
-  }
+  ~PieceDecoder() override { stop(); }
   PieceDecoder(const PieceDecoder&) = delete;
   PieceDecoder& operator=(const PieceDecoder&) = delete;
 
+  // The workers first: the file is untouched until the reader starts.
   bool start(std::size_t workers) {
     for (std::size_t i = 0; i < workers; ++i) {
       std::unique_ptr<os::HelperThread> worker =
-          os::start_helper_thread([this] { run(); });
+          os::start_helper_thread([this] { work(); });
       if (worker == nullptr)
         break;
       workers_.push_back(std::move(worker));
     }
-    return !workers_.empty();
+    if (!workers_.empty())
+      reader_ = os::start_helper_thread([this] { read_pieces(); });
+    if (reader_ == nullptr)
+      stop();
+    return reader_ != nullptr;
   }
   std::unique_ptr<InputFile> give_back() { return std::move(file_); }
 
@@ -115,7 +117,7 @@ class PieceDecoder : public InputFile {
         return {};
       }
       if (slot.rest_in_turn) {
-        // No worker reads the file any more.
+        // The reader has stopped.
         in_turn_ = decode_(std::make_unique<PrefixedInput>(
             std::string(slot.in.data(), slot.length), std::move(file_)));
       } else if (slot.last) {
@@ -127,21 +129,46 @@ class PieceDecoder : public InputFile {
   }
 
  private:
-  // A worker: takes the next piece off the file when its slot is free,
-  // decodes it, and says it is ready; until the file ends, fails or is
-  // left to the reader.
-  void run() {
-    for (;;) {
-      std::unique_lock<std::mutex> take(take_);
-      if (input_over_ || quitting_.load())
-        return;
-      const std::uint64_t n = next_read_;
+  // The reader: reads the pieces in turn into their slots, each as soon as
+  // it is free, until the file ends, fails or is left to the reader.
+  void read_pieces() {
+    for (std::uint64_t n = 0;; ++n) {
       if (!wait_for_slot(n))
         return;
-      ++next_read_;
       Slot& slot = *slots_[n % slots_.size()];
       read_piece(slot);
-      take.unlock();
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        slot.read_for.store(n + 1, std::memory_order_release);
+        if (input_over_)
+          pieces_.store(n + 1);
+      }
+      changed_.notify_all();
+      if (input_over_)
+        return;
+    }
+  }
+
+  // A worker: takes the next piece to be decoded, waits for it to be read,
+  // decodes it and says it is ready; until there are no more.
+  void work() {
+    for (;;) {
+      std::uint64_t n;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        n = next_work_++;
+      }
+      Slot& slot = *slots_[n % slots_.size()];
+      auto read = [&] {
+        return slot.read_for.load(std::memory_order_acquire) == n + 1;
+      };
+      auto over = [&] { return quitting_.load() || n >= pieces_.load(); };
+      if (!read() && !spin_until([&] { return read() || over(); }, kPatience)) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return read() || over(); });
+      }
+      if (!read())
+        return;
       if (!slot.rest_in_turn)
         decode_piece(slot);
       {
@@ -150,6 +177,16 @@ class PieceDecoder : public InputFile {
       }
       changed_.notify_all();
     }
+  }
+
+  void stop() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      quitting_.store(true);
+    }
+    changed_.notify_all();
+    reader_.reset();   // waits for the piece being read
+    workers_.clear();  // and for those under way
   }
 
   // Whether the slot of piece `n` is free, or has come free, before a
@@ -167,7 +204,7 @@ class PieceDecoder : public InputFile {
 
   // Reads the next piece into `slot`: what the last cut left over, then
   // the file's bytes up to the piece's size, cut where it may be; the rest
-  // waits for the next piece. Under take_.
+  // waits for the next piece.
   void read_piece(Slot& slot) {
     slot.made = 0;
     slot.status = Status();
@@ -192,7 +229,7 @@ class PieceDecoder : public InputFile {
         }
         have += got;
       }
-      if (const std::size_t cut = cut_of(slot.in.data(), have); cut > 0) {
+      if (const std::size_t cut = cut_(slot.in.data(), have); cut > 0) {
         carry_.assign(slot.in.begin() + static_cast<std::ptrdiff_t>(cut),
                       slot.in.begin() + static_cast<std::ptrdiff_t>(have));
         slot.length = cut;
@@ -258,14 +295,13 @@ class PieceDecoder : public InputFile {
   }
 
   std::unique_ptr<InputFile> file_;
-  const InputDecoder decode_;
+  const MakeDecoder decode_;
+  const PieceCut cut_;
   const std::size_t piece_size_;
   std::vector<std::unique_ptr<Slot>> slots_;
-  // The workers' side, under take_: the file, what the last cut left of
-  // it, the next piece to read, and whether none is left to read.
-  std::mutex take_;
+  // The reader's thread's: the file, what the last cut left of it, and
+  // whether none is left to read.
   std::vector<char> carry_;
-  std::uint64_t next_read_ = 0;
   bool input_over_ = false;
   // Changed under mutex_, and looked at without it while a side spins.
   std::mutex mutex_;
@@ -273,28 +309,40 @@ class PieceDecoder : public InputFile {
   std::atomic<std::uint64_t> given_back_{0};  // pieces the reader is done
                                               // with
   std::atomic<bool> quitting_{false};
-  // The reader's side: the piece handed out, and how far.
+  std::uint64_t next_work_ = 0;  // the next piece a worker takes
+  // How many pieces there are, once the last is read.
+  std::atomic<std::uint64_t> pieces_{UINT64_MAX};
+  // This reader's side: the piece handed out, and how far.
   std::uint64_t next_ = 0;
   std::size_t at_ = 0;
   bool holding_ = false;
   bool ended_ = false;
   std::unique_ptr<InputFile> in_turn_;  // the rest, once it is not cut
   std::vector<std::unique_ptr<os::HelperThread>> workers_;
+  std::unique_ptr<os::HelperThread> reader_;
 };
 
 }  // namespace
 
-std::unique_ptr<InputFile> decode_in_pieces(std::unique_ptr<InputFile>* file,
-                                            InputDecoder decode,
-                                            std::size_t piece_size,
-                                            std::size_t workers) {
-  auto pieces = std::make_unique<PieceDecoder>(std::move(*file), decode,
-                                               piece_size, workers);
+std::unique_ptr<InputFile> read_in_pieces(std::unique_ptr<InputFile>* file,
+                                          MakeDecoder make, PieceCut cut,
+                                          std::size_t piece_size,
+                                          std::size_t workers) {
+  auto pieces = std::make_unique<PieceDecoder>(
+      std::move(*file), std::move(make), cut, piece_size, workers);
   if (!pieces->start(workers)) {
     *file = pieces->give_back();
     return nullptr;
   }
   return pieces;
+}
+
+std::unique_ptr<InputFile> decode_in_pieces(std::unique_ptr<InputFile>* file,
+                                            InputDecoder decode,
+                                            std::size_t piece_size,
+                                            std::size_t workers) {
+  return read_in_pieces(file, decode, cut_before_character, piece_size,
+                        workers);
 }
 
 }  // namespace zep

@@ -8,6 +8,7 @@
 #include "listing/decode_in_pieces.h"
 #include "listing/memory_input.h"
 #include "listing/read_ahead.h"
+#include "listing/rows_in_pieces.h"
 #include "listing/utf8_check.h"
 #include "listing/utf8_decision.h"
 #include "util/utf8.h"
@@ -45,10 +46,11 @@ bool rest_is_utf8(const DocumentSource& source, Platform& platform,
 
 // What is decoded is cut in pieces that two workers decode at once: one
 // decoder was the slowest of the listing's stages, and with two the
-// listing is again. Pieces of 128 KB, four of them under way, were as fast
-// as pieces of 192 KB and kept the peak 0.4 MB lower; three under way
-// left the workers waiting.
-constexpr std::size_t kPieceSize = 128 * 1024;
+// listing is again. Pieces of 64 KB, four of them under way, were as fast
+// as pieces of 128 or 192 KB, and keep the peak 0.5 MB lower, which the
+// rows laid out after them need; three under way left the workers
+// waiting.
+constexpr std::size_t kPieceSize = 64 * 1024;
 constexpr std::size_t kDecoders = 2;
 
 // The file read ahead on a helper thread, or as it was when no thread can
@@ -63,7 +65,9 @@ void read_file_ahead(std::unique_ptr<InputFile>* file, std::size_t block_size,
 
 Status open_document(const DocumentSource& source, Platform& platform,
                      std::unique_ptr<InputFile>* file,
-                     const ReadAheadPlan* ahead) {
+                     const ReadAheadPlan* ahead, bool* laid_out) {
+  if (laid_out != nullptr)
+    *laid_out = false;
   std::unique_ptr<InputFile> raw;
   switch (source.kind) {
     case DocumentSource::Kind::path:
@@ -82,6 +86,8 @@ Status open_document(const DocumentSource& source, Platform& platform,
   const std::uint64_t size =
       source.kind == DocumentSource::Kind::path ? raw->positional_size() : 0;
   const bool read_ahead = ahead != nullptr && size > 0 && size >= ahead->from;
+  // Rows are laid out in pieces read on a thread of their own.
+  const bool rows = read_ahead && ahead->rows != nullptr;
   // What is decoded is decoded in pieces from where decoding starts: text
   // that turns out to be ASCII throughout goes through one thread's hands.
   MakeDecoder decoder = source.decoder;
@@ -102,8 +108,15 @@ Status open_document(const DocumentSource& source, Platform& platform,
   } else {
     *file = decoder(std::move(raw));
   }
-  if (read_ahead)
+  if (rows) {
+    if (auto laid = rows_in_pieces(file, *ahead->rows)) {
+      *file = std::move(laid);
+      if (laid_out != nullptr)
+        *laid_out = true;
+    }
+  } else if (read_ahead) {
     read_file_ahead(file, ahead->block_size, ahead->blocks);
+  }
   return {};
 }
 

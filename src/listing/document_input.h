@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "listing/job.h"
+#include "listing/listing_options.h"
 #include "platform/platform.h"
 #include "util/status.h"
 
@@ -16,21 +17,27 @@ namespace zep {
 // reader. A file that is decoded is read ahead of its decoder as well, in
 // blocks of its own, so that the kernel's copy, the decoding and the
 // listing each have a thread.
+//
+// With `rows`, such a file is also laid out in rows alone for those
+// options (rows_in_pieces), on helper threads of its own.
 struct ReadAheadPlan {
   std::uint64_t from = 0;
   std::size_t block_size = 0;
   std::size_t blocks = 0;
+  const ListingOptions* rows = nullptr;
 };
 
 // The reader of a document's bytes, decoded as its source says (a path or
 // a block of memory that is decoded only when it is UTF-8 throughout is
 // told so where it first needs to be: a stream is decided before it is
-// listed), and read ahead as `ahead` says, when it is given. Only a path
-// can fail to open; the failure's message is the reason alone.
+// listed), and read ahead as `ahead` says, when it is given; *laid_out
+// says whether it was laid out in rows. Only a path can fail to open; the
+// failure's message is the reason alone.
 [[nodiscard]] Status open_document(const DocumentSource& source,
                                    Platform& platform,
                                    std::unique_ptr<InputFile>* file,
-                                   const ReadAheadPlan* ahead = nullptr);
+                                   const ReadAheadPlan* ahead = nullptr,
+                                   bool* laid_out = nullptr);
 
 }  // namespace zep
 

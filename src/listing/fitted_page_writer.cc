@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 #include "listing/page_header.h"
@@ -32,18 +33,22 @@ inline bool starts_line(char c) {
 }  // namespace
 
 FittedPageWriter::FittedPageWriter(const ListingOptions& options,
-                                   PrinterStream& printer, Clock& clock)
+                                   PrinterStream& printer, Clock& clock,
+                                   Layout layout)
     : options_(options),
       printer_(printer),
       clock_(clock),
       name_(page_header_name(options.header_name(),
                              fitted_header_name_columns(options.pitch))),
-      lines_per_page_(options.page_headers ? options.page_length - 2
-                                           : options.page_length),
+      lines_per_page_(layout == Layout::rows_alone
+                          ? std::numeric_limits<std::int64_t>::max()
+                      : options.page_headers ? options.page_length - 2
+                                             : options.page_length),
       columns_(line_columns(options.pitch)),
       fits_rows_(kFitsRows && options.overflow != Overflow::truncate &&
-                 !options.line_numbers) {
-  if (options_.page_headers)
+                 !options.line_numbers),
+      rows_alone_(layout == Layout::rows_alone) {
+  if (options_.page_headers && !rows_alone_)
     write_page_header(printer_, name_, page_, clock_);
 }
 
@@ -223,6 +228,11 @@ const char* FittedPageWriter::fit_rows(const char* p, const char* end) {
       in_line = true;
     } else if (c == '\r') {
       ++p;  // a CR alone is dropped
+    } else if (c == '\f' && rows_alone_) {
+      *out++ = c;  // the line ends; its page is for later
+      ++p;
+      in_line = false;
+      column = 0;
     } else if (c == '\f' && !options_.page_headers && starts_line(p[1])) {
       // A form feed that text follows: the line ends, and the page breaks
       // before the text, unless nothing is on it yet.
@@ -256,12 +266,16 @@ const char* FittedPageWriter::fit_rows(const char* p, const char* end) {
 void FittedPageWriter::byte(char c) {
   switch (c) {
     case '\x1a':
+      if (rows_alone_)
+        put(c);
       ended_ = true;
       return;
     case '\f':
       if (in_line_)
         end_line();
-      if (lines_on_page_ > 0)
+      if (rows_alone_)
+        put(c);
+      else if (lines_on_page_ > 0)
         break_due_ = true;
       return;
     case '\t': {

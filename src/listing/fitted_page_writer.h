@@ -23,11 +23,16 @@ namespace zep {
 // form feed at the end of the text nor a page that ends with it leaves a
 // blank page. Bytes below 0x20 and DEL take no column and pass as they
 // are.
+//
+// Rows alone (for FittedPages to page later): the rows as above, every
+// form feed and Ctrl-Z left in them as it is, and no page ever breaks.
 class FittedPageWriter {
  public:
+  enum class Layout { pages, rows_alone };
+
   // Writes the first page's header, when there are headers.
   FittedPageWriter(const ListingOptions& options, PrinterStream& printer,
-                   Clock& clock);
+                   Clock& clock, Layout layout = Layout::pages);
 
   void write(const char* data, std::size_t size);
   bool ended() const { return ended_ || !printer_.ok(); }
@@ -60,6 +65,7 @@ class FittedPageWriter {
   const std::int64_t lines_per_page_;
   const int columns_;  // of a row, the number's included
   const bool fits_rows_;  // fit_rows() may take the text
+  const bool rows_alone_;
   LineNumberText number_;
   std::int64_t lines_on_page_ = 0;
   std::int64_t page_ = 1;

@@ -1,6 +1,7 @@
 #ifndef ZEP_LISTING_JOB_H_
 #define ZEP_LISTING_JOB_H_
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,6 +15,10 @@ namespace zep {
 // How a document's bytes are read: as they are (null), or through a
 // decoder such as utf8_to_pc437.
 using InputDecoder = std::unique_ptr<InputFile> (*)(std::unique_ptr<InputFile>);
+// A reader of another file's bytes made of them, given the file: a decoder
+// bound to what it needs.
+using MakeDecoder =
+    std::function<std::unique_ptr<InputFile>(std::unique_ptr<InputFile>)>;
 
 // Where a document's bytes come from. `name` is what messages about the
 // source call it: the path as given, or what the stream or memory is.

@@ -7,6 +7,7 @@
 
 #include "listing/document_input.h"
 #include "listing/fitted_page_writer.h"
+#include "listing/fitted_pages.h"
 #include "listing/page_writer.h"
 #include "printer/escp.h"
 #include "util/aligned_buffer.h"
@@ -56,7 +57,7 @@ bool interrupted(const Status& status, ListingContext& context) {
 
 ListResult list_text(const DocumentSource& source,
                      const ListingOptions& options, InputFile& file,
-                     ListingContext& context) {
+                     bool laid_out, ListingContext& context) {
   PrinterStream& printer = context.printer;
   Console& console = context.platform.console();
   send_job_setup(printer, options.setup());
@@ -74,6 +75,9 @@ ListResult list_text(const DocumentSource& source,
   std::int64_t last_page = 1;
   if (options.overflow == Overflow::pieces) {
     PageWriter pages(options, printer, context.platform.clock(), context.scan);
+    read = write_pages(pages, file, context, &last_page);
+  } else if (laid_out) {
+    FittedPages pages(options, printer, context.platform.clock());
     read = write_pages(pages, file, context, &last_page);
   } else {
     FittedPageWriter pages(options, printer, context.platform.clock());
@@ -109,9 +113,14 @@ ListResult list_document(const DocumentSource& source,
   if (context.stop.pending())
     return ListResult::interrupted;
   std::unique_ptr<InputFile> file;
-  const ReadAheadPlan ahead{kReadAheadFrom, context.read_size,
-                            kReadAheadBlocks};
-  Status opened = open_document(source, context.platform, &file, &ahead);
+  // Fitted rows without numbers are laid out ahead of their pages.
+  const bool rows_ahead =
+      options.overflow != Overflow::pieces && !options.line_numbers;
+  const ReadAheadPlan ahead{kReadAheadFrom, context.read_size, kReadAheadBlocks,
+                            rows_ahead ? &options : nullptr};
+  bool laid_out = false;
+  Status opened =
+      open_document(source, context.platform, &file, &ahead, &laid_out);
   if (interrupted(opened, context))
     return ListResult::interrupted;
   if (!opened.ok()) {
@@ -122,7 +131,7 @@ ListResult list_document(const DocumentSource& source,
                                      console_safe(source.name));
     return ListResult::not_opened;
   }
-  return list_text(source, options, *file, context);
+  return list_text(source, options, *file, laid_out, context);
 }
 
 ListResult list_file(const ListingOptions& options, ListingContext& context) {

@@ -23,6 +23,11 @@ class MemoryInput : public InputFile {
     left_.remove_prefix(*count);
     return {};
   }
+  Status read_view(char*, std::size_t size, std::string_view* bytes) override {
+    *bytes = left_.substr(0, size);
+    left_.remove_prefix(bytes->size());
+    return {};
+  }
 
  private:
   std::string_view left_;

@@ -12,9 +12,6 @@ namespace zep {
 
 // Whether a document is UTF-8 from `offset` to its end.
 using RestIsUtf8 = std::function<bool(std::uint64_t offset)>;
-// The decoder of the rest, given it.
-using MakeDecoder =
-    std::function<std::unique_ptr<InputFile>(std::unique_ptr<InputFile>)>;
 
 // Reads a document that is to be decoded only when it is UTF-8 throughout,
 // deciding where it has to: at its first byte that is not ASCII. ASCII is

@@ -6,11 +6,13 @@ namespace zep {
 
 PrinterStream::PrinterStream(PrinterDestination& destination,
                              std::size_t buffer_size, const StopRequest* stop,
-                             std::size_t writer_blocks)
+                             std::size_t writer_blocks,
+                             std::size_t writer_block_size)
     : destination_(destination),
       buffer_size_(buffer_size),
       stop_(stop),
       writer_blocks_(writer_blocks),
+      writer_block_size_(writer_block_size),
       buffer_(buffer_size),
       block_(buffer_.get()) {}
 
@@ -26,7 +28,7 @@ bool PrinterStream::open() {
   open_ = true;
   limit_ = buffer_size_;
   if (stop_ != nullptr && destination_.writes_from_any_thread())
-    writer_ = BlockWriter::start(destination_, *stop_, kThreadedBlockSize,
+    writer_ = BlockWriter::start(destination_, *stop_, writer_block_size_,
                                  writer_blocks_);
   if (writer_) {
     block_ = writer_->first_block();

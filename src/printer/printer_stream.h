@@ -23,8 +23,8 @@ namespace zep {
 // happened.
 //
 // Given the run's stop request, and a destination that can be written from
-// any thread, full blocks of kThreadedBlockSize go to the destination from
-// a thread of their own while the listing goes on; flush() still returns
+// any thread, full blocks go to the destination from a thread of their
+// own while the listing goes on; flush() still returns
 // only once every byte before it was handed over.
 class PrinterStream {
  public:
@@ -33,11 +33,12 @@ class PrinterStream {
   static constexpr std::size_t kThreadedBlocks = 3;
 
   // `buffer_size` bytes are handed on at a time; with a thread, blocks of
-  // kThreadedBlockSize, `writer_blocks` of them in turn.
+  // `writer_block_size`, `writer_blocks` of them in turn.
   explicit PrinterStream(PrinterDestination& destination,
                          std::size_t buffer_size = kBufferSize,
                          const StopRequest* stop = nullptr,
-                         std::size_t writer_blocks = kThreadedBlocks);
+                         std::size_t writer_blocks = kThreadedBlocks,
+                         std::size_t writer_block_size = kThreadedBlockSize);
   ~PrinterStream();
 
   void write(std::string_view bytes) {
@@ -101,6 +102,7 @@ class PrinterStream {
   std::size_t buffer_size_;
   const StopRequest* stop_;
   const std::size_t writer_blocks_;
+  const std::size_t writer_block_size_;
   // Not zeroed: a listing of a small file should not pay for clearing it.
   AlignedBuffer buffer_;
   std::unique_ptr<BlockWriter> writer_;

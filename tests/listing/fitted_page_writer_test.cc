@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fakes.h"
+#include "listing/fitted_pages.h"
 #include "listing/list_file.h"
 #include "preview/escp_interpreter.h"
 
@@ -238,6 +239,81 @@ TEST(FittedPageWriter, NoRowPassesTheRightMargin) {
                     std::count(bytes.begin(), bytes.end(), '\n')))
           << static_cast<int>(pitch) << " " << numbers;
     }
+  }
+}
+
+// A piece's rows alone, laid out on its own.
+std::string rows_alone(const ListingOptions& options, std::string_view piece) {
+  testing::MemoryDestination destination;
+  testing::FixedClock clock({1990, 3, 7, 9, 5});
+  PrinterStream printer(destination);
+  FittedPageWriter writer(options, printer, clock,
+                          FittedPageWriter::Layout::rows_alone);
+  writer.write(piece.data(), piece.size());
+  writer.finish();
+  EXPECT_TRUE(printer.close());
+  return destination.bytes;
+}
+
+// Rows paged in blocks of `block` bytes, as laid_out() gives the text.
+std::string paged(const ListingOptions& options, std::string_view rows,
+                  std::size_t block) {
+  testing::MemoryDestination destination;
+  testing::FixedClock clock({1990, 3, 7, 9, 5});
+  PrinterStream printer(destination);
+  FittedPages pages(options, printer, clock);
+  for (std::size_t at = 0; at < rows.size() && !pages.ended(); at += block) {
+    const std::string_view part = rows.substr(at, block);
+    const std::vector<char> bytes(part.begin(), part.end());
+    pages.write(bytes.data(), bytes.size());
+  }
+  pages.finish();
+  EXPECT_TRUE(printer.close());
+  return destination.bytes + "\n[ends on page " + std::to_string(pages.page()) +
+         "]";
+}
+
+// Cut after line ends, each piece laid out in rows alone on its own, and
+// the rows paged: the bytes and the last page the writer gives the whole
+// text, at every page length, with headers or without, wrapped or cut.
+// After a Ctrl-Z the later pieces' rows are there, as workers lay them out
+// whatever came before.
+TEST(FittedPages, PagesRowsLaidOutInPiecesAsTheWriterPagesTheText) {
+  std::vector<std::string> texts = {"",
+                                    "a\nb\nc\n",
+                                    "a\nb\nc\nd\n",
+                                    x(200) + "\nd\n",
+                                    "a\n\fb\n",
+                                    "a\fb",
+                                    "\f\fa\n\f\f\fb\n\f",
+                                    "\f",
+                                    "a\f\x1a",
+                                    "a\n\x1a"
+                                    "b\n",
+                                    x(90) + "\f" + x(3),
+                                    "\t" + x(85) + "\t\tb\r\n\r\r\n"};
+  std::mt19937 rng(1990);
+  for (int round = 0; round < 100; ++round)
+    texts.push_back(random_text(rng, 1000 + rng() % 3000));
+  for (std::size_t round = 0; round < texts.size(); ++round) {
+    const std::string& text = texts[round];
+    ListingOptions options =
+        fitted(round % 4 == 3 ? Overflow::truncate : Overflow::wrap,
+               static_cast<Pitch>(round % 4));
+    options.page_headers = round % 3 == 1;
+    options.page_length = round % 2 == 0 ? 3 + static_cast<int>(round % 9) : 64;
+    std::string rows;
+    for (std::size_t at = 0; at < text.size();) {
+      std::size_t cut = text.find('\n', at + rng() % 400);
+      cut = cut == std::string::npos ? text.size() : cut + 1;
+      rows += rows_alone(options, std::string_view(text).substr(at, cut - at));
+      at = cut;
+    }
+    const std::string expected = laid_out(options, text, 700, 4096);
+    EXPECT_EQ(paged(options, rows, rows.size() + 1), expected)
+        << "round " << round;
+    EXPECT_EQ(paged(options, rows, 1 + rng() % 300), expected)
+        << "round " << round;
   }
 }
 

@@ -192,6 +192,75 @@ TEST(ListJob, ReadingADecodedFileAheadChangesNothing) {
   }
 }
 
+// A large file listed fitted to the paper is laid out in rows on helper
+// threads, in pieces, and paged as it comes: the same bytes, page counts
+// and messages as a file listed in turn, wrapped or cut, with headers or
+// numbers, decoded or not, and when its last read fails.
+TEST(ListJob, LayingRowsOutAheadChangesNothing) {
+  std::string text;
+  for (int i = 0; text.size() < (3 << 20) / 2; ++i)
+    text += std::string(static_cast<std::size_t>(i % 170), 'a' + i % 26) +
+            (i % 97 == 0   ? "\f"
+             : i % 13 == 0 ? "\t\x1b"
+                             "E\r\n"
+                           : "\r\n");
+  const std::string accented = text + "caf\xc3\xa9\r\n" + text;
+  struct Case {
+    const char* name;
+    std::string text;
+    Overflow overflow;
+    bool headers, numbers, decoded, fail_at_end;
+  };
+  const std::vector<Case> cases = {
+      {"wrapped", text, Overflow::wrap, false, false, false, false},
+      {"cut, with headers", text, Overflow::truncate, true, false, false,
+       false},
+      {"numbered", text, Overflow::wrap, false, true, false, false},
+      {"decoded", accented, Overflow::wrap, true, false, true, false},
+      {"a read error after the text", text, Overflow::wrap, false, false, false,
+       true},
+      {"a line longer than any piece", text + std::string(400000, 'x') + text,
+       Overflow::wrap, false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    JobOutcome outcomes[2];
+    std::vector<std::int64_t> pages[2];
+    for (bool regular : {false, true}) {
+      FakePlatform platform;
+      platform.files["t.txt"] =
+          FakeFile{c.text, 100000, c.fail_at_end, regular};
+      DocumentSource source = DocumentSource::file("t.txt");
+      if (c.decoded) {
+        source.decoder = shout;
+        source.decode_only_utf8 = true;
+      }
+      Job job{{document(source, "T")}, {}, 1};
+      job.options.overflow = c.overflow;
+      job.options.page_headers = c.headers;
+      job.options.line_numbers = c.numbers;
+      StopRequest stop;
+      PrinterStream printer(platform.printer);
+      ListingContext context{printer, platform, stop};
+      context.pages_finished = [&](std::int64_t, std::int64_t last) {
+        pages[regular].push_back(last);
+      };
+      Status status = list_job(job, context);
+      outcomes[regular] = {
+          status, platform.printer.bytes, platform.memory_console().messages,
+          platform.memory_console().errors, platform.scratch_files};
+    }
+    EXPECT_EQ(outcomes[1].status.ok(), outcomes[0].status.ok());
+    EXPECT_TRUE(outcomes[1].printer == outcomes[0].printer)
+        << outcomes[1].printer.size() << " bytes against "
+        << outcomes[0].printer.size();
+    EXPECT_EQ(outcomes[1].messages, outcomes[0].messages);
+    EXPECT_EQ(outcomes[1].errors, outcomes[0].errors);
+    EXPECT_EQ(pages[1].back(), pages[0].back());
+    EXPECT_GT(pages[0].back(), 100);
+  }
+}
+
 TEST(ListJob, AStopIsTheJobsStatus) {
   FakePlatform platform;
   platform.files["big.txt"] = FakeFile{std::string(100000, 'x'), 4096};
