@@ -1,7 +1,9 @@
 // Lays arbitrary bytes out as the driver routes' fitted listing and checks
 // the paper: no row wider than the print line at the pitch, no page with
 // more rows than it holds, no page without a line of the text, and the
-// same bytes whatever blocks the text comes in.
+// same bytes whatever blocks the text comes in; without numbers, the same
+// bytes again from its rows laid out alone in pieces cut after line ends,
+// then paged.
 //
 // Input: byte 0 the options (bit 0 headers, 1 numbers, 2 truncate, 3-4
 // the pitch), byte 1 the page's lines (5 to 36), byte 2 the block size (1
@@ -14,6 +16,7 @@
 
 #include "fakes.h"
 #include "listing/fitted_page_writer.h"
+#include "listing/fitted_pages.h"
 #include "property.h"
 
 namespace {
@@ -31,6 +34,37 @@ std::string laid_out(const ListingOptions& options, std::string_view text,
   for (std::size_t at = 0; at < text.size() && !writer.ended(); at += block)
     writer.write(text.data() + at, std::min(block, text.size() - at));
   writer.finish();
+  check(printer.close(), "printer closed");
+  return destination.bytes;
+}
+
+// The text cut after the first line end at or after every `block` bytes,
+// each piece laid out in rows alone on its own, and the rows paged in
+// blocks.
+std::string paged_in_pieces(const ListingOptions& options,
+                            std::string_view text, std::size_t block) {
+  std::string rows;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t cut = text.find('\n', std::min(text.size(), at + block));
+    cut = cut == std::string_view::npos ? text.size() : cut + 1;
+    testing::MemoryDestination piece;
+    testing::FixedClock clock({1990, 3, 7, 9, 5});
+    PrinterStream printer(piece, 4096);
+    FittedPageWriter writer(options, printer, clock,
+                            FittedPageWriter::Layout::rows_alone);
+    writer.write(text.data() + at, cut - at);
+    writer.finish();
+    check(printer.close(), "rows closed");
+    rows += piece.bytes;
+    at = cut;
+  }
+  testing::MemoryDestination destination;
+  testing::FixedClock clock({1990, 3, 7, 9, 5});
+  PrinterStream printer(destination, 4096);
+  FittedPages pages(options, printer, clock);
+  for (std::size_t at = 0; at < rows.size() && !pages.ended(); at += block)
+    pages.write(rows.data() + at, std::min(block, rows.size() - at));
+  pages.finish();
   check(printer.close(), "printer closed");
   return destination.bytes;
 }
@@ -87,6 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::string whole = laid_out(options, text, text.size() + 1);
   check(laid_out(options, text, block) == whole,
         "the same bytes whatever the blocks");
+  if (!options.line_numbers)
+    check(paged_in_pieces(options, text, block) == whole,
+          "the same bytes from rows laid out in pieces");
   check_paper(options, whole);
   return 0;
 }

@@ -18,12 +18,11 @@ using PieceCut = std::size_t (*)(const char* data, std::size_t size);
 // threads, a piece each at a time, and hands out what they read in order,
 // where it lies (read_view). The pieces are read from the file in turn on
 // a thread of their own, about `piece_size` bytes each, and each is cut
-// where `cut` says. A piece
-// with nowhere to cut it in four times `piece_size` is not cut, and the
-// rest of the file goes through one reader in turn, on the thread that
-// reads this. A read error comes after all that was read before it. For a
-// regular file only, as read_ahead. Null when no thread can be had: `file`
-// is then given back in *file.
+// where `cut` says. A piece with nowhere to cut it in four times
+// `piece_size` is not cut, and the rest of the file goes through one
+// reader in turn, on the thread that reads this. A read error comes after
+// all that was read before it. For a regular file only, as read_ahead.
+// Null when no thread can be had: `file` is then given back in *file.
 std::unique_ptr<InputFile> read_in_pieces(std::unique_ptr<InputFile>* file,
                                           MakeDecoder make, PieceCut cut,
                                           std::size_t piece_size,
