@@ -299,8 +299,8 @@ class PieceDecoder : public InputFile {
   const PieceCut cut_;
   const std::size_t piece_size_;
   std::vector<std::unique_ptr<Slot>> slots_;
-  // The reader's thread's: the file, what the last cut left of it, and
-  // whether none is left to read.
+  // The reading thread's: what the last cut left of the file, and whether
+  // none is left to read.
   std::vector<char> carry_;
   bool input_over_ = false;
   // Changed under mutex_, and looked at without it while a side spins.
@@ -312,7 +312,7 @@ class PieceDecoder : public InputFile {
   std::uint64_t next_work_ = 0;  // the next piece a worker takes
   // How many pieces there are, once the last is read.
   std::atomic<std::uint64_t> pieces_{UINT64_MAX};
-  // This reader's side: the piece handed out, and how far.
+  // The side that reads this: the piece handed out, and how far.
   std::uint64_t next_ = 0;
   std::size_t at_ = 0;
   bool holding_ = false;

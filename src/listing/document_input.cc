@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "listing/decode_in_pieces.h"
@@ -88,8 +87,7 @@ Status open_document(const DocumentSource& source, Platform& platform,
   const bool read_ahead = ahead != nullptr && size > 0 && size >= ahead->from;
   // Rows are laid out in pieces read on a thread of their own.
   const bool rows = read_ahead && ahead->rows != nullptr;
-  // What is decoded is decoded in pieces from where decoding starts: text
-  // that turns out to be ASCII throughout goes through one thread's hands.
+  // What is decoded is decoded in pieces, from where decoding starts.
   MakeDecoder decoder = source.decoder;
   if (read_ahead && decoder)
     decoder = [decode = source.decoder](std::unique_ptr<InputFile> bytes) {

@@ -14,12 +14,12 @@ namespace zep {
 
 // Reading a path that is a regular file of at least `from` bytes on
 // helper threads (read_ahead), `blocks` reads of `block_size` ahead of its
-// reader. A file that is decoded is read ahead of its decoder as well, in
-// blocks of its own, so that the kernel's copy, the decoding and the
-// listing each have a thread.
+// reader. What such a file has decoded is decoded in pieces, by workers
+// of its own (decode_in_pieces), so that the kernel's copy, the decoding
+// and the listing each have threads.
 //
-// With `rows`, such a file is also laid out in rows alone for those
-// options (rows_in_pieces), on helper threads of its own.
+// With `rows`, such a file is laid out in rows alone for those options
+// instead (rows_in_pieces), its pieces read on a thread of their own.
 struct ReadAheadPlan {
   std::uint64_t from = 0;
   std::size_t block_size = 0;

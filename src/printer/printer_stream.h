@@ -24,8 +24,8 @@ namespace zep {
 //
 // Given the run's stop request, and a destination that can be written from
 // any thread, full blocks go to the destination from a thread of their
-// own while the listing goes on; flush() still returns
-// only once every byte before it was handed over.
+// own while the listing goes on; flush() still returns only once every
+// byte before it was handed over.
 class PrinterStream {
  public:
   static constexpr std::size_t kBufferSize = 128 * 1024;
