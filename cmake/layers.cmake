@@ -133,39 +133,28 @@ else()
   set(ZEP_FILTER_BUILT OFF)
 endif()
 
-# The printer application, on PAPPL: the listing for text, bit images for
-# documents. Built where PAPPL is (libpappl-dev).
-if(NOT WIN32)
-  find_package(PkgConfig QUIET)
-  if(PKG_CONFIG_FOUND)
-    pkg_check_modules(PAPPL IMPORTED_TARGET pappl libjpeg libpng)
-  endif()
-endif()
-if(PAPPL_FOUND)
-  # Stands between PAPPL and pthread_create: a library of its own, so that
-  # no other program takes the definition in.
-  add_library(zep_thread_watch STATIC src/platform/thread_watch-posix.cc)
-  target_link_libraries(zep_thread_watch PUBLIC zep_platform ${CMAKE_DL_LIBS})
+# The printer application, on our build of PAPPL: the listing for text,
+# bit images for documents.
+include(${PROJECT_SOURCE_DIR}/cmake/pappl.cmake)
+if(ZEP_PAPPL_FOUND)
   zep_add_layer(printer_app
     SOURCES src/printer_app/bit_image.cc
             src/printer_app/device_destination.cc
             src/printer_app/drivers.cc
             src/printer_app/image_job.cc
-            src/printer_app/job_dispatcher.cc
             src/printer_app/job_log_console.cc
-            src/printer_app/output_turn.cc
             src/printer_app/raster_job.cc
             src/printer_app/server.cc
             src/printer_app/server_settings.cc
             src/printer_app/text_job.cc
             src/printer_app/vendor_options.cc
-    DEPENDS zep_filter zep_thread_watch PkgConfig::PAPPL)
+    DEPENDS zep_filter zep_pappl)
   add_executable(zep-printer-app src/printer_app/main.cc)
   target_link_libraries(zep-printer-app PRIVATE zep_printer_app)
   set(ZEP_PRINTER_APP_BUILT ON)
 else()
-  message(STATUS "PAPPL not found: zep-printer-app is not built "
-                 "(apt-get install libpappl-dev)")
+  message(STATUS "PAPPL's source or its build dependencies not found: "
+                 "zep-printer-app is not built (scripts/install-deps)")
   set(ZEP_PRINTER_APP_BUILT OFF)
 endif()
 

@@ -13,7 +13,6 @@
 
 #include "printer_app/bit_image.h"
 #include "printer_app/drivers.h"
-#include "printer_app/output_turn.h"
 #include "printer_app/raster_job.h"
 
 namespace zep {
@@ -173,7 +172,6 @@ bool print_picture(pappl_job_t* job, pappl_device_t* device,
 
 template <typename Reader>
 bool print_file(pappl_job_t* job, pappl_device_t* device, void*) {
-  OutputTurn turn(papplJobGetPrinter(job));
   Reader reader;
   papplJobSetImpressions(job, 1);
   if (!reader.open(papplJobGetFilename(job))) {

@@ -3,8 +3,9 @@
 // printer's own text mode; documents (PDF by way of the client's raster,
 // PWG and Apple raster, JPEG, PNG) print as bit images.
 //
-// The `server` sub-command is run here, so that the job dispatcher ends
-// before the system is freed; every other sub-command is PAPPL's.
+// papplMainloop runs every sub-command; the server's settings are read
+// here first, so that a setting it does not know stops it before anything
+// listens.
 
 #include <pappl/pappl.h>
 
@@ -19,6 +20,8 @@
 #include "printer_app/server.h"
 #include "printer_app/server_settings.h"
 #include "util/version.h"
+
+using zep::ServerSettings;
 
 namespace {
 
@@ -42,7 +45,9 @@ bool server_options(int argc, char** argv,
   return true;
 }
 
-int serve(int argc, char** argv) {
+// The server's settings from its command line; false, having said why,
+// when they are wrong.
+bool read_server_settings(int argc, char** argv, ServerSettings* settings) {
   std::vector<zep::ServerOption> options;
   if (!server_options(argc, argv, &options)) {
     std::fprintf(stderr,
@@ -51,29 +56,36 @@ int serve(int argc, char** argv) {
                  "state-file, log-file, log-level, auth-service, tls, "
                  "printer-name, device-uri, driver\n",
                  zep::kAppName);
-    return 1;
+    return false;
   }
-  zep::ServerSettings settings;
-  settings.state_file =
+  settings->state_file =
       zep::default_state_file(zep::os::user_id() == 0,
                               std::getenv("XDG_CONFIG_HOME"),
                               std::getenv("HOME"));
-  if (zep::Status parsed = zep::parse_server_settings(options, &settings);
+  if (zep::Status parsed = zep::parse_server_settings(options, settings);
       !parsed.ok()) {
     std::fprintf(stderr, "%s: %s\n", zep::kAppName, parsed.message().c_str());
-    return 1;
+    return false;
   }
-  return zep::run_server(settings, ZEP_VERSION);
+  if (!zep::driver_device_id(settings->driver)) {
+    std::fprintf(stderr,
+                 "%s: no driver '%s': the drivers are fx850 and escp9\n",
+                 zep::kAppName, settings->driver.c_str());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 2 && std::strcmp(argv[1], "server") == 0)
-    return serve(argc, argv);
+  static zep::SystemRequest request;
+  request.serve = argc >= 2 && std::strcmp(argv[1], "server") == 0;
+  if (request.serve && !read_server_settings(argc, argv, &request.settings))
+    return 1;
   int count = 0;
   pappl_pr_driver_t* drivers = zep::printer_drivers(&count);
   return papplMainloop(argc, argv, ZEP_VERSION, zep::kFooterHtml, count,
                        drivers, zep::autoadd_driver, zep::fill_driver, nullptr,
-                       nullptr, zep::make_driver_system, nullptr, nullptr);
+                       nullptr, zep::make_system, nullptr, &request);
 }

@@ -7,7 +7,6 @@
 
 #include "filter/job_options.h"
 #include "printer_app/bit_image.h"
-#include "printer_app/output_turn.h"
 
 namespace zep {
 namespace {
@@ -15,8 +14,6 @@ namespace {
 constexpr double kLineInches = 8.0;  // the head's line
 
 struct RasterJob {
-  explicit RasterJob(pappl_printer_t* printer) : turn(printer) {}
-  OutputTurn turn;
   BitImageMode mode{};
   std::unique_ptr<BitImagePage> page;
 };
@@ -31,7 +28,7 @@ bool put(pappl_device_t* device, std::string_view bytes) {
 
 bool start_job(pappl_job_t* job, pappl_pr_options_t* options,
                pappl_device_t* device) {
-  auto* raster = new RasterJob(papplJobGetPrinter(job));
+  auto* raster = new RasterJob;
   raster->mode = bit_image_mode(options->printer_resolution[0],
                                 options->printer_resolution[1]);
   papplJobSetData(job, raster);

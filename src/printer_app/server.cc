@@ -9,7 +9,6 @@
 #include "platform/os.h"
 #include "printer_app/drivers.h"
 #include "printer_app/image_job.h"
-#include "printer_app/job_dispatcher.h"
 #include "printer_app/text_job.h"
 
 namespace zep {
@@ -27,30 +26,11 @@ pappl_loglevel_t log_level(const std::string& name) {
   return PAPPL_LOGLEVEL_INFO;
 }
 
-// Where the other sub-commands find a running server: a domain socket in
-// TMPDIR named after the user, root's in /run.
-std::string socket_path() {
-  const unsigned uid = os::user_id();
-  if (uid == 0)
-    return std::string("/run/") + kAppName + ".sock";
-  return std::string(papplGetTempDir()) + "/" + kAppName +
-         std::to_string(uid) + ".sock";
-}
-
 void set_drivers(pappl_system_t* system) {
   int count = 0;
   pappl_pr_driver_t* drivers = printer_drivers(&count);
   papplSystemSetPrinterDrivers(system, count, drivers, autoadd_driver,
                                printer_created, fill_driver, nullptr);
-}
-
-void set_version(pappl_system_t* system, const char* version) {
-  pappl_version_t entry{};
-  std::snprintf(entry.name, sizeof entry.name, "%s", kAppName);
-  std::snprintf(entry.sversion, sizeof entry.sversion, "%s", version);
-  std::sscanf(version, "%hu.%hu.%hu", entry.version, entry.version + 1,
-              entry.version + 2);
-  papplSystemSetVersions(system, 1, &entry);
 }
 
 pappl_system_t* create_system(const ServerSettings& settings) {
@@ -70,16 +50,6 @@ pappl_system_t* create_system(const ServerSettings& settings) {
                            "_print,_universal", spool,
                            settings.log_file.c_str(),
                            log_level(settings.log_level), auth, false);
-}
-
-// The IEEE-1284 id of a driver, or nullptr when there is no such driver.
-const char* driver_device_id(const std::string& driver) {
-  int count = 0;
-  pappl_pr_driver_t* drivers = printer_drivers(&count);
-  for (int i = 0; i < count; ++i)
-    if (driver == drivers[i].name)
-      return drivers[i].device_id;
-  return nullptr;
 }
 
 // The printer that the settings ask for, when the state holds none.
@@ -104,33 +74,26 @@ bool save_state(pappl_system_t* system, void* path) {
   return papplSystemSaveState(system, static_cast<const char*>(path));
 }
 
-}  // namespace
-
-int run_server(const ServerSettings& settings, const char* version) {
-  if (!driver_device_id(settings.driver)) {
-    std::fprintf(stderr,
-                 "%s: no driver '%s': the drivers are fx850 and escp9\n",
-                 kAppName, settings.driver.c_str());
-    return 1;
-  }
+// The server the settings ask for, with its state loaded; nullptr, having
+// said why, when it cannot be made.
+pappl_system_t* make_server(const ServerSettings& settings) {
   pappl_system_t* system = create_system(settings);
   if (!system) {
     std::fprintf(stderr, "%s: cannot create the server: %s\n", kAppName,
                  cupsLastErrorString());
-    return 1;
+    return nullptr;
   }
+  // papplMainloop adds the domain socket that other sub-commands reach.
   const char* host = settings.listen_hostname.empty()
                          ? nullptr
                          : settings.listen_hostname.c_str();
-  if (!papplSystemAddListeners(system, host)) {
+  if (!settings.private_server && !papplSystemAddListeners(system, host)) {
     std::fprintf(stderr, "%s: cannot listen on %s port %d: %s\n", kAppName,
                  host ? host : "every interface", settings.port,
                  std::strerror(errno));
     papplSystemDelete(system);
-    return 1;
+    return nullptr;
   }
-  papplSystemAddListeners(system, socket_path().c_str());
-  set_version(system, version);
   papplSystemSetFooterHTML(system, kFooterHtml);
   set_drivers(system);
   papplSystemAddMIMEFilter(system, "text/plain", kEscpFormat, list_text_job,
@@ -138,24 +101,32 @@ int run_server(const ServerSettings& settings, const char* version) {
   papplSystemSetMIMECallback(system, sniff_document, nullptr);
   add_image_filters(system);
 
-  const std::string state = settings.state_file;
-  papplSystemLoadState(system, state.c_str());
-  papplSystemSetSaveCallback(system, save_state,
-                             const_cast<char*>(state.c_str()));
+  // The path lives as long as the process: the request is main()'s.
+  const char* state = settings.state_file.c_str();
+  papplSystemLoadState(system, state);
+  papplSystemSetSaveCallback(system, save_state, const_cast<char*>(state));
   if (!add_first_printer(system, settings)) {
     papplSystemDelete(system);
-    return 1;
+    return nullptr;
   }
-
-  {
-    JobDispatcher dispatcher(system);
-    papplSystemRun(system);
-  }
-  papplSystemDelete(system);
-  return 0;
+  return system;
 }
 
-pappl_system_t* make_driver_system(int, cups_option_t*, void*) {
+}  // namespace
+
+const char* driver_device_id(const std::string& driver) {
+  int count = 0;
+  pappl_pr_driver_t* drivers = printer_drivers(&count);
+  for (int i = 0; i < count; ++i)
+    if (driver == drivers[i].name)
+      return drivers[i].device_id;
+  return nullptr;
+}
+
+pappl_system_t* make_system(int, cups_option_t*, void* data) {
+  const auto* request = static_cast<const SystemRequest*>(data);
+  if (request->serve)
+    return make_server(request->settings);
   pappl_system_t* system =
       papplSystemCreate(PAPPL_SOPTIONS_NONE, kAppName, 0, nullptr, nullptr,
                         "-", PAPPL_LOGLEVEL_ERROR, nullptr, false);

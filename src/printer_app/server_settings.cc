@@ -70,7 +70,7 @@ Status parse_server_settings(const std::vector<ServerOption>& options,
     else if (name == "driver")
       settings->driver = value;
     else if (name == "private-server")
-      ;  // a server that other sub-commands started for themselves
+      taken = take_switch(value, &settings->private_server);
     else
       taken = Status::error("unknown server setting '" + name + "'");
     if (!taken.ok())

@@ -26,6 +26,9 @@ struct ServerSettings {
   std::string printer_name;
   std::string device_uri;
   std::string driver = "fx850";
+  // Started by another sub-command for itself: it listens on its domain
+  // socket alone.
+  bool private_server = false;
 };
 
 using ServerOption = std::pair<std::string, std::string>;

@@ -14,7 +14,6 @@
 #include "printer_app/device_destination.h"
 #include "printer_app/drivers.h"
 #include "printer_app/job_log_console.h"
-#include "printer_app/output_turn.h"
 #include "printer_app/vendor_options.h"
 #include "util/source_date_epoch.h"
 
@@ -49,7 +48,6 @@ JobOptions job_options(pappl_job_t* job, Console& console) {
 }  // namespace
 
 bool list_text_job(pappl_job_t* job, pappl_device_t* device, void*) {
-  OutputTurn turn(papplJobGetPrinter(job));
   StopRequest stop;
   ConsolePlatform platform(make_platform(platform_options(), stop),
                            [job](Console&) {
@@ -78,7 +76,6 @@ bool list_text_job(pappl_job_t* job, pappl_device_t* device, void*) {
 }
 
 bool copy_job_file(pappl_job_t* job, pappl_device_t* device) {
-  OutputTurn turn(papplJobGetPrinter(job));
   StopRequest stop;
   std::unique_ptr<Platform> platform = make_platform({}, stop);
   JobLogConsole log(job);

@@ -3,421 +3,10 @@
 // private CUPS scheduler; its printer is a file per job or a listener of
 // ours, and what it prints is read back with zep-preview.
 
-#include <cairo-pdf.h>
-#include <cairo.h>
-#include <cups/raster.h>
-#include <fcntl.h>
-#include <gtest/gtest.h>
-#include <jpeglib.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cmath>
-#include <functional>
-#include <memory>
-#include <sstream>
-#include <thread>
-
-#include "e2e/cups_fixtures.h"
-#include "e2e/expected_texts.h"
-#include "e2e/zep_runner.h"
+#include "e2e/printer_app_fixture.h"
 
 namespace zep::testing {
 namespace {
-
-// A picture's gray (0 black, 255 white) at a place on the paper, inches.
-using Paint = std::function<int(double x, double y)>;
-
-// A server of our own: everything it writes under `root`, its printer
-// `fx` on `device_uri`.
-class PrinterApp {
- public:
-  PrinterApp(const fs::path& root, const std::string& device_uri)
-      : root_(root), port_(closed_port()) {
-    fs::remove_all(root_);
-    for (const char* sub : {"home", "tmp", "spool", "out", "work"})
-      fs::create_directories(root_ / sub);
-    pid_ = fork();
-    if (pid_ == 0) {
-      const std::string home = "HOME=" + (root_ / "home").string();
-      const std::string tmp = "TMPDIR=" + (root_ / "tmp").string();
-      const std::string epoch = "SOURCE_DATE_EPOCH=" + kEpoch;
-      char* env[] = {const_cast<char*>(home.c_str()),
-                     const_cast<char*>(tmp.c_str()),
-                     const_cast<char*>(epoch.c_str()),
-                     const_cast<char*>("TZ=UTC"),
-                     const_cast<char*>("PATH=/usr/bin:/bin"), nullptr};
-      std::vector<std::string> args = {
-          ZEP_PRINTER_APP_BINARY, "server",
-          "-o", "server-port=" + std::to_string(port_),
-          "-o", "listen-hostname=localhost",
-          "-o", "spool-directory=" + (root_ / "spool").string(),
-          "-o", "state-file=" + (root_ / "state").string(),
-          "-o", "log-file=" + (root_ / "log").string(),
-          "-o", "log-level=debug",
-          "-o", "printer-name=fx",
-          "-o", "device-uri=" + device_uri};
-      std::vector<char*> argv;
-      for (std::string& arg : args)
-        argv.push_back(arg.data());
-      argv.push_back(nullptr);
-      int null = open("/dev/null", O_RDWR);
-      dup2(null, 0), dup2(null, 1), dup2(null, 2);
-      execve(argv[0], argv.data(), env);
-      _exit(127);
-    }
-    ready_ = wait_until_answering();
-  }
-  ~PrinterApp() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-    fs::remove_all(root_);
-  }
-
-  bool ready() const { return ready_; }
-  bool alive() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
-  std::string uri() const {
-    return "ipp://localhost:" + std::to_string(port_) + "/ipp/print/fx";
-  }
-  int port() const { return port_; }
-  fs::path path(const std::string& name) const { return root_ / "work" / name; }
-  fs::path out() const { return root_ / "out"; }
-  std::string log() const { return read_file((root_ / "log").string()); }
-
-  // Runs ipptool on a test file of ours; its output.
-  std::string ipptool(const std::string& test, const std::string& options,
-                      int* status) const {
-    const fs::path file = root_ / "work" / ("t" + std::to_string(++tests_) +
-                                            ".test");
-    write_file(file.string(), test);
-    std::string said = command_output("ipptool -T 60 -t " + options + " " +
-                                          uri() + " " + file.string() + " 2>&1",
-                                      status);
-    // ipptool stops at a line it cannot parse, saying so, and exits 0.
-    if (said.find("ipptool: ") != std::string::npos)
-      *status = 2;
-    return said;
-  }
-
- private:
-  bool wait_until_answering() {
-    for (int i = 0; i < 300; ++i) {
-      int status = 1;
-      command_output("ipptool -T 2 " + uri() +
-                         " /usr/share/cups/ipptool/get-printer-attributes.test"
-                         " >/dev/null 2>&1",
-                     &status);
-      if (status == 0) {
-        // Its up-time counts from 0 in its first second.
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-  }
-
-  fs::path root_;
-  int port_;
-  pid_t pid_ = -1;
-  bool ready_ = false;
-  mutable int tests_ = 0;
-};
-
-std::string operation(const char* name) {
-  return std::string("  OPERATION ") + name +
-         "\n  GROUP operation-attributes-tag\n"
-         "  ATTR charset attributes-charset utf-8\n"
-         "  ATTR naturalLanguage attributes-natural-language en\n"
-         "  ATTR uri printer-uri $uri\n"
-         "  ATTR name requesting-user-name tester\n";
-}
-
-// A Print-Job of `file` as `format`, with job attributes as ipptool lines,
-// then, when `wait`, Get-Job-Attributes until the job is complete.
-std::string print_job_test(const std::string& job_name,
-                           const std::string& format, const fs::path& file,
-                           const std::string& attributes, bool wait = true) {
-  std::string test = "{\n  NAME \"Print-Job\"\n" + operation("Print-Job") +
-                     "  ATTR name job-name \"" + job_name + "\"\n" +
-                     "  ATTR mimeMediaType document-format " + format + "\n";
-  if (!attributes.empty())
-    test += "  GROUP job-attributes-tag\n" + attributes;
-  test += "  FILE \"" + file.string() +
-          "\"\n  STATUS successful-ok\n  EXPECT job-id\n}\n";
-  if (wait)
-    test += "{\n  NAME \"Until completed\"\n" +
-            operation("Get-Job-Attributes") +
-            "  ATTR integer job-id $job-id\n  STATUS successful-ok\n"
-            "  DELAY \"0.05,0.1\"\n"
-            "  EXPECT job-state WITH-VALUE 9 REPEAT-NO-MATCH REPEAT-LIMIT 3000\n"
-            "}\n";
-  return test;
-}
-
-// PAPPL reports a job complete a moment before it closes the job's file:
-// the files in the printer's output folder are whole when their size has
-// stood still for a while.
-void wait_until_written(const fs::path& folder) {
-  std::uintmax_t size = 0;
-  int still = 0;
-  for (int i = 0; i < 300 && still < 4; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::uintmax_t now = 0;
-    for (const auto& entry : fs::directory_iterator(folder))
-      now += entry.file_size();
-    still = now > 0 && now == size ? still + 1 : 0;
-    size = now;
-  }
-}
-
-// What the one file in the printer's output folder holds; the folder is
-// emptied.
-std::string take_output(const fs::path& folder) {
-  wait_until_written(folder);
-  std::string bytes;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    bytes += read_file(entry.path().string());
-    fs::remove(entry.path());
-  }
-  return bytes;
-}
-
-// zep-filter's listing of `file` for a CUPS job of the same title,
-// copies and options.
-std::string filter_listing(const std::string& title, int copies,
-                           const std::string& options, const fs::path& file) {
-  int status = 0;
-  std::string bytes = command_output(
-      "SOURCE_DATE_EPOCH=" + kEpoch + " TZ=UTC " ZEP_FILTER_BINARY " 1 tester '" +
-          title + "' " + std::to_string(copies) + " '" + options + "' '" +
-          file.string() + "' 2>/dev/null",
-      &status);
-  EXPECT_EQ(status, 0);
-  return bytes;
-}
-
-// The printer bytes drawn by zep-preview, as darkness (0 white, 1 black)
-// in squares of `cell` inches across the paper.
-using DarknessMap = std::vector<std::vector<double>>;
-
-DarknessMap darkness_of_png(const fs::path& png, double cell) {
-  cairo_surface_t* image = cairo_image_surface_create_from_png(png.c_str());
-  DarknessMap map;
-  if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
-    ADD_FAILURE() << "cannot read " << png;
-    cairo_surface_destroy(image);
-    return map;
-  }
-  const int width = cairo_image_surface_get_width(image);
-  const int height = cairo_image_surface_get_height(image);
-  const int stride = cairo_image_surface_get_stride(image);
-  const unsigned char* data = cairo_image_surface_get_data(image);
-  const double dpi = width / 8.5;  // the preview draws the whole Letter form
-  const int step = static_cast<int>(std::lround(cell * dpi));
-  for (int top = 0; top + step <= height; top += step) {
-    map.emplace_back();
-    for (int left = 0; left + step <= width; left += step) {
-      double sum = 0;
-      for (int y = top; y < top + step; ++y)
-        for (int x = left; x < left + step; ++x) {
-          const unsigned char* p = data + y * stride + x * 4;
-          sum += 1 - (p[0] + p[1] + p[2]) / (3 * 255.0);
-        }
-      map.back().push_back(sum / (step * step));
-    }
-  }
-  cairo_surface_destroy(image);
-  return map;
-}
-
-DarknessMap darkness_of_paint(const Paint& paint, double cell, int rows,
-                              int columns) {
-  DarknessMap map(static_cast<std::size_t>(rows),
-                  std::vector<double>(static_cast<std::size_t>(columns)));
-  for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < columns; ++c) {
-      double sum = 0;
-      for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 10; ++x)
-          sum += 1 - paint((c + (x + 0.5) / 10) * cell,
-                           (r + (y + 0.5) / 10) * cell) / 255.0;
-      map[r][c] = sum / 100;
-    }
-  return map;
-}
-
-// The printed page looks like the one sent: every square of the grid as
-// dark as the source's, within `slack`, measured against the printed
-// black of the square at row 2, column 2 (inside every test picture's
-// black): a worn ribbon is not jet black, and draft's dots do not quite
-// meet.
-void expect_looks_like(const DarknessMap& printed, const DarknessMap& source,
-                       double slack) {
-  ASSERT_GT(printed.size(), 2u);
-  ASSERT_GT(printed[2].size(), 2u);
-  const double black = printed[2][2];
-  ASSERT_GT(black, 0.6);
-  for (std::size_t r = 0; r < source.size() && r < printed.size(); ++r)
-    for (std::size_t c = 0; c < source[r].size() && c < printed[r].size(); ++c)
-      EXPECT_NEAR(printed[r][c] / black, source[r][c], slack)
-          << "in the square at row " << r << ", column " << c;
-}
-
-DarknessMap preview_darkness(const std::string& escp, const fs::path& work,
-                             double cell) {
-  write_file((work / "page.prn").string(), escp);
-  int status = 0;
-  std::string said = command_output(std::string(ZEP_PREVIEW_BINARY) + " -o " +
-                                        (work / "page.png").string() + " " +
-                                        (work / "page.prn").string() + " 2>&1",
-                                    &status);
-  EXPECT_EQ(status, 0) << said;
-  return darkness_of_png(work / "page-1.png", cell);
-}
-
-// The test page: a black block, a 50% gray block, white elsewhere, on
-// the half-inch grid.
-int test_page(double x, double y) {
-  if (x >= 1 && x < 3 && y >= 1 && y < 2.5)
-    return 0;
-  if (x >= 4 && x < 7.5 && y >= 1.5 && y < 4)
-    return 128;
-  return 255;
-}
-
-// A one-page Letter PWG raster of `paint`.
-void write_pwg(const fs::path& file, int dpi, const Paint& paint) {
-  int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  cups_raster_t* raster = cupsRasterOpen(fd, CUPS_RASTER_WRITE_PWG);
-  cups_page_header2_t header;
-  cupsRasterInitPWGHeader(&header, pwgMediaForPWG("na_letter_8.5x11in"),
-                          "sgray_8", dpi, dpi, "one-sided", "normal");
-  cupsRasterWriteHeader2(raster, &header);
-  std::vector<unsigned char> row(header.cupsBytesPerLine);
-  for (unsigned y = 0; y < header.cupsHeight; ++y) {
-    for (unsigned x = 0; x < header.cupsWidth; ++x)
-      row[x] = static_cast<unsigned char>(
-          paint(double(x) / dpi, double(y) / dpi));
-    cupsRasterWritePixels(raster, row.data(), header.cupsBytesPerLine);
-  }
-  cupsRasterClose(raster);
-  close(fd);
-}
-
-// A picture 400 by 300 pixels: its left half black.
-int half_black(int x, int) { return x < 200 ? 0 : 255; }
-
-void write_png(const fs::path& file) {
-  cairo_surface_t* surface =
-      cairo_image_surface_create(CAIRO_FORMAT_RGB24, 400, 300);
-  cairo_t* cr = cairo_create(surface);
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_paint(cr);
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_rectangle(cr, 0, 0, 200, 300);
-  cairo_fill(cr);
-  cairo_destroy(cr);
-  cairo_surface_write_to_png(surface, file.c_str());
-  cairo_surface_destroy(surface);
-}
-
-void write_jpeg(const fs::path& file) {
-  FILE* out = std::fopen(file.c_str(), "wb");
-  jpeg_compress_struct info{};
-  jpeg_error_mgr error{};
-  info.err = jpeg_std_error(&error);
-  jpeg_create_compress(&info);
-  jpeg_stdio_dest(&info, out);
-  info.image_width = 400;
-  info.image_height = 300;
-  info.input_components = 1;
-  info.in_color_space = JCS_GRAYSCALE;
-  jpeg_set_defaults(&info);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<unsigned char> row(400);
-  for (int y = 0; y < 300; ++y) {
-    for (int x = 0; x < 400; ++x)
-      row[x] = static_cast<unsigned char>(half_black(x, y));
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::fclose(out);
-}
-
-// A Letter PDF of `paint`'s blocks: black and 50% gray rectangles on the
-// half-inch grid, as test_page draws them.
-void write_pdf(const fs::path& file, const Paint& paint) {
-  cairo_surface_t* surface =
-      cairo_pdf_surface_create(file.c_str(), 8.5 * 72, 11 * 72);
-  cairo_t* cr = cairo_create(surface);
-  for (int r = 0; r < 22; ++r)
-    for (int c = 0; c < 17; ++c) {
-      const int gray = paint(c * 0.5 + 0.25, r * 0.5 + 0.25);
-      if (gray == 255)
-        continue;
-      cairo_set_source_rgb(cr, gray / 255.0, gray / 255.0, gray / 255.0);
-      cairo_rectangle(cr, c * 36, r * 36, 36, 36);
-      cairo_fill(cr);
-    }
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
-}
-
-class PrinterAppTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    const fs::path root = fs::temp_directory_path() /
-                          ("zep_app_" + std::to_string(getpid()));
-    app_ = new PrinterApp(root, "file://" + (root / "out").string() +
-                                    "?ext=prn");
-  }
-  static void TearDownTestSuite() {
-    delete app_;
-    app_ = nullptr;
-  }
-  void SetUp() override {
-    ASSERT_TRUE(app_->ready()) << app_->log();
-    for (const auto& entry : fs::directory_iterator(app_->out()))
-      fs::remove(entry.path());
-  }
-  // Every job of the test is done before the next test looks at the
-  // printer's output.
-  void TearDown() override {
-    ASSERT_TRUE(app_->alive()) << app_->log();
-    int status = 0;
-    std::string said = app_->ipptool(
-        "{\n  NAME \"Until idle\"\n" + operation("Get-Printer-Attributes") +
-            "  STATUS successful-ok\n  DELAY \"0.05,0.1\"\n"
-            "  EXPECT queued-job-count WITH-VALUE 0 REPEAT-NO-MATCH "
-            "REPEAT-LIMIT 3000\n"
-            "  EXPECT printer-state WITH-VALUE 3 REPEAT-NO-MATCH\n}\n",
-        "", &status);
-    EXPECT_EQ(status, 0) << said;
-    // The last job's file is closed a moment after the printer is idle.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    for (const auto& entry : fs::directory_iterator(app_->out()))
-      fs::remove(entry.path());
-  }
-
-  // Prints `file`; the printer's bytes.
-  std::string print(const std::string& job_name, const std::string& format,
-                    const fs::path& file, const std::string& attributes) {
-    int status = 0;
-    std::string said = app_->ipptool(
-        print_job_test(job_name, format, file, attributes), "", &status);
-    EXPECT_EQ(status, 0) << said;
-    return take_output(app_->out());
-  }
-
-  static inline PrinterApp* app_ = nullptr;
-};
 
 struct TextCase {
   const char* name;
@@ -433,12 +22,13 @@ struct TextCase {
 TEST_F(PrinterAppTest, TextJobsListAsTheFilterDoes) {
   std::string lines;
   for (int i = 1; i <= 130; ++i)
-    lines += "line " + std::to_string(i) + " " + std::string(i % 97, 'x') +
-             "\r\n";
+    lines +=
+        "line " + std::to_string(i) + " " + std::string(i % 97, 'x') + "\r\n";
   write_file(app_->path("doc.txt").string(), lines);
   write_file(app_->path("utf8.txt").string(),
              "caf\xc3\xa9 cr\xc3\xa8me \xe2\x80\x93 5 \xe2\x82\xac\r\n"
-             "cafe\xcc\x81 na\xcc\x88ve \xc3\x9c" "bersicht\r\n");
+             "cafe\xcc\x81 na\xcc\x88ve \xc3\x9c"
+             "bersicht\r\n");
   const std::string letter = " media=na_letter_8.5x11in";
   const TextCase cases[] = {
       {"defaults", "doc.txt", "", 1, "print-quality=4" + letter},
@@ -447,7 +37,9 @@ TEST_F(PrinterAppTest, TextJobsListAsTheFilterDoes) {
        "  ATTR boolean zep-line-numbers true\n"
        "  ATTR enum print-quality 3\n",
        1, "PageHeaders=true LineNumbers=true print-quality=3" + letter},
-      {"utf8_title_and_text", "\xc3\x9c" "bersicht M\xc3\xa4rz.txt",
+      {"utf8_title_and_text",
+       "\xc3\x9c"
+       "bersicht M\xc3\xa4rz.txt",
        "  ATTR boolean zep-page-headers true\n", 1,
        "PageHeaders=true print-quality=4" + letter},
       {"a4_pitch_truncated_last_page_left_in", "doc.txt",
@@ -468,9 +60,8 @@ TEST_F(PrinterAppTest, TextJobsListAsTheFilterDoes) {
   };
   for (const TextCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const fs::path document =
-        app_->path(std::string(c.name).starts_with("utf8") ? "utf8.txt"
-                                                            : "doc.txt");
+    const fs::path document = app_->path(
+        std::string(c.name).starts_with("utf8") ? "utf8.txt" : "doc.txt");
     const std::string printed =
         print(c.job_name, c.format, document, c.attributes);
     EXPECT_EQ(printed,
@@ -484,8 +75,8 @@ TEST_F(PrinterAppTest, RasterPagesPrintAtTheQualitysResolution) {
   write_pwg(app_->path("page.pwg"), 240, test_page);
   const struct {
     int quality;
-    char mode;         // of ESC * m
-    bool one_way;      // ESC U 1, for the interleaved passes
+    char mode;     // of ESC * m
+    bool one_way;  // ESC U 1, for the interleaved passes
   } cases[] = {{3, 0, false}, {4, 1, false}, {5, 3, true}};
   const DarknessMap source = darkness_of_paint(test_page, 0.5, 22, 17);
   for (const auto& c : cases) {
@@ -493,7 +84,10 @@ TEST_F(PrinterAppTest, RasterPagesPrintAtTheQualitysResolution) {
     const std::string printed =
         print("page", "image/pwg-raster", app_->path("page.pwg"),
               "  ATTR enum print-quality " + std::to_string(c.quality) + "\n");
-    ASSERT_TRUE(printed.starts_with(std::string("\x1b@\x1b" "C\x42", 5)));
+    ASSERT_TRUE(
+        printed.starts_with(std::string("\x1b@\x1b"
+                                        "C\x42",
+                                        5)));
     EXPECT_TRUE(printed.ends_with("\f\x1b@"));
     EXPECT_EQ(printed.find("\x1bU\x01") != std::string::npos, c.one_way);
     for (std::size_t at = 0;
@@ -530,8 +124,8 @@ TEST_F(PrinterAppTest, TwentyJobsAtOnceAllPrintWhole) {
   for (int round = 0; round < 10; ++round) {
     std::string script;
     for (int i = 0; i < 20; ++i) {
-      const std::string name = "c" + std::to_string(round) + "_" +
-                               std::to_string(i);
+      const std::string name =
+          "c" + std::to_string(round) + "_" + std::to_string(i);
       std::string text;
       for (int line = 0; line < 150; ++line)
         text += name + " line " + std::to_string(line) + "\r\n";
@@ -550,13 +144,15 @@ TEST_F(PrinterAppTest, TwentyJobsAtOnceAllPrintWhole) {
       sizes += entry.path().filename().string() + " " +
                std::to_string(entry.file_size()) + "\n";
     for (int i = 0; i < 20; ++i) {
-      const std::string name = "c" + std::to_string(round) + "_" +
-                               std::to_string(i);
+      const std::string name =
+          "c" + std::to_string(round) + "_" + std::to_string(i);
       const fs::path out = app_->out() / (name + ".prn");
-      EXPECT_EQ(read_file(out.string()),
-                filter_listing(name, 1, "print-quality=4 media=na_letter_8.5x11in",
-                               app_->path(name + ".txt")))
-          << name << "\n" << sizes;
+      EXPECT_EQ(
+          read_file(out.string()),
+          filter_listing(name, 1, "print-quality=4 media=na_letter_8.5x11in",
+                         app_->path(name + ".txt")))
+          << name << "\n"
+          << sizes;
     }
     ASSERT_TRUE(app_->alive()) << app_->log();
     for (const auto& entry : fs::directory_iterator(app_->out()))
@@ -600,7 +196,8 @@ TEST_F(PrinterAppTest, PassesCupsIppEverywhereTests) {
   bool in_failure = false;
   for (std::string line; std::getline(lines, line);) {
     if (line.find("[FAIL]") != std::string::npos) {
-      failed.push_back(line.substr(0, line.find_last_not_of(" ", line.find("[FAIL]") - 1) + 1));
+      failed.push_back(line.substr(
+          0, line.find_last_not_of(" ", line.find("[FAIL]") - 1) + 1));
       in_failure = true;
     } else if (line.find("[PASS]") != std::string::npos ||
                line.find("[SKIP]") != std::string::npos) {
@@ -617,7 +214,8 @@ TEST_F(PrinterAppTest, PassesCupsIppEverywhereTests) {
   for (const std::string& test : failed)
     EXPECT_TRUE(test.ends_with("Print-Job with job-hold-until") ||
                 test.ends_with("Required Operations and Attributes"))
-        << test << "\n" << said;
+        << test << "\n"
+        << said;
   for (const std::string& what : expected)
     EXPECT_TRUE(what == "overrides-supported" || what == "job-state-reasons")
         << what;
@@ -625,10 +223,10 @@ TEST_F(PrinterAppTest, PassesCupsIppEverywhereTests) {
 
 // A server that cannot start as asked says why on standard error, and
 // exits 1: a setting it does not know, a driver it does not have, a port
-// taken.
+// taken (then PAPPL's main loop adds that it made no server).
 TEST(PrinterAppServerTest, ASettingThatCannotBeMetIsAnError) {
-  const fs::path root = fs::temp_directory_path() /
-                        ("zep_app_bad_" + std::to_string(getpid()));
+  const fs::path root =
+      fs::temp_directory_path() / ("zep_app_bad_" + std::to_string(getpid()));
   fs::create_directories(root);
   int taken = 0;
   const int listening = bound_socket(&taken);
@@ -646,16 +244,18 @@ TEST(PrinterAppServerTest, ASettingThatCannotBeMetIsAnError) {
        "escp9\n"},
       {"-o listen-hostname=127.0.0.1 -o server-port=" + std::to_string(taken),
        "zep-printer-app: cannot listen on 127.0.0.1 port " +
-           std::to_string(taken) + ": Address already in use\n"},
+           std::to_string(taken) +
+           ": Address already in use\n"
+           "zep-printer-app: Failed to create a system.\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.options);
     int status = 0;
-    EXPECT_EQ(command_output("HOME=" + root.string() + " TMPDIR=" +
-                                 root.string() + " " + app + c.options +
-                                 " 2>&1 >/dev/null",
-                             &status),
-              c.error);
+    EXPECT_EQ(
+        command_output("HOME=" + root.string() + " TMPDIR=" + root.string() +
+                           " " + app + c.options + " 2>&1 >/dev/null",
+                       &status),
+        c.error);
     EXPECT_EQ(status, 1);
   }
   close(listening);
@@ -666,8 +266,8 @@ TEST(PrinterAppServerTest, ASettingThatCannotBeMetIsAnError) {
 class NetworkPrinterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("zep_app_net_" + std::to_string(getpid()));
+    root_ =
+        fs::temp_directory_path() / ("zep_app_net_" + std::to_string(getpid()));
   }
 
   fs::path root_;
@@ -679,8 +279,7 @@ TEST_F(NetworkPrinterTest, ACancelledJobStopsWithTheReset) {
   // A printer slower than the listing, so that the job is still being
   // sent when it is cancelled, whatever the sockets buffer.
   JobListener printer(0, std::chrono::milliseconds(20), 65536);
-  PrinterApp app(root_, "socket://127.0.0.1:" +
-                            std::to_string(printer.port()));
+  PrinterApp app(root_, "socket://127.0.0.1:" + std::to_string(printer.port()));
   ASSERT_TRUE(app.ready()) << app.log();
   std::string text;
   for (int line = 0; line < 800000; ++line)
@@ -688,8 +287,7 @@ TEST_F(NetworkPrinterTest, ACancelledJobStopsWithTheReset) {
   write_file(app.path("long.txt").string(), text);
   int status = 0;
   std::string said = app.ipptool(
-      print_job_test("long.txt", "text/plain", app.path("long.txt"), "",
-                     false),
+      print_job_test("long.txt", "text/plain", app.path("long.txt"), "", false),
       "", &status);
   ASSERT_EQ(status, 0) << said;
   ASSERT_TRUE(printer.receiving(16384, std::chrono::seconds(30)));
@@ -742,12 +340,12 @@ TEST_F(NetworkPrinterTest, AJobWaitsForAPrinterThatIsOff) {
   EXPECT_EQ(jobs[0], filter_listing("a.txt", 1,
                                     "print-quality=4 media=na_letter_8.5x11in",
                                     app.path("a.txt")));
-  said = app.ipptool("{\n  NAME \"Back\"\n" +
-                         operation("Get-Printer-Attributes") +
-                         "  STATUS successful-ok\n  DELAY \"0.05,0.1\"\n"
-                         "  EXPECT printer-state-reasons WITH-VALUE none "
-                         "REPEAT-NO-MATCH REPEAT-LIMIT 100\n}\n",
-                     "", &status);
+  said =
+      app.ipptool("{\n  NAME \"Back\"\n" + operation("Get-Printer-Attributes") +
+                      "  STATUS successful-ok\n  DELAY \"0.05,0.1\"\n"
+                      "  EXPECT printer-state-reasons WITH-VALUE none "
+                      "REPEAT-NO-MATCH REPEAT-LIMIT 100\n}\n",
+                  "", &status);
   EXPECT_EQ(status, 0) << said;
 }
 
@@ -826,9 +424,8 @@ TEST_F(NetworkPrinterTest, PrintingDefaultsSavedInTheBrowserChangeTheNextJob) {
     return take_output(out);
   };
   const std::string letter = " media=na_letter_8.5x11in";
-  EXPECT_EQ(print(),
-            filter_listing("a.txt", 1, "print-quality=4" + letter,
-                           app.path("a.txt")));
+  EXPECT_EQ(print(), filter_listing("a.txt", 1, "print-quality=4" + letter,
+                                    app.path("a.txt")));
   int status = 0;
   const std::string said = command_output(
       "HOME=" + (root_ / "home").string() + " node " + script.string() +
@@ -836,10 +433,10 @@ TEST_F(NetworkPrinterTest, PrintingDefaultsSavedInTheBrowserChangeTheNextJob) {
           "/fx/printing 2>&1",
       &status);
   EXPECT_EQ(status, 0) << said;
-  EXPECT_EQ(print(), filter_listing("a.txt", 1,
-                                    "PageHeaders=true Pitch=17 print-quality=4" +
-                                        letter,
-                                    app.path("a.txt")));
+  EXPECT_EQ(print(),
+            filter_listing("a.txt", 1,
+                           "PageHeaders=true Pitch=17 print-quality=4" + letter,
+                           app.path("a.txt")));
 }
 
 }  // namespace

@@ -63,8 +63,24 @@ done
 # own, its service installed but not enabled.
 for app in "$scratch"/cpack/zep-printer-app_*.deb; do
   [ -e "$app" ] || continue
-  dpkg-deb -f "$app" Depends | grep -q libpappl1 ||
-    fail "zep-printer-app does not depend on PAPPL"
+  # PAPPL is linked in, patched: what it links is what the package needs.
+  app_depends=$(dpkg-deb -f "$app" Depends)
+  ! grep -q libpappl <<<"$app_depends" ||
+    fail "zep-printer-app must not depend on the system's PAPPL: $app_depends"
+  for library in libavahi-client3 libcups2 libgnutls30 libjpeg62-turbo \
+      libpam0g libpng16-16 libusb-1.0-0; do
+    grep -q "$library" <<<"$app_depends" ||
+      fail "zep-printer-app does not depend on $library: $app_depends"
+  done
+  # It installs where its dependencies are, libpappl1 or not, and runs.
+  if [ "$(id -u)" -eq 0 ]; then
+    dpkg --dry-run -i "$app" >/dev/null || fail "zep-printer-app does not install"
+  fi
+  dpkg-deb -x "$app" "$scratch/app"
+  ! ldd "$scratch/app/usr/bin/zep-printer-app" | grep -q libpappl ||
+    fail "zep-printer-app loads a libpappl"
+  "$scratch/app/usr/bin/zep-printer-app" drivers | grep -q '^fx850 ' ||
+    fail "the packaged zep-printer-app does not run"
   files=$(dpkg-deb -c "$app" | awk '$1 !~ /^d/ {print $NF}' | sort)
   [ "$files" = "$(printf '%s\n' ./usr/bin/zep-printer-app \
     ./usr/lib/systemd/system/zep-printer-app.service \
