@@ -122,10 +122,16 @@ target_link_libraries(zep PRIVATE zep_cli)
 
 # The CUPS filter, where the spooler is CUPS.
 if(NOT WIN32)
+    # The driver routes' text job, typed, shared by the CUPS filter and the
+  # printer application; its text made code page 437 (zep_charset) keeps
+  # the Unicode library out of zep.
+  add_library(zep_driver_job STATIC src/listing/driver_job.cc
+                                    src/listing/form_length.cc)
+  target_link_libraries(zep_driver_job PUBLIC zep_listing zep_charset)
   zep_add_layer(filter
-    SOURCES src/filter/cups_options.cc src/filter/filter_job.cc
-            src/filter/filter_platform.cc src/filter/job_options.cc
-    DEPENDS zep_listing zep_charset)
+    SOURCES src/filter/cups_options.cc src/filter/filter_platform.cc
+            src/filter/job_options.cc
+    DEPENDS zep_driver_job)
   add_executable(zep-filter src/filter/main.cc)
   target_link_libraries(zep-filter PRIVATE zep_filter)
   set(ZEP_FILTER_BUILT ON)
@@ -148,7 +154,7 @@ if(ZEP_PAPPL_FOUND)
             src/printer_app/server_settings.cc
             src/printer_app/text_job.cc
             src/printer_app/vendor_options.cc
-    DEPENDS zep_filter zep_pappl)
+    DEPENDS zep_driver_job zep_pappl)
   add_executable(zep-printer-app src/printer_app/main.cc)
   target_link_libraries(zep-printer-app PRIVATE zep_printer_app)
   set(ZEP_PRINTER_APP_BUILT ON)

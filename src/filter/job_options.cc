@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "filter/cups_options.h"
+#include "listing/form_length.h"
 #include "util/ascii_case.h"
 
 namespace zep {
@@ -53,71 +54,7 @@ const std::vector<Choice<InputEncoding>> kEncoding = {
     {{"pc437", "cp437", "ibm437"}, InputEncoding::pc437},
     {{"latin1", "iso-8859-1", "windows-1252"}, InputEncoding::latin1}};
 
-// A page needs room for the perforation's two lines, a header's two and
-// a line of text.
-constexpr int kFewestFormLines = 5;
-
-// The forms by name, in lines of 1/6 inch.
-struct NamedForm {
-  std::string_view name;
-  int lines;
-};
-constexpr NamedForm kForms[] = {
-    {"letter", 66},  {"na_letter_8.5x11in", 66}, {"fanfoldgerman", 72},
-    {"a4", 70},      {"iso_a4_210x297mm", 70},   {"legal", 84},
-    {"na_legal_8.5x14in", 84}, {"statementrotated", 33},
-};
-
-// The height of a size given as "WxH" and a unit (in, mm, cm, pt; points
-// when there is none), in inches: the end of Custom.8.5x12in and of PWG
-// names such as custom_form_8.5x12in.
-double height_inches(std::string_view size) {
-  std::size_t x = size.rfind('x');
-  if (x == std::string_view::npos)
-    return 0;
-  std::string_view rest = size.substr(x + 1);
-  double height = 0;
-  auto [end, error] =
-      std::from_chars(rest.data(), rest.data() + rest.size(), height);
-  if (error != std::errc())
-    return 0;
-  std::string_view unit(end, static_cast<std::size_t>(rest.data() +
-                                                      rest.size() - end));
-  if (unit == "in")
-    return height;
-  if (unit == "mm")
-    return height / 25.4;
-  if (unit == "cm")
-    return height / 2.54;
-  if (unit.empty() || unit == "pt")
-    return height / 72;
-  return 0;
-}
-
 }  // namespace
-
-int form_lines_of(const std::string& media) {
-  // media may list more than the size: "na_letter_8.5x11in,tractor".
-  std::string_view rest = media;
-  while (!rest.empty()) {
-    std::string_view word = rest.substr(0, rest.find(','));
-    rest.remove_prefix(std::min(rest.size(), word.size() + 1));
-    for (const NamedForm& form : kForms)
-      if (same_ignoring_case(word, form.name))
-        return form.lines;
-    double inches = height_inches(word);
-    int lines = static_cast<int>(std::lround(inches * 6));
-    if (inches > 0 && inches <= 22 && lines >= kFewestFormLines &&
-        lines <= 127)
-      return lines;
-  }
-  return 0;
-}
-
-JobOptions::JobOptions() {
-  listing.overflow = Overflow::wrap;
-  listing.page_length = listing.form_lines - 2;
-}
 
 Status parse_job_options(const std::string& copies, const std::string& options,
                          JobOptions* job, std::vector<std::string>* warnings) {

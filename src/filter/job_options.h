@@ -4,14 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "listing/listing_options.h"
+#include "listing/driver_job.h"
 #include "util/status.h"
 
 namespace zep {
-
-// How the job's bytes are read: Auto (UTF-8 when the document is UTF-8
-// throughout, else as it is), UTF-8, PC437 (as it is) or Latin1.
-enum class InputEncoding { detect, utf8, pc437, latin1 };
 
 // What a CUPS job asks of its listing. The options are the PPD's, given as
 // name=value pairs the way CUPS passes them to a filter (`lp -o
@@ -30,23 +26,12 @@ enum class InputEncoding { detect, utf8, pc437, latin1 };
 //                  StatementRotated (5.5 in), or Custom.WxH: the
 //                  form's length (media= too, by name or PWG size)
 // The listing is fitted to the paper (Wrap) unless Overflow says Pieces.
-struct JobOptions {
-  JobOptions();
-  ListingOptions listing;
-  InputEncoding encoding = InputEncoding::detect;
-  int copies = 1;
-};
-
+//
 // Reads the copies and options arguments of a filter. Copies that are not
 // a number are an error; an option value that is not one of its choices
 // leaves the option at its default and adds a warning that names it.
 Status parse_job_options(const std::string& copies, const std::string& options,
                          JobOptions* job, std::vector<std::string>* warnings);
-
-// The form's length in lines of 1/6 inch for a PageSize or media value,
-// or 0 when it names no form the printer can take (ESC C takes up to 127
-// lines and 22 inches; a page needs 5 lines).
-int form_lines_of(const std::string& media);
 
 }  // namespace zep
 

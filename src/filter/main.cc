@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "filter/filter_job.h"
+#include "listing/driver_job.h"
 #include "filter/filter_platform.h"
 #include "filter/job_options.h"
 #include "listing/list_job.h"

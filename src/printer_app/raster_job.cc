@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "filter/job_options.h"
+#include "listing/form_length.h"
 #include "printer_app/bit_image.h"
 
 namespace zep {
@@ -96,7 +96,7 @@ bool end_job(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t* device) {
 // so that they meet.
 bool start_bit_image_job(const pappl_pr_options_t& options,
                          pappl_device_t* device) {
-  int lines = form_lines_of(options.media.size_name);
+  int lines = form_lines_of_inches(options.media.size_length / 2540.0);
   if (lines == 0)
     lines = 66;
   std::string setup = {'\x1b', '@', '\x1b', 'C', static_cast<char>(lines)};

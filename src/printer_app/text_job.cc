@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "filter/filter_job.h"
-#include "filter/job_options.h"
+#include "listing/driver_job.h"
 #include "listing/list_job.h"
 #include "platform/console_platform.h"
 #include "platform/input_file.h"
@@ -27,22 +26,18 @@ PlatformOptions platform_options() {
   return options;
 }
 
-// The job's options read as the CUPS filter reads its own.
+// The job's attributes, the printer's defaults filling what it leaves out.
 JobOptions job_options(pappl_job_t* job, Console& console) {
   pappl_pr_options_t* options = papplJobCreatePrintOptions(job, 0, false);
   ipp_t* defaults = papplPrinterGetDriverAttributes(papplJobGetPrinter(job));
   add_printer_defaults(defaults, options);
   ippDelete(defaults);
-  const std::string text = filter_options_text(*options);
-  const std::string copies = std::to_string(options->copies);
-  papplJobDeletePrintOptions(options);
-  JobOptions parsed;
   std::vector<std::string> warnings;
-  if (!parse_job_options(copies, text, &parsed, &warnings).ok())
-    parsed.copies = 1;
+  const JobOptions typed = job_options_of(*options, &warnings);
+  papplJobDeletePrintOptions(options);
   for (const std::string& warning : warnings)
     console.message(warning + "\n");
-  return parsed;
+  return typed;
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include "printer_app/vendor_options.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+
+#include "listing/form_length.h"
 
 namespace zep {
 namespace {
@@ -11,7 +14,8 @@ enum class Syntax { boolean, keyword, integer };
 
 struct VendorOption {
   const char* ipp_name;
-  const char* filter_name;
+  // Sets the listing's setting from one of the option's choices.
+  void (*apply)(std::string_view value, ListingOptions* listing);
   Syntax syntax;
   const char* default_value;
   std::vector<const char*> choices;  // keywords or integers
@@ -19,12 +23,36 @@ struct VendorOption {
 
 const std::vector<VendorOption>& vendor_options() {
   static const std::vector<VendorOption> options = {
-      {"zep-page-headers", "PageHeaders", Syntax::boolean, "false", {}},
-      {"zep-line-numbers", "LineNumbers", Syntax::boolean, "false", {}},
-      {"zep-leave-last-page", "LeaveLastPage", Syntax::boolean, "false", {}},
-      {"zep-overflow", "Overflow", Syntax::keyword, "wrap",
-       {"wrap", "truncate", "pieces"}},
-      {"zep-pitch", "Pitch", Syntax::integer, "12", {"10", "12", "17", "20"}},
+      {"zep-page-headers",
+       [](std::string_view v, ListingOptions* l) {
+         l->page_headers = v == "true";
+       },
+       Syntax::boolean, "false", {}},
+      {"zep-line-numbers",
+       [](std::string_view v, ListingOptions* l) {
+         l->line_numbers = v == "true";
+       },
+       Syntax::boolean, "false", {}},
+      {"zep-leave-last-page",
+       [](std::string_view v, ListingOptions* l) {
+         l->no_final_eject = v == "true";
+       },
+       Syntax::boolean, "false", {}},
+      {"zep-overflow",
+       [](std::string_view v, ListingOptions* l) {
+         l->overflow = v == "pieces"     ? Overflow::pieces
+                       : v == "truncate" ? Overflow::truncate
+                                         : Overflow::wrap;
+       },
+       Syntax::keyword, "wrap", {"wrap", "truncate", "pieces"}},
+      {"zep-pitch",
+       [](std::string_view v, ListingOptions* l) {
+         l->pitch = v == "10"   ? Pitch::pica
+                    : v == "17" ? Pitch::condensed_pica
+                    : v == "20" ? Pitch::condensed_elite
+                                : Pitch::elite;
+       },
+       Syntax::integer, "12", {"10", "12", "17", "20"}},
   };
   return options;
 }
@@ -99,19 +127,33 @@ void add_printer_defaults(ipp_t* driver_attributes,
   }
 }
 
-std::string filter_options_text(const pappl_pr_options_t& options) {
-  std::string text;
+JobOptions job_options_of(const pappl_pr_options_t& options,
+                          std::vector<std::string>* warnings) {
+  JobOptions job;
+  ListingOptions& listing = job.listing;
   for (const VendorOption& option : vendor_options()) {
     const char* value = cupsGetOption(option.ipp_name, options.num_vendor,
                                       options.vendor);
-    if (value && acceptable(option, value))
-      text += std::string(option.filter_name) + "=" + value + " ";
+    if (!value)
+      continue;
+    if (acceptable(option, value))
+      option.apply(value, &listing);
+    else
+      warnings->push_back(std::string(option.ipp_name) + "=" + value +
+                          ": not one of its choices; printing as if it "
+                          "were not given");
   }
-  text += "print-quality=" +
-          std::to_string(options.print_quality == IPP_QUALITY_DRAFT ? 3 : 4);
-  if (options.media.size_name[0])
-    text += std::string(" media=") + options.media.size_name;
-  return text;
+  job.copies = std::max(1, options.copies);
+  listing.nlq = options.print_quality != IPP_QUALITY_DRAFT;
+  const double length_in = options.media.size_length / 2540.0;
+  if (int lines = form_lines_of_inches(length_in); lines > 0)
+    listing.form_lines = lines;
+  else if (options.media.size_length > 0)
+    warnings->push_back(std::string("media=") + options.media.size_name +
+                        ": not a form the printer can take (5 to 127 lines, "
+                        "at most 22 inches); printing on the one before");
+  listing.page_length = listing.form_lines - 2;
+  return job;
 }
 
 }  // namespace zep

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "listing/driver_job.h"
+
 namespace zep {
 
 // The listing's settings as IPP job and printer-default attributes:
@@ -20,11 +22,13 @@ void add_vendor_options(pappl_pr_driver_data_t* data, ipp_t** attrs);
 void add_printer_defaults(ipp_t* driver_attributes,
                           pappl_pr_options_t* options);
 
-// A job's options as the CUPS filter takes them ("PageHeaders=true
-// print-quality=4 media=iso_a4_210x297mm ..."), so that a text job lists
-// as it does through a CUPS queue: the vendor attributes, print-quality
-// (draft is draft, normal and high are NLQ) and the media's length.
-std::string filter_options_text(const pappl_pr_options_t& options);
+// What a text job asks of its listing, so that it lists as it does through
+// a CUPS queue: the vendor attributes, copies, print-quality (draft is
+// draft, normal and high are NLQ) and the media's length. A value the
+// listing cannot take leaves its setting as if not given, and a warning
+// that says so.
+JobOptions job_options_of(const pappl_pr_options_t& options,
+                          std::vector<std::string>* warnings);
 
 }  // namespace zep
 

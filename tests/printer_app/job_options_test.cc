@@ -1,7 +1,11 @@
 // How a printer application job's attributes reach the listing, what an
 // untyped document is taken for, and which printers autoadd claims.
 
+#include "filter/job_options.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "printer_app/drivers.h"
 #include "printer_app/text_job.h"
@@ -10,38 +14,99 @@
 namespace zep {
 namespace {
 
-std::string options_text(const std::vector<std::pair<const char*, const char*>>&
-                             vendor,
-                         ipp_quality_t quality, const char* media) {
+using Vendor = std::vector<std::pair<const char*, const char*>>;
+
+pappl_pr_options_t print_options(const Vendor& vendor, ipp_quality_t quality,
+                                 int length_mm, int copies) {
   pappl_pr_options_t options{};
   for (const auto& [name, value] : vendor)
-    options.num_vendor = cupsAddOption(name, value, options.num_vendor,
-                                       &options.vendor);
+    options.num_vendor =
+        cupsAddOption(name, value, options.num_vendor, &options.vendor);
   options.print_quality = quality;
-  std::snprintf(options.media.size_name, sizeof options.media.size_name, "%s",
-                media);
-  std::string text = filter_options_text(options);
-  cupsFreeOptions(options.num_vendor, options.vendor);
-  return text;
+  options.copies = copies;
+  options.media.size_length = length_mm * 100;
+  std::snprintf(options.media.size_name, sizeof options.media.size_name,
+                "custom_%dmm", length_mm);
+  return options;
 }
 
-TEST(PrinterAppOptionsTest, JobAttributesBecomeTheFiltersOptions) {
-  EXPECT_EQ(options_text({}, IPP_QUALITY_DRAFT, "na_letter_8.5x11in"),
-            "print-quality=3 media=na_letter_8.5x11in");
-  EXPECT_EQ(options_text({}, IPP_QUALITY_HIGH, "iso_a4_210x297mm"),
-            "print-quality=4 media=iso_a4_210x297mm");
-  EXPECT_EQ(options_text({{"zep-page-headers", "true"},
-                          {"zep-line-numbers", "false"},
-                          {"zep-leave-last-page", "true"},
-                          {"zep-overflow", "pieces"},
-                          {"zep-pitch", "17"}},
-                         IPP_QUALITY_NORMAL, "na_legal_8.5x14in"),
-            "PageHeaders=true LineNumbers=false LeaveLastPage=true "
-            "Overflow=pieces Pitch=17 print-quality=4 media=na_legal_8.5x14in");
-  // A value that is not one of the choices is left out, as if not given.
-  EXPECT_EQ(options_text({{"zep-pitch", "15"}, {"zep-overflow", "x y"}},
-                         IPP_QUALITY_DRAFT, ""),
-            "print-quality=3");
+// A job's attributes reach the listing as the CUPS filter's options of the
+// same meaning do: the same settings, and a warning for a value the
+// listing cannot take.
+TEST(PrinterAppOptionsTest, JobAttributesBecomeTheListingsSettings) {
+  const struct {
+    Vendor vendor;
+    ipp_quality_t quality;
+    int length_mm;
+    int copies;
+    const char* filter_options;  // what a CUPS queue's job would say
+    int warnings;
+  } cases[] = {
+      {{},
+       IPP_QUALITY_DRAFT,
+       279,
+       1,
+       "print-quality=3 media=na_letter_8.5x11in",
+       0},
+      {{},
+       IPP_QUALITY_HIGH,
+       297,
+       2,
+       "print-quality=4 media=iso_a4_210x297mm",
+       0},
+      {{{"zep-page-headers", "true"},
+        {"zep-line-numbers", "false"},
+        {"zep-leave-last-page", "true"},
+        {"zep-overflow", "pieces"},
+        {"zep-pitch", "17"}},
+       IPP_QUALITY_NORMAL,
+       356,
+       3,
+       "PageHeaders=true LineNumbers=false LeaveLastPage=true "
+       "Overflow=pieces Pitch=17 print-quality=4 media=na_legal_8.5x14in",
+       0},
+      {{{"zep-overflow", "truncate"}, {"zep-pitch", "20"}},
+       IPP_QUALITY_NORMAL,
+       305,
+       1,
+       "Overflow=truncate Pitch=20 print-quality=4 media=Custom.8.5x12in",
+       0},
+      // Values that are not among the choices are as if not given.
+      {{{"zep-pitch", "15"}, {"zep-overflow", "x y"}},
+       IPP_QUALITY_DRAFT,
+       279,
+       1,
+       "print-quality=3",
+       2},
+      // A form longer than ESC C can set keeps the one before.
+      {{}, IPP_QUALITY_NORMAL, 600, 0, "print-quality=4", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.filter_options);
+    pappl_pr_options_t options =
+        print_options(c.vendor, c.quality, c.length_mm, c.copies);
+    std::vector<std::string> warnings;
+    const JobOptions typed = job_options_of(options, &warnings);
+    cupsFreeOptions(options.num_vendor, options.vendor);
+    JobOptions parsed;
+    std::vector<std::string> filter_warnings;
+    ASSERT_TRUE(parse_job_options(std::to_string(std::max(1, c.copies)),
+                                  c.filter_options, &parsed, &filter_warnings)
+                    .ok());
+    const ListingOptions& got = typed.listing;
+    const ListingOptions& want = parsed.listing;
+    EXPECT_EQ(got.page_headers, want.page_headers);
+    EXPECT_EQ(got.line_numbers, want.line_numbers);
+    EXPECT_EQ(got.no_final_eject, want.no_final_eject);
+    EXPECT_EQ(got.overflow, want.overflow);
+    EXPECT_EQ(got.pitch, want.pitch);
+    EXPECT_EQ(got.nlq, want.nlq);
+    EXPECT_EQ(got.form_lines, want.form_lines);
+    EXPECT_EQ(got.page_length, want.page_length);
+    EXPECT_EQ(typed.copies, parsed.copies);
+    EXPECT_EQ(typed.encoding, parsed.encoding);
+    EXPECT_EQ(static_cast<int>(warnings.size()), c.warnings);
+  }
 }
 
 // What the job does not say, the printer's defaults (set on its web
@@ -50,15 +115,17 @@ TEST(PrinterAppOptionsTest, PrinterDefaultsFillWhatTheJobLeavesOut) {
   ipp_t* defaults = ippNew();
   ippAddBoolean(defaults, IPP_TAG_PRINTER, "zep-page-headers-default", 1);
   ippAddBoolean(defaults, IPP_TAG_PRINTER, "zep-line-numbers-default", 1);
-  ippAddInteger(defaults, IPP_TAG_PRINTER, IPP_TAG_INTEGER,
-                "zep-pitch-default", 12);
-  pappl_pr_options_t options{};
-  options.num_vendor = cupsAddOption("zep-line-numbers", "false", 0,
-                                     &options.vendor);
+  ippAddInteger(defaults, IPP_TAG_PRINTER, IPP_TAG_INTEGER, "zep-pitch-default",
+                17);
+  pappl_pr_options_t options = print_options({{"zep-line-numbers", "false"}},
+                                             IPP_QUALITY_NORMAL, 279, 1);
   add_printer_defaults(defaults, &options);
-  options.print_quality = IPP_QUALITY_NORMAL;
-  EXPECT_EQ(filter_options_text(options),
-            "PageHeaders=true LineNumbers=false Pitch=12 print-quality=4");
+  std::vector<std::string> warnings;
+  const JobOptions typed = job_options_of(options, &warnings);
+  EXPECT_TRUE(typed.listing.page_headers);
+  EXPECT_FALSE(typed.listing.line_numbers);
+  EXPECT_EQ(typed.listing.pitch, Pitch::condensed_pica);
+  EXPECT_TRUE(warnings.empty());
   cupsFreeOptions(options.num_vendor, options.vendor);
   ippDelete(defaults);
 }
@@ -70,14 +137,16 @@ TEST(PrinterAppOptionsTest, UntypedDocumentsAreSniffed) {
   } cases[] = {
       {"Hello\r\n\tworld\f", "text/plain"},
       {"caf\xc3\xa9\n", "text/plain"},
-      {"\x1b@\x1b" "E bold", kEscpFormat},
+      {"\x1b@\x1b"
+       "E bold",
+       kEscpFormat},
       {std::string("\x00\x01\x02", 3), nullptr},
       {"", "text/plain"},
   };
   for (const auto& c : cases) {
-    const char* format = sniff_document(
-        reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size(),
-        nullptr);
+    const char* format =
+        sniff_document(reinterpret_cast<const unsigned char*>(c.bytes.data()),
+                       c.bytes.size(), nullptr);
     if (c.format)
       EXPECT_STREQ(format, c.format) << c.bytes;
     else

@@ -1,4 +1,4 @@
-#include "filter/filter_job.h"
+#include "listing/driver_job.h"
 
 #include <memory>
 
@@ -46,6 +46,11 @@ std::string pc437(const std::string& title, Platform& platform) {
 }
 
 }  // namespace
+
+JobOptions::JobOptions() {
+  listing.overflow = Overflow::wrap;
+  listing.page_length = listing.form_lines - 2;
+}
 
 Job make_driver_job(const JobOptions& options, DocumentSource source,
                     const std::string& title, Platform& platform) {

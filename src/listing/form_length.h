@@ -1,0 +1,25 @@
+#ifndef ZEP_LISTING_FORM_LENGTH_H_
+#define ZEP_LISTING_FORM_LENGTH_H_
+
+#include <string>
+
+namespace zep {
+
+// A page needs room for the perforation's two lines, a header's two and
+// a line of text; ESC C takes up to 127 lines and 22 inches.
+inline constexpr int kFewestFormLines = 5;
+inline constexpr int kMostFormLines = 127;
+inline constexpr double kMostFormInches = 22;
+
+// The form's length in lines of 1/6 inch for a form this long, or 0 when
+// the printer cannot take it.
+int form_lines_of_inches(double inches);
+
+// The same for a PageSize or media value (a name such as Letter or
+// iso_a4_210x297mm, or a size such as Custom.8.5x12in), or 0 when it names
+// no form the printer can take.
+int form_lines_of(const std::string& media);
+
+}  // namespace zep
+
+#endif  // ZEP_LISTING_FORM_LENGTH_H_
