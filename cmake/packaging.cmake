@@ -52,6 +52,13 @@ else()
     install(FILES LICENSE
             DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/zep-printer-app
             RENAME copyright COMPONENT printer_app)
+    # PAPPL is linked in: its licence and notice go with it.
+    install(FILES ${ZEP_PAPPL_SOURCE_DIR}/LICENSE
+            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/zep-printer-app
+            RENAME LICENSE.pappl COMPONENT printer_app)
+    install(FILES ${ZEP_PAPPL_SOURCE_DIR}/NOTICE
+            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/zep-printer-app
+            RENAME NOTICE.pappl COMPONENT printer_app)
     list(APPEND CPACK_COMPONENTS_ALL printer_app)
   endif()
 

@@ -102,6 +102,7 @@ if(ZEP_PAPPL_FOUND)
     BUILD_BYPRODUCTS ${pappl_dir}/source/pappl/libpappl.a
     LOG_CONFIGURE ON LOG_BUILD ON LOG_OUTPUT_ON_FAILURE ON)
   file(MAKE_DIRECTORY ${pappl_dir}/source)
+  set(ZEP_PAPPL_SOURCE_DIR ${pappl_dir}/source)
   add_library(zep_pappl STATIC IMPORTED GLOBAL)
   set_target_properties(zep_pappl PROPERTIES
     IMPORTED_LOCATION ${pappl_dir}/source/pappl/libpappl.a

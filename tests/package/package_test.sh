@@ -84,6 +84,8 @@ for app in "$scratch"/cpack/zep-printer-app_*.deb; do
   files=$(dpkg-deb -c "$app" | awk '$1 !~ /^d/ {print $NF}' | sort)
   [ "$files" = "$(printf '%s\n' ./usr/bin/zep-printer-app \
     ./usr/lib/systemd/system/zep-printer-app.service \
+    ./usr/share/doc/zep-printer-app/LICENSE.pappl \
+    ./usr/share/doc/zep-printer-app/NOTICE.pappl \
     ./usr/share/doc/zep-printer-app/copyright \
     ./usr/share/man/man8/zep-printer-app.8)" ] ||
     fail "zep-printer-app package holds: $files"
