@@ -1,0 +1,106 @@
+// A sub-command run while no server is up starts a server of its own: it
+// serves that user alone, on its domain socket, and nothing on the network.
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "e2e/zep_runner.h"
+
+namespace zep::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string file_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// The server a sub-command started for itself, found by its command line
+// and the TMPDIR it was given; 0 when there is none.
+pid_t private_server(const std::string& tmpdir) {
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    std::string command = file_text(entry.path() / "cmdline");
+    std::string environment = file_text(entry.path() / "environ");
+    if (command.find("private-server=true") != std::string::npos &&
+        environment.find("TMPDIR=" + tmpdir + '\0') != std::string::npos)
+      return static_cast<pid_t>(std::stoi(name));
+  }
+  return 0;
+}
+
+// Run as nobody with a HOME and TMPDIR of its own; as root, in a mount
+// namespace whose /run is empty, so that it finds no root server (other
+// tests' servers) there.
+std::string as_nobody(const fs::path& root, const std::string& command) {
+  const std::string env =
+      "env -i PATH=/usr/bin:/bin HOME=" + (root / "home").string() +
+      " TMPDIR=" + (root / "tmp").string() + " ";
+  if (geteuid() != 0)
+    return env + command;
+  return "unshare -m --propagation private sh -c 'mount -t tmpfs tmpfs /run "
+         "&& exec setpriv --reuid=nobody --regid=nogroup --clear-groups " +
+         env + command + "'";
+}
+
+// The server started for a sub-command serves on its domain socket alone,
+// and leaves the command's output to it: a caller reading that output
+// through a pipe sees its end.
+TEST(PrivateServerTest, ListensOnItsDomainSocketAlone) {
+  if (geteuid() != 0 && fs::exists("/run/zep-printer-app.sock"))
+    GTEST_SKIP() << "a server of root's runs here; sub-commands reach it";
+  const fs::path root = fs::temp_directory_path() /
+                        ("zep_app_private_" + std::to_string(getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "home");
+  fs::create_directories(root / "tmp");
+  for (const fs::path& dir : {root, root / "home", root / "tmp"})
+    fs::permissions(dir, fs::perms::all);
+  int status = 0;
+  const std::string said =
+      command_output("timeout 60 " +
+                         as_nobody(root, std::string(ZEP_PRINTER_APP_BINARY) +
+                                             " printers | cat") +
+                         " 2>&1",
+                     &status);
+  EXPECT_EQ(status, 0) << "the command's output never ended: " << said;
+
+  pid_t server = 0;
+  for (int i = 0; i < 100 && !server; ++i) {
+    server = private_server((root / "tmp").string());
+    if (!server)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_NE(server, 0) << "no server started for the command: " << said;
+  const std::string listening = command_output(
+      "ss -Hltnp 2>&1 | grep 'pid=" + std::to_string(server) + ",' || true",
+      &status);
+  EXPECT_EQ(listening, "") << "the private server listens on the network";
+  bool has_socket = false;
+  for (const auto& entry : fs::directory_iterator(root / "tmp"))
+    has_socket = has_socket || (entry.path().extension() == ".sock" &&
+                                fs::is_socket(entry.status()));
+  EXPECT_TRUE(has_socket) << "no domain socket in its TMPDIR";
+  kill(server, SIGTERM);
+  for (int i = 0; i < 100 && kill(server, 0) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  fs::remove_all(root);
+}
+
+}  // namespace
+}  // namespace zep::testing
