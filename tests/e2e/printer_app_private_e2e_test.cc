@@ -14,12 +14,12 @@
 #include <string>
 #include <thread>
 
+#include "e2e/cups_fixtures.h"
 #include "e2e/zep_runner.h"
 
 namespace zep::testing {
 namespace {
 
-namespace fs = std::filesystem;
 
 std::string file_text(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -99,6 +99,55 @@ TEST(PrivateServerTest, ListensOnItsDomainSocketAlone) {
   kill(server, SIGTERM);
   for (int i = 0; i < 100 && kill(server, 0) == 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  fs::remove_all(root);
+}
+
+// Two servers of one user: the second leaves the first its domain socket,
+// so the sub-commands reach the first before and after the second ends.
+TEST(PrivateServerTest, ASecondServerLeavesTheFirstItsSocket) {
+  if (geteuid() != 0 && fs::exists("/run/zep-printer-app.sock"))
+    GTEST_SKIP() << "a server of root's runs here; sub-commands reach it";
+  const fs::path root =
+      fs::temp_directory_path() / ("zep_app_two_" + std::to_string(getpid()));
+  fs::remove_all(root);
+  for (const char* sub : {"home", "tmp", "first", "second"})
+    fs::create_directories(root / sub);
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    fs::permissions(entry.path(), fs::perms::all);
+  fs::permissions(root, fs::perms::all);
+  const std::string app = ZEP_PRINTER_APP_BINARY;
+  auto server = [&](const std::string& name) {
+    const fs::path dir = root / name;
+    return app + " server -o listen-hostname=localhost -o server-port=" +
+           std::to_string(closed_port()) +
+           " -o state-file=" + (dir / "state").string() +
+           " -o spool-directory=" + (dir / "spool").string() +
+           " -o log-file=" + (dir / "log").string() +
+           " -o printer-name=" + name + " -o device-uri=file://" +
+           dir.string() +
+           " </dev/null >/dev/null "
+           "2>&1 &";
+  };
+  // Each sub-command waits for its server to answer: `printers` starts
+  // none while one is up.
+  const fs::path script = root / "run.sh";
+  write_file(script.string(),
+             server("first") +
+                 "\nfirst=$!\n"
+                 "for i in $(seq 100); do [ -S \"$TMPDIR\"/*.sock ] && break; "
+                 "sleep 0.1; done\n"
+                 "sleep 1\n" +
+                 server("second") + "\nsecond=$!\nsleep 2\n" + app +
+                 " printers\n"
+                 "kill $second; wait $second\n" +
+                 app + " printers\nkill $first; wait $first\n");
+  fs::permissions(script, fs::perms::all);
+  int status = 0;
+  const std::string said = command_output(
+      "timeout 120 " + as_nobody(root, "sh " + script.string()) + " 2>&1",
+      &status);
+  EXPECT_EQ(status, 0) << said;
+  EXPECT_EQ(said, "first\nfirst\n");
   fs::remove_all(root);
 }
 
