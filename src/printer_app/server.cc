@@ -52,10 +52,33 @@ pappl_system_t* create_system(const ServerSettings& settings) {
                            log_level(settings.log_level), auth, false);
 }
 
-// The printer that the settings ask for, when the state holds none.
-bool add_first_printer(pappl_system_t* system,
-                       const ServerSettings& settings) {
-  if (settings.printer_name.empty() || papplSystemGetDefaultPrinterID(system))
+// Whether the system has a printer of this name, or one with this id.
+struct PrinterSearch {
+  std::string name;
+  int id = 0;
+  bool found_name = false;
+  bool found_id = false;
+};
+
+void look_at_printer(pappl_printer_t* printer, void* data) {
+  auto* search = static_cast<PrinterSearch*>(data);
+  search->found_name = search->found_name ||
+                       search->name == papplPrinterGetName(printer);
+  search->found_id =
+      search->found_id || search->id == papplPrinterGetID(printer);
+}
+
+// The printer that the settings ask for, whenever the state holds no
+// printer of its name (a printer deleted on the web page comes back at
+// the next start); it is the default when no printer is.
+bool add_configured_printer(pappl_system_t* system,
+                            const ServerSettings& settings) {
+  if (settings.printer_name.empty())
+    return true;
+  PrinterSearch search{settings.printer_name,
+                       papplSystemGetDefaultPrinterID(system)};
+  papplSystemIteratePrinters(system, look_at_printer, &search);
+  if (search.found_name)
     return true;
   pappl_printer_t* printer = papplPrinterCreate(
       system, 0, settings.printer_name.c_str(), settings.driver.c_str(),
@@ -66,7 +89,8 @@ bool add_first_printer(pappl_system_t* system,
                  std::strerror(errno));
     return false;
   }
-  papplSystemSetDefaultPrinterID(system, papplPrinterGetID(printer));
+  if (!search.found_id)
+    papplSystemSetDefaultPrinterID(system, papplPrinterGetID(printer));
   return true;
 }
 
@@ -105,7 +129,7 @@ pappl_system_t* make_server(const ServerSettings& settings) {
   const char* state = settings.state_file.c_str();
   papplSystemLoadState(system, state);
   papplSystemSetSaveCallback(system, save_state, const_cast<char*>(state));
-  if (!add_first_printer(system, settings)) {
+  if (!add_configured_printer(system, settings)) {
     papplSystemDelete(system);
     return nullptr;
   }

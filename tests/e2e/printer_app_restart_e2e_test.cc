@@ -1,0 +1,80 @@
+// The printer the server's settings name is there after every start: a
+// state without it (deleted on the web page or over IPP, or naming only a
+// default printer that is gone) does not leave a server with no printer.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "e2e/printer_app_fixture.h"
+
+namespace zep::testing {
+namespace {
+
+// Get-Printer-Attributes of the settings' printer succeeds.
+bool has_printer(const PrinterApp& app) {
+  int status = 0;
+  app.ipptool("{\n  NAME \"Printer\"\n" + operation("Get-Printer-Attributes") +
+                  "  STATUS successful-ok\n  EXPECT printer-name WITH-VALUE "
+                  "fx\n}\n",
+              "", &status);
+  return status == 0;
+}
+
+class RestartTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() /
+            ("zep_app_restart_" + std::to_string(getpid()));
+    fs::create_directories(root_);
+    state_ = root_ / "state";
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  std::unique_ptr<PrinterApp> start() {
+    auto app = std::make_unique<PrinterApp>(
+        root_ / "server", "file://" + (root_ / "server" / "out").string(),
+        std::vector<std::string>{"-o", "state-file=" + state_.string()});
+    EXPECT_TRUE(app->ready()) << app->log();
+    return app;
+  }
+
+  fs::path root_;
+  fs::path state_;
+};
+
+TEST_F(RestartTest, APrinterDeletedComesBackAtTheNextStart) {
+  {
+    auto app = start();
+    ASSERT_TRUE(has_printer(*app));
+    int status = 0;
+    const std::string system_uri =
+        "ipp://localhost:" + std::to_string(app->port()) + "/ipp/system";
+    write_file((root_ / "delete.test").string(),
+               "{\n  NAME \"Delete-Printer\"\n  OPERATION Delete-Printer\n"
+               "  GROUP operation-attributes-tag\n"
+               "  ATTR charset attributes-charset utf-8\n"
+               "  ATTR naturalLanguage attributes-natural-language en\n"
+               "  ATTR uri system-uri $uri\n"
+               "  ATTR name requesting-user-name tester\n"
+               "  ATTR integer printer-id 1\n  STATUS successful-ok\n}\n");
+    const std::string said =
+        command_output("ipptool -T 30 -t " + system_uri + " " +
+                           (root_ / "delete.test").string() + " 2>&1",
+                       &status);
+    ASSERT_EQ(status, 0) << said;
+    ASSERT_FALSE(has_printer(*app));
+  }
+  auto app = start();
+  EXPECT_TRUE(has_printer(*app)) << read_file(state_.string());
+}
+
+TEST_F(RestartTest, AStateNamingOnlyAGoneDefaultPrinterGetsThePrinter) {
+  write_file(state_.string(), "DefaultPrinterID 1\n");
+  auto app = start();
+  EXPECT_TRUE(has_printer(*app)) << app->log();
+}
+
+}  // namespace
+}  // namespace zep::testing
