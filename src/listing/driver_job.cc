@@ -45,6 +45,16 @@ std::string pc437(const std::string& title, Platform& platform) {
   return out;
 }
 
+// A title is a client's text: a control code in it would reach the
+// printer as a command (ESC C 1 in a job name set a one-line form), so it
+// prints as '?'.
+std::string printable(std::string text) {
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+      c = '?';
+  return text;
+}
+
 }  // namespace
 
 JobOptions::JobOptions() {
@@ -58,7 +68,7 @@ Job make_driver_job(const JobOptions& options, DocumentSource source,
   const std::string shown = title.empty() ? "(untitled)" : title;
   Job job{{{source, shown}}, options.listing, options.copies};
   job.options.graphics_table = true;
-  job.options.printed_name = pc437(shown, platform);
+  job.options.printed_name = printable(pc437(shown, platform));
   return job;
 }
 

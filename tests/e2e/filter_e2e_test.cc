@@ -156,6 +156,19 @@ TEST_F(FilterTest, TheTitleIsPrintedInTheTextsTable) {
   EXPECT_EQ(err, job_log("\xc3\x9c" "bersicht M\xc3\xa4rz.txt", 1));
 }
 
+// A title's control codes print as '?': a job name is a client's text,
+// and ESC C 1 in it would set a one-line form.
+TEST_F(FilterTest, ATitlesControlCodesPrintAsQuestionMarks) {
+  int status = 0;
+  std::string err;
+  EXPECT_EQ(filter("7 user \"$(printf 'a\\033C\\001b\\tc')\" 1 "
+                   "'PageHeaders=True Overflow=Pieces' a.txt",
+                   &status, &err),
+            kSetup + kGraphicsTable + header1("a?C?b?c") + "alpha\nbeta\n" +
+                kReset + "\f");
+  EXPECT_EQ(status, 0);
+}
+
 // Each document as a driver's listing, fitted to the paper: the table of
 // cases shared with the text queue's test.
 TEST_F(FilterTest, FitsTheListingToThePaper) {
