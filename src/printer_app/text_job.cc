@@ -93,16 +93,29 @@ bool copy_job_file(pappl_job_t* job, pappl_device_t* device) {
 
 const char* sniff_document(const unsigned char* header, std::size_t size,
                            void*) {
-  bool text = true;
+  // Printer codes start a driver's stream: ESC and a command letter.
+  std::size_t start = 0;
+  while (start < size && (header[start] == 0 || header[start] == '\r' ||
+                          header[start] == '\n'))
+    ++start;
+  if (start + 1 < size && header[start] == 0x1b && header[start + 1] >= 0x20 &&
+      header[start + 1] < 0x7f)
+    return kEscpFormat;
+  // Else text, with codes in it or not: every control byte one that text
+  // holds, and every ESC followed by a command letter.
+  bool codes = false;
   for (std::size_t i = 0; i < size; ++i) {
     const unsigned char byte = header[i];
-    if (byte == 0x1b)
-      return kEscpFormat;
-    if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r' &&
-        byte != '\f' && byte != '\b' && byte != 0x1a)
-      text = false;
+    if (byte == 0x1b) {
+      if (i + 1 < size && (header[i + 1] < 0x20 || header[i + 1] >= 0x7f))
+        return nullptr;
+      codes = true;
+    } else if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r' &&
+               byte != '\f' && byte != '\b' && byte != 0x1a) {
+      return nullptr;
+    }
   }
-  return text ? "text/plain" : nullptr;
+  return codes ? kEscpFormat : "text/plain";
 }
 
 }  // namespace zep

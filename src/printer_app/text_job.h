@@ -15,9 +15,11 @@ bool list_text_job(pappl_job_t* job, pappl_device_t* device, void* data);
 // A job in the printer's own language, sent as it is.
 bool copy_job_file(pappl_job_t* job, pappl_device_t* device);
 
-// What an application/octet-stream document is, from its first bytes:
-// ESC/P when it holds an ESC, text when it holds only text and the usual
-// controls, else unknown (nullptr).
+// What an application/octet-stream document is, from its first bytes
+// (PAPPL has told PDF, PostScript, JPEG, PNG and raster before): ESC/P
+// when it starts with an ESC command, or is text whose every ESC starts
+// one; text when it holds only text and the usual controls; else unknown
+// (nullptr), which is refused.
 const char* sniff_document(const unsigned char* header, std::size_t size,
                            void* data);
 

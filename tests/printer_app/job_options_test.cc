@@ -142,6 +142,16 @@ TEST(PrinterAppOptionsTest, UntypedDocumentsAreSniffed) {
        kEscpFormat},
       {std::string("\x00\x01\x02", 3), nullptr},
       {"", "text/plain"},
+      // A driver's stream: graphics data holds any byte after its command.
+      {std::string("\r\n\x1b@\x1b*\x01\x02\x00\x00\x1f", 11), kEscpFormat},
+      {"Total\x1b"
+       "E 12\x1b"
+       "F\r\n",
+       kEscpFormat},
+      // Pictures and binary data that hold an ESC are not printer codes.
+      {std::string("\xff\xd8\xff\xdb\x00\x43\x1b\x02\x03", 9), nullptr},
+      {std::string("PK\x03\x04\x1b\x00", 6), nullptr},
+      {std::string("text \x1b\x01 more", 12), nullptr},
   };
   for (const auto& c : cases) {
     const char* format =
