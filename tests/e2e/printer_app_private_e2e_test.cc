@@ -15,11 +15,11 @@
 #include <thread>
 
 #include "e2e/cups_fixtures.h"
+#include "e2e/printer_app_subcommands.h"
 #include "e2e/zep_runner.h"
 
 namespace zep::testing {
 namespace {
-
 
 std::string file_text(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -42,20 +42,6 @@ pid_t private_server(const std::string& tmpdir) {
       return static_cast<pid_t>(std::stoi(name));
   }
   return 0;
-}
-
-// Run as nobody with a HOME and TMPDIR of its own; as root, in a mount
-// namespace whose /run is empty, so that it finds no root server (other
-// tests' servers) there.
-std::string as_nobody(const fs::path& root, const std::string& command) {
-  const std::string env =
-      "env -i PATH=/usr/bin:/bin HOME=" + (root / "home").string() +
-      " TMPDIR=" + (root / "tmp").string() + " ";
-  if (geteuid() != 0)
-    return env + command;
-  return "unshare -m --propagation private sh -c 'mount -t tmpfs tmpfs /run "
-         "&& exec setpriv --reuid=nobody --regid=nogroup --clear-groups " +
-         env + command + "'";
 }
 
 // The server started for a sub-command serves on its domain socket alone,
