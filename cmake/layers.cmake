@@ -149,6 +149,7 @@ if(ZEP_PAPPL_FOUND)
             src/printer_app/drivers.cc
             src/printer_app/image_job.cc
             src/printer_app/job_log_console.cc
+            src/printer_app/picture_fit.cc
             src/printer_app/raster_job.cc
             src/printer_app/server.cc
             src/printer_app/server_settings.cc

@@ -1,11 +1,13 @@
 #include "printer_app/bit_image.h"
 
 #include <algorithm>
-#include <utility>
-#include <vector>
 #include <array>
+#include <cmath>
 #include <map>
 #include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace zep {
 namespace {
@@ -109,9 +111,43 @@ BitImageMode bit_image_mode(int x_dpi, int y_dpi) {
   return {60, 72, 0};
 }
 
+Status check_page(const RasterPage& page) {
+  if (page.x_dpi < 1 || page.x_dpi > kMostSourceDpi || page.y_dpi < 1 ||
+      page.y_dpi > kMostSourceDpi)
+    return Status::error(
+        "Cannot print a page at " + std::to_string(page.x_dpi) + "x" +
+        std::to_string(page.y_dpi) + " dpi: pages are taken at 1 to " +
+        std::to_string(kMostSourceDpi) + " dpi");
+  if (page.width < 0 || page.width > kMostRowPixels || page.height < 0)
+    return Status::error(
+        "Cannot print a page of " + std::to_string(page.width) + " by " +
+        std::to_string(page.height) + " pixels: rows are at most " +
+        std::to_string(kMostRowPixels) + " pixels");
+  // Written so that NaN fails too.
+  if (!(page.line_in >= 0 && page.line_in <= kHeadLineInches &&
+        page.left_in >= 0 && page.left_in * page.x_dpi <= page.width))
+    return Status::error("Cannot print a page whose line of " +
+                         std::to_string(page.line_in) + " in, " +
+                         std::to_string(page.left_in) +
+                         " in from its left edge, is not on the page or "
+                         "longer than the line of the head");
+  if (!(page.form_length_in > 0 && page.form_length_in <= kLongestFormInches))
+    return Status::error(
+        "Cannot print on a form " + std::to_string(page.form_length_in) +
+        " in long: forms are at most " +
+        std::to_string(static_cast<int>(kLongestFormInches)) + " in");
+  return {};
+}
+
 BitImagePage::BitImagePage(const RasterPage& page, const BitImageMode& mode,
                            Write write)
     : page_(page), mode_(mode), write_(std::move(write)) {
+  if (!check_page(page).ok()) {
+    failed_ = true;
+    return;
+  }
+  rows_ = static_cast<int>(std::min<double>(
+      page.height, std::floor(page.form_length_in * page.y_dpi)));
   // Output column i starts at the client pixel under its left edge; where
   // the client's pixels are wider than the head's, columns share one.
   const int left = static_cast<int>(page.left_in * page.x_dpi + 0.5);
@@ -148,6 +184,10 @@ void BitImagePage::fold_columns(const unsigned char* row) {
 }
 
 bool BitImagePage::add_row(const unsigned char* row) {
+  if (source_row_ >= rows_) {
+    ++dropped_;
+    return !failed_;
+  }
   const int y = source_row_++;
   if (failed_ || columns_ <= 0)
     return !failed_;
@@ -267,8 +307,9 @@ bool BitImagePage::finish() {
     return false;
   // The last output row takes what is left of the client's rows; then the
   // band, its unused rows blank.
-  if (summed_rows_ > 0 && output_row_ < static_cast<int>(
-          static_cast<std::int64_t>(page_.height) * mode_.y_dpi / page_.y_dpi))
+  if (summed_rows_ > 0 &&
+      output_row_ < static_cast<int>(static_cast<std::int64_t>(rows_) *
+                                     mode_.y_dpi / page_.y_dpi))
     emit_row(sum_, summed_rows_);
   if (!failed_ && output_row_ > band_top_)
     flush_band();

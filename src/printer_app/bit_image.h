@@ -8,7 +8,19 @@
 #include <string_view>
 #include <vector>
 
+#include "util/status.h"
+
 namespace zep {
+
+// The head's line, and the longest form ESC C sets.
+inline constexpr double kHeadLineInches = 8.0;
+inline constexpr double kLongestFormInches = 22.0;
+// The finest resolution a page's pixels are taken at, either way: ten
+// times the head's finest, far past what clients send, and coarse enough
+// that every sum over one output dot stays small.
+inline constexpr int kMostSourceDpi = 2400;
+// The widest row of pixels a page may have.
+inline constexpr int kMostRowPixels = 1 << 20;
 
 // The three bit-image densities of a 9-pin printer, by print quality:
 // single density with the head's 8 pins 1/72 in apart (draft), double
@@ -21,8 +33,9 @@ struct BitImageMode {
 };
 BitImageMode bit_image_mode(int x_dpi, int y_dpi);
 
-// A page of gray rows as the client drew it, and where the printer's
-// 8-inch line lies on it.
+// A page of gray rows as the client drew it, where the printer's 8-inch
+// line lies on it, and how long its form is: rows below the form's end
+// are not printed.
 struct RasterPage {
   int width = 0;        // pixels a row
   int height = 0;       // rows
@@ -30,13 +43,20 @@ struct RasterPage {
   int y_dpi = 0;
   bool ink_high = false;  // 255 is black (a K raster), else 255 is white
   double left_in = 0;     // the printable line's left edge on the page
-  double line_in = 8.0;   // and its length
+  double line_in = kHeadLineInches;  // and its length
+  double form_length_in = kLongestFormInches;
 };
+
+// Why BitImagePage cannot print `page` (a resolution, row or form out of
+// its bounds), or success.
+Status check_page(const RasterPage& page);
 
 // Turns one page's rows into ESC/P bit-image bands: each output row is the
 // average of the client's pixels it covers, dithered; bands of blank rows
 // cost one paper feed, and the page ends with FF. Bytes go to `write` a
-// band at a time; a write that fails stops the page.
+// band at a time; a write that fails stops the page. It takes at most the
+// page's height and its form's length in rows; the rest are dropped. A
+// page that check_page refuses prints nothing: every call fails.
 class BitImagePage {
  public:
   using Write = std::function<bool(std::string_view)>;
@@ -46,6 +66,8 @@ class BitImagePage {
   bool add_row(const unsigned char* row);
   // Prints what is left of the page and the form feed.
   bool finish();
+  // Rows given past the page's height or its form's end.
+  std::uint64_t dropped_rows() const { return dropped_; }
 
  private:
   void fold_columns(const unsigned char* row);
@@ -57,16 +79,18 @@ class BitImagePage {
   RasterPage page_;
   BitImageMode mode_;
   Write write_;
-  int columns_;
+  int columns_ = 0;
   std::vector<int> column_start_;  // client pixels of each output column
   std::vector<std::uint32_t> folded_;  // this client row, by column
   std::vector<std::uint32_t> sum_;     // the output row being averaged
   int summed_rows_ = 0;
+  int rows_ = 0;                 // rows taken: the page's, within its form
   int source_row_ = 0;
+  std::uint64_t dropped_ = 0;
   int output_row_ = 0;           // rows of the page emitted so far
-  int band_rows_;                // rows a band holds
-  int row_units_;                // a row's height in 1/216 in
-  std::array<std::uint8_t, 256> density_;  // ink wanted to dither level
+  int band_rows_ = 0;            // rows a band holds
+  int row_units_ = 0;            // a row's height in 1/216 in
+  std::array<std::uint8_t, 256> density_{};  // ink wanted to dither level
   std::vector<std::vector<bool>> band_;  // dots of the band being filled
   int band_top_ = 0;             // its first row
   int position_ = 0;             // the paper, in 1/216 in from the top

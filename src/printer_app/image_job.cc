@@ -4,22 +4,20 @@
 #include <png.h>
 
 #include <algorithm>
-#include <cmath>
 #include <csetjmp>
 #include <cstdio>
-#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "printer_app/bit_image.h"
 #include "printer_app/drivers.h"
+#include "printer_app/picture_fit.h"
 #include "printer_app/raster_job.h"
 
 namespace zep {
 namespace {
 
-constexpr double kLineInches = 8.0;
-constexpr double kHundredthsOfMmPerInch = 2540.0;
 // PNG is decoded whole; a larger picture than this is refused rather
 // than let take the server's memory.
 constexpr std::size_t kMostPngPixels = 64u * 1024 * 1024;
@@ -30,7 +28,9 @@ class PictureReader {
   virtual ~PictureReader() = default;
   virtual int width() const = 0;
   virtual int height() const = 0;
-  virtual bool read_row(unsigned char* row) = 0;
+  // The next row, into the first width() bytes of `row`; false when the
+  // picture is damaged, has no rows left or `row` is too short.
+  virtual bool read_row(std::span<unsigned char> row) = 0;
 };
 
 class JpegReader : public PictureReader {
@@ -55,16 +55,16 @@ class JpegReader : public PictureReader {
     jpeg_read_header(&info_, TRUE);
     info_.out_color_space = JCS_GRAYSCALE;
     jpeg_start_decompress(&info_);
-    return true;
+    return info_.output_components == 1;
   }
   int width() const override { return static_cast<int>(info_.output_width); }
-  int height() const override {
-    return static_cast<int>(info_.output_height);
-  }
-  bool read_row(unsigned char* row) override {
+  int height() const override { return static_cast<int>(info_.output_height); }
+  bool read_row(std::span<unsigned char> row) override {
+    if (row.size() < static_cast<std::size_t>(width()))
+      return false;
     if (setjmp(jump_))
       return false;
-    JSAMPROW rows[1] = {row};
+    JSAMPROW rows[1] = {row.data()};
     return jpeg_read_scanlines(&info_, rows, 1) == 1;
   }
 
@@ -100,10 +100,12 @@ class PngReader : public PictureReader {
   }
   int width() const override { return static_cast<int>(image_.width); }
   int height() const override { return static_cast<int>(image_.height); }
-  bool read_row(unsigned char* row) override {
-    std::copy_n(pixels_.begin() + static_cast<std::ptrdiff_t>(next_++) *
-                                      width(),
-                width(), row);
+  bool read_row(std::span<unsigned char> row) override {
+    if (next_ >= height() || row.size() < static_cast<std::size_t>(width()))
+      return false;
+    std::copy_n(
+        pixels_.begin() + static_cast<std::ptrdiff_t>(next_++) * width(),
+        width(), row.begin());
     return true;
   }
 
@@ -113,49 +115,40 @@ class PngReader : public PictureReader {
   int next_ = 0;
 };
 
-// The picture as large as the page's printable area lets it be, its
-// shape kept, centred across the line and from the top margin down.
+// The picture fitted to the job's form (picture_fit.h), drawn on a page
+// of white rows.
 bool print_picture(pappl_job_t* job, pappl_device_t* device,
                    PictureReader& picture) {
   pappl_pr_options_t* options = papplJobCreatePrintOptions(job, 1, false);
-  const pappl_media_col_t& media = options->media;
-  const double width_in = media.size_width / kHundredthsOfMmPerInch;
-  const double length_in = media.size_length / kHundredthsOfMmPerInch;
-  const double top_in = media.top_margin / kHundredthsOfMmPerInch;
-  const double line_in = std::min(kLineInches, width_in);
-  const double area_width = std::min(
-      line_in,
-      width_in - (media.left_margin + media.right_margin) /
-                     kHundredthsOfMmPerInch);
-  const double area_length =
-      length_in - top_in - media.bottom_margin / kHundredthsOfMmPerInch;
-  const int dpi = std::max(
-      1, static_cast<int>(std::ceil(std::max(picture.width() / area_width,
-                                             picture.height() / area_length))));
-
-  RasterPage page;
-  page.width = static_cast<int>(std::ceil(width_in * dpi));
-  page.height = static_cast<int>(length_in * dpi);
-  page.x_dpi = page.y_dpi = dpi;
-  page.line_in = line_in;
-  page.left_in = (width_in - line_in) / 2;
-  const BitImageMode mode = bit_image_mode(options->printer_resolution[0],
-                                           options->printer_resolution[1]);
-  bool ok = start_bit_image_job(*options, device);
+  const PrinterForms printer = printer_forms(job);
+  const JobMedia media = checked_job_media(job, *options, printer);
   papplJobDeletePrintOptions(options);
+  PictureFit fit;
+  if (Status fitted = fit_picture(picture.width(), picture.height(), media.form,
+                                  printer, &fit);
+      !fitted.ok()) {
+    papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "%s", fitted.message().c_str());
+    papplJobSetReasons(job, PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR,
+                       PAPPL_JREASON_NONE);
+    return false;
+  }
+  const RasterPage& page = fit.page;
+  const BitImageMode mode =
+      bit_image_mode(media.resolution.x_dpi, media.resolution.y_dpi);
+  bool ok = start_bit_image_job(media, device);
 
   BitImagePage printed(page, mode, [device](std::string_view bytes) {
     return papplDeviceWrite(device, bytes.data(), bytes.size()) >= 0;
   });
   std::vector<unsigned char> row(static_cast<std::size_t>(page.width), 255);
-  const int left = std::max(0, (page.width - picture.width()) / 2);
-  const int top = static_cast<int>(std::lround(top_in * dpi));
+  const std::span<unsigned char> at =
+      std::span(row).subspan(static_cast<std::size_t>(fit.left));
   for (int y = 0; ok && y < page.height; ++y) {
     if (papplJobIsCanceled(job))
       return end_bit_image_job(device);
     std::fill(row.begin(), row.end(), 255);
-    if (y >= top && y < top + picture.height() &&
-        !picture.read_row(row.data() + left)) {
+    if (y >= fit.top && y - fit.top < picture.height() &&
+        !picture.read_row(at)) {
       papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "The picture is damaged");
       papplJobSetReasons(job, PAPPL_JREASON_DOCUMENT_FORMAT_ERROR,
                          PAPPL_JREASON_NONE);

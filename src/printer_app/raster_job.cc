@@ -11,9 +11,9 @@
 namespace zep {
 namespace {
 
-constexpr double kLineInches = 8.0;  // the head's line
-
 struct RasterJob {
+  PrinterForms printer;
+  JobMedia media;
   BitImageMode mode{};
   std::unique_ptr<BitImagePage> page;
 };
@@ -26,39 +26,60 @@ bool put(pappl_device_t* device, std::string_view bytes) {
   return papplDeviceWrite(device, bytes.data(), bytes.size()) >= 0;
 }
 
+PrintQuality quality_of(ipp_quality_t quality) {
+  switch (quality) {
+    case IPP_QUALITY_DRAFT:
+      return PrintQuality::draft;
+    case IPP_QUALITY_HIGH:
+      return PrintQuality::high;
+    default:
+      return PrintQuality::normal;
+  }
+}
+
 bool start_job(pappl_job_t* job, pappl_pr_options_t* options,
                pappl_device_t* device) {
   auto* raster = new RasterJob;
-  raster->mode = bit_image_mode(options->printer_resolution[0],
-                                options->printer_resolution[1]);
+  raster->printer = printer_forms(job);
+  raster->media = checked_job_media(job, *options, raster->printer);
+  raster->mode = bit_image_mode(raster->media.resolution.x_dpi,
+                                raster->media.resolution.y_dpi);
   papplJobSetData(job, raster);
-  return start_bit_image_job(*options, device);
+  return start_bit_image_job(raster->media, device);
 }
 
 bool start_page(pappl_job_t* job, pappl_pr_options_t* options,
-                pappl_device_t* device, unsigned) {
+                pappl_device_t* device, unsigned number) {
   const cups_page_header2_t& header = options->header;
-  if (header.cupsBitsPerPixel != 8 || header.HWResolution[0] == 0 ||
-      header.HWResolution[1] == 0) {
-    papplLogJob(job, PAPPL_LOGLEVEL_ERROR,
-                "Cannot print a raster of %u bits a pixel: send 8-bit gray "
-                "(sgray_8)",
-                header.cupsBitsPerPixel);
+  RasterJob* raster = state(job);
+  RasterHeader client;
+  client.width = header.cupsWidth;
+  client.height = header.cupsHeight;
+  client.bytes_per_line = header.cupsBytesPerLine;
+  client.bits_per_pixel = header.cupsBitsPerPixel;
+  client.x_dpi = header.HWResolution[0];
+  client.y_dpi = header.HWResolution[1];
+  client.ink_high = header.cupsColorSpace == CUPS_CSPACE_K;
+  RasterFit fit;
+  if (Status fitted =
+          fit_raster(client, raster->media.form, raster->printer, &fit);
+      !fitted.ok()) {
+    papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "Page %u: %s", number,
+                fitted.message().c_str());
     papplJobSetReasons(job, PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR,
                        PAPPL_JREASON_NONE);
     return false;
   }
-  RasterPage page;
-  page.width = static_cast<int>(header.cupsWidth);
-  page.height = static_cast<int>(header.cupsHeight);
-  page.x_dpi = static_cast<int>(header.HWResolution[0]);
-  page.y_dpi = static_cast<int>(header.HWResolution[1]);
-  page.ink_high = header.cupsColorSpace == CUPS_CSPACE_K;
-  const double page_inches = static_cast<double>(page.width) / page.x_dpi;
-  page.line_in = std::min(kLineInches, page_inches);
-  page.left_in = (page_inches - page.line_in) / 2;
-  state(job)->page = std::make_unique<BitImagePage>(
-      page, state(job)->mode,
+  if (fit.dropped_rows > 0)
+    papplLogJob(job, PAPPL_LOGLEVEL_WARN,
+                "Page %u is %.2f in long at %u dpi, its form %.2f in: the "
+                "%llu rows below the form are not printed",
+                number,
+                static_cast<double>(header.cupsHeight) / header.HWResolution[1],
+                header.HWResolution[1], fit.page.form_length_in,
+                static_cast<unsigned long long>(fit.dropped_rows));
+  raster->page = std::make_unique<BitImagePage>(
+      fit.page, raster->mode,
       [device](std::string_view bytes) { return put(device, bytes); });
   return true;
 }
@@ -91,17 +112,67 @@ bool end_job(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t* device) {
 
 }  // namespace
 
+PrinterForms printer_forms(pappl_job_t* job) {
+  pappl_pr_driver_data_t data;
+  papplPrinterGetDriverData(papplJobGetPrinter(job), &data);
+  PrinterForms forms;
+  bool any = false;
+  for (int i = 0; i < data.num_media && i < PAPPL_MAX_MEDIA; ++i) {
+    const pwg_media_t* size =
+        data.media[i] ? pwgMediaForPWG(data.media[i]) : nullptr;
+    if (!size)
+      continue;
+    forms.least_width =
+        any ? std::min(forms.least_width, size->width) : size->width;
+    forms.most_width = std::max(forms.most_width, size->width);
+    forms.least_length =
+        any ? std::min(forms.least_length, size->length) : size->length;
+    forms.most_length = std::max(forms.most_length, size->length);
+    any = true;
+  }
+  forms.side_margin = data.left_right;
+  forms.end_margin = data.bottom_top;
+  for (int i = 0; i < data.num_resolution && i < PAPPL_MAX_RESOLUTION; ++i)
+    forms.resolutions.push_back({data.x_resolution[i], data.y_resolution[i]});
+  return forms;
+}
+
+JobMedia checked_job_media(pappl_job_t* job, const pappl_pr_options_t& options,
+                           const PrinterForms& printer) {
+  Form asked;
+  asked.width = options.media.size_width;
+  asked.length = options.media.size_length;
+  asked.left = options.media.left_margin;
+  asked.right = options.media.right_margin;
+  asked.top = options.media.top_margin;
+  asked.bottom = options.media.bottom_margin;
+  JobMedia media = check_job_media(
+      asked, {options.printer_resolution[0], options.printer_resolution[1]},
+      quality_of(options.print_quality), printer);
+  if (!media.changes.empty()) {
+    std::string said;
+    for (const std::string& change : media.changes) {
+      papplLogJob(job, PAPPL_LOGLEVEL_WARN, "%s", change.c_str());
+      said += (said.empty() ? "" : "; ") + change;
+    }
+    papplJobSetMessage(job, "Substituted: %s", said.c_str());
+    papplJobSetReasons(job, PAPPL_JREASON_WARNINGS_DETECTED,
+                       PAPPL_JREASON_NONE);
+  }
+  return media;
+}
+
 // The reset, the form's length in lines of 1/6 in (what FF feeds to), and
 // for the interleaved passes of high quality printing in one direction,
 // so that they meet.
-bool start_bit_image_job(const pappl_pr_options_t& options,
-                         pappl_device_t* device) {
-  int lines = form_lines_of_inches(options.media.size_length / 2540.0);
+bool start_bit_image_job(const JobMedia& media, pappl_device_t* device) {
+  int lines = form_lines_of_inches(static_cast<double>(media.form.length) /
+                                   kHundredthsOfMmPerInch);
   if (lines == 0)
     lines = 66;
   std::string setup = {'\x1b', '@', '\x1b', 'C', static_cast<char>(lines)};
-  if (bit_image_mode(options.printer_resolution[0],
-                     options.printer_resolution[1]).escp_mode == 3)
+  if (bit_image_mode(media.resolution.x_dpi, media.resolution.y_dpi)
+          .escp_mode == 3)
     setup += {'\x1b', 'U', '\x01'};
   return put(device, setup);
 }

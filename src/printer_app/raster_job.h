@@ -3,6 +3,8 @@
 
 #include <pappl/pappl.h>
 
+#include "printer_app/picture_fit.h"
+
 namespace zep {
 
 // The raster path: a client's 8-bit gray pages (PWG raster, Apple raster,
@@ -10,10 +12,18 @@ namespace zep {
 // resolution that print-quality chose, the job framed by the reset.
 void set_raster_callbacks(pappl_pr_driver_data_t* data);
 
+// The forms, margins and resolutions the job's printer's driver declares.
+PrinterForms printer_forms(pappl_job_t* job);
+
+// The job's form and resolution checked against `printer`; what the job
+// asked for and does not get is said in its log and its message, and the
+// job is marked as having warnings.
+JobMedia checked_job_media(pappl_job_t* job, const pappl_pr_options_t& options,
+                           const PrinterForms& printer);
+
 // What frames every bit-image job: the reset and the form's length before,
 // the reset after.
-bool start_bit_image_job(const pappl_pr_options_t& options,
-                         pappl_device_t* device);
+bool start_bit_image_job(const JobMedia& media, pappl_device_t* device);
 bool end_bit_image_job(pappl_device_t* device);
 
 }  // namespace zep

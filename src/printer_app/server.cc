@@ -10,6 +10,7 @@
 #include "printer_app/drivers.h"
 #include "printer_app/image_job.h"
 #include "printer_app/text_job.h"
+#include "printer_app/vendor_options.h"
 
 namespace zep {
 namespace {
@@ -119,6 +120,10 @@ pappl_system_t* make_server(const ServerSettings& settings) {
     return nullptr;
   }
   papplSystemSetFooterHTML(system, kFooterHtml);
+  // The vendor options' labels on the web page, in English only: a page
+  // in another of PAPPL's languages shows their IPP names.
+  papplSystemAddStringsData(system, "/zep-en.strings", "en",
+                            vendor_option_strings());
   set_drivers(system);
   papplSystemAddMIMEFilter(system, "text/plain", kEscpFormat, list_text_job,
                            nullptr);

@@ -88,6 +88,19 @@ void add_attributes(const VendorOption& option, ipp_t* attrs) {
   }
 }
 
+// The settings and a keyword setting's values as the web page names them,
+// in the PPD's words ("NAME" and "NAME.KEYWORD", as PAPPL looks them up).
+constexpr std::pair<const char*, const char*> kLabels[] = {
+    {"zep-page-headers", "Page headers (name, date and page number)"},
+    {"zep-line-numbers", "Line numbers"},
+    {"zep-leave-last-page", "Leave the last page in (no final form feed)"},
+    {"zep-overflow", "Long lines"},
+    {"zep-overflow.wrap", "Wrap onto the next rows"},
+    {"zep-overflow.truncate", "Cut at the margin"},
+    {"zep-overflow.pieces", "As zep lists them"},
+    {"zep-pitch", "Pitch (characters per inch)"},
+};
+
 // A value as an IPP client may send it ("true", "pieces", "17") is kept
 // only when it is one of the option's; else the filter's default stands.
 bool acceptable(const VendorOption& option, std::string_view value) {
@@ -125,6 +138,16 @@ void add_printer_defaults(ipp_t* driver_attributes,
                                           options->num_vendor,
                                           &options->vendor);
   }
+}
+
+const char* vendor_option_strings() {
+  static const std::string strings = [] {
+    std::string text;
+    for (const auto& [key, label] : kLabels)
+      text += std::string("\"") + key + "\" = \"" + label + "\";\n";
+    return text;
+  }();
+  return strings.c_str();
 }
 
 JobOptions job_options_of(const pappl_pr_options_t& options,

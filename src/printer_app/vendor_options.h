@@ -22,6 +22,10 @@ void add_vendor_options(pappl_pr_driver_data_t* data, ipp_t** attrs);
 void add_printer_defaults(ipp_t* driver_attributes,
                           pappl_pr_options_t* options);
 
+// The settings' names and keywords as the web page shows them, as the
+// text of a strings file ("zep-pitch" = "Pitch (characters per inch)";).
+const char* vendor_option_strings();
+
 // What a text job asks of its listing, so that it lists as it does through
 // a CUPS queue: the vendor attributes, copies, print-quality (draft is
 // draft, normal and high are NLQ) and the media's length. A value the

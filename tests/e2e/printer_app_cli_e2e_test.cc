@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <regex>
 #include <string>
 
 #include "e2e/cups_fixtures.h"
@@ -54,8 +53,8 @@ TEST(SubcommandTest, SubmitCopiesAndStatusReasons) {
           " 2>&1",
       &status);
   EXPECT_EQ(status, 0) << said;
-  EXPECT_TRUE(std::regex_search(said, std::regex("since .* GMT, paused\\.")))
-      << said;
+  EXPECT_NE(said.find(" GMT, paused."), std::string::npos) << said;
+  EXPECT_EQ(said.find("GMTpaused"), std::string::npos) << said;
   const std::string listed = command_output(
       "SOURCE_DATE_EPOCH=" + kEpoch +
           " TZ=UTC " ZEP_FILTER_BINARY

@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <regex>
 #include <string>
 
 #include "e2e/printer_app_fixture.h"
@@ -194,9 +193,13 @@ class PrinterAppRemoteTest : public ::testing::Test {
 
   // The session value of the first form in `page`.
   static std::string session_of(const std::string& page) {
-    std::smatch match;
-    static const std::regex session("name=\"session\" value=\"([0-9a-f]+)\"");
-    return std::regex_search(page, match, session) ? match[1].str() : "";
+    const std::string before = "name=\"session\" value=\"";
+    const std::size_t start = page.find(before);
+    if (start == std::string::npos)
+      return "";
+    const std::size_t from = start + before.size();
+    const std::size_t end = page.find('"', from);
+    return end == std::string::npos ? "" : page.substr(from, end - from);
   }
 
   // ipptool's output for `test` sent from the other computer.
