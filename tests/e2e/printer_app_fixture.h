@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -43,17 +44,25 @@ class PrinterApp {
     fs::remove_all(root_);
     for (const char* sub : {"home", "tmp", "spool", "out", "work"})
       fs::create_directories(root_ / sub);
+    // A sanitized server reports, and stops, as the test run asks.
+    std::vector<std::string> sanitizer;
+    for (const char* name :
+         {"TSAN_OPTIONS", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+      if (const char* value = std::getenv(name))
+        sanitizer.push_back(std::string(name) + "=" + value);
     pid_ = fork();
     if (pid_ == 0) {
       const std::string home = "HOME=" + (root_ / "home").string();
       const std::string tmp = "TMPDIR=" + (root_ / "tmp").string();
       const std::string epoch = "SOURCE_DATE_EPOCH=" + kEpoch;
-      char* env[] = {const_cast<char*>(home.c_str()),
-                     const_cast<char*>(tmp.c_str()),
-                     const_cast<char*>(epoch.c_str()),
-                     const_cast<char*>("TZ=UTC"),
-                     const_cast<char*>("PATH=/usr/bin:/bin"),
-                     nullptr};
+      std::vector<char*> env = {const_cast<char*>(home.c_str()),
+                                const_cast<char*>(tmp.c_str()),
+                                const_cast<char*>(epoch.c_str()),
+                                const_cast<char*>("TZ=UTC"),
+                                const_cast<char*>("PATH=/usr/bin:/bin")};
+      for (std::string& setting : sanitizer)
+        env.push_back(setting.data());
+      env.push_back(nullptr);
       std::vector<std::string> args = {
           ZEP_PRINTER_APP_BINARY,
           "server",
@@ -79,8 +88,10 @@ class PrinterApp {
         argv.push_back(arg.data());
       argv.push_back(nullptr);
       int null = open("/dev/null", O_RDWR);
-      dup2(null, 0), dup2(null, 1), dup2(null, 2);
-      execve(argv[0], argv.data(), env);
+      int errors = open((root_ / "stderr").c_str(),
+                        O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(null, 0), dup2(null, 1), dup2(errors, 2);
+      execve(argv[0], argv.data(), env.data());
       _exit(127);
     }
     ready_ = wait_until_answering();
@@ -104,6 +115,35 @@ class PrinterApp {
   fs::path path(const std::string& name) const { return root_ / "work" / name; }
   fs::path out() const { return root_ / "out"; }
   std::string log() const { return read_file((root_ / "log").string()); }
+  // What the server wrote on standard error: a sanitizer's reports.
+  std::string errors() const {
+    return read_file((root_ / "stderr").string());
+  }
+
+  // SIGTERM, then up to `limit` for the server to end; false, saying why,
+  // when it is still running then (it is killed) or did not exit with 0.
+  bool stop(std::chrono::seconds limit, std::string* why) {
+    kill(pid_, SIGTERM);
+    const auto end = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    pid_t ended = 0;
+    while ((ended = waitpid(pid_, &status, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (ended == 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    pid_ = -1;
+    if (ended == 0)
+      *why = "still running " + std::to_string(limit.count()) +
+             " s after SIGTERM";
+    else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+      *why = "ended with wait status " + std::to_string(status);
+    else
+      return true;
+    return false;
+  }
 
   // Runs ipptool on a test file of ours; its output.
   std::string ipptool(const std::string& test, const std::string& options,
