@@ -18,9 +18,13 @@
 namespace zep {
 namespace {
 
-// PNG is decoded whole; a larger picture than this is refused rather
-// than let take the server's memory.
-constexpr std::size_t kMostPngPixels = 64u * 1024 * 1024;
+// A larger picture than this is refused rather than let take the
+// server's memory: PNG is decoded whole, and a progressive JPEG keeps all
+// its coefficients (a 987-byte file can declare 40000 by 40000 pixels).
+constexpr std::size_t kMostPicturePixels = 64u * 1024 * 1024;
+// What libjpeg may take besides: a colour progressive JPEG at the pixel
+// bound needs 384 MB of coefficients, and is refused.
+constexpr long kMostJpegMemory = 256L * 1024 * 1024;
 
 // Rows of one picture, top first, as 8-bit gray (255 white).
 class PictureReader {
@@ -52,7 +56,12 @@ class JpegReader : public PictureReader {
     info_.client_data = this;
     started_ = true;
     jpeg_stdio_src(&info_, file_);
+    info_.mem->max_memory_to_use = kMostJpegMemory;
     jpeg_read_header(&info_, TRUE);
+    const std::size_t pixels =
+        static_cast<std::size_t>(info_.image_width) * info_.image_height;
+    if (pixels == 0 || pixels > kMostPicturePixels)
+      return false;
     info_.out_color_space = JCS_GRAYSCALE;
     jpeg_start_decompress(&info_);
     return info_.output_components == 1;
@@ -91,7 +100,7 @@ class PngReader : public PictureReader {
     image_.format = PNG_FORMAT_GRAY;
     const std::size_t pixels =
         static_cast<std::size_t>(image_.width) * image_.height;
-    if (pixels == 0 || pixels > kMostPngPixels)
+    if (pixels == 0 || pixels > kMostPicturePixels)
       return false;
     pixels_.resize(pixels);
     // Transparent parts are the paper's white.

@@ -2,6 +2,9 @@
 // server stays up and answers, a job that cannot be honoured is refused,
 // and what a job does print is at most one form.
 
+#include <cstdlib>
+#include <vector>
+
 #include "e2e/printer_app_fixture.h"
 
 namespace zep::testing {
@@ -293,6 +296,88 @@ TEST_F(HostileJobTest, ARasterThatLiesAboutItsRowsIsRefused) {
   EXPECT_NE(app_->log().find("rows of 536870913 pixels come in 1 bytes"),
             std::string::npos)
       << app_->log();
+  expect_answering(*app_);
+}
+
+// The most memory a server has held, in kB: VmHWM of the process whose
+// command line names `state`.
+long peak_kilobytes(const fs::path& state) {
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string command = read_file((entry.path() / "cmdline").string());
+    if (command.find("state-file=" + state.string()) == std::string::npos)
+      continue;
+    const std::string status = read_file((entry.path() / "status").string());
+    const std::size_t at = status.find("VmHWM:");
+    if (at != std::string::npos)
+      return std::stol(status.substr(at + 6));
+  }
+  return -1;
+}
+
+// A JPEG whose header declares more pixels than a page could want (a
+// small file; progressive, its decoder would keep them all: 800 MB here)
+// is refused as too large before it is decoded, and the server goes on.
+// A progressive grey JPEG of 8 by 8 pixels whose frame header says
+// `side` by `side`.
+std::string progressive_jpeg_declaring(unsigned side) {
+  unsigned char* data = nullptr;
+  unsigned long size = 0;
+  jpeg_compress_struct info{};
+  jpeg_error_mgr error{};
+  info.err = jpeg_std_error(&error);
+  jpeg_create_compress(&info);
+  jpeg_mem_dest(&info, &data, &size);
+  info.image_width = 8;
+  info.image_height = 8;
+  info.input_components = 1;
+  info.in_color_space = JCS_GRAYSCALE;
+  jpeg_set_defaults(&info);
+  jpeg_simple_progression(&info);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<unsigned char> row(8, 0);
+  for (int y = 0; y < 8; ++y) {
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::string bytes(reinterpret_cast<char*>(data), size);
+  std::free(data);
+  // The frame header: FF C2, length, precision, height, width.
+  const std::size_t frame = bytes.find("\xff\xc2");
+  if (frame == std::string::npos)
+    return "";
+  for (std::size_t at : {frame + 5, frame + 7}) {
+    bytes[at] = static_cast<char>(side >> 8);
+    bytes[at + 1] = static_cast<char>(side & 0xff);
+  }
+  return bytes;
+}
+
+TEST_F(HostileJobTest, AJpegDeclaringTooManyPixelsIsRefused) {
+  const std::string bytes = progressive_jpeg_declaring(20000);
+  ASSERT_FALSE(bytes.empty());
+  const fs::path file = app_->path("huge.jpg");
+  write_file(file.string(), bytes);
+  int status = 0;
+  const std::string said = app_->ipptool(
+      print_job_test("huge", "image/jpeg", file, "", false) +
+          "{\n  NAME \"Until aborted\"\n" + operation("Get-Job-Attributes") +
+          "  ATTR integer job-id $job-id\n  STATUS successful-ok\n"
+          "  DELAY \"0.05,0.1\"\n"
+          "  EXPECT job-state WITH-VALUE 8 REPEAT-NO-MATCH REPEAT-LIMIT 3000\n"
+          "}\n",
+      "", &status);
+  EXPECT_EQ(status, 0) << said;
+  EXPECT_NE(app_->log().find("Cannot read the picture: damaged, or too large"),
+            std::string::npos)
+      << app_->log();
+  for (const auto& entry : fs::directory_iterator(app_->out()))
+    EXPECT_EQ(entry.file_size(), 0u) << entry.path();
+  const long peak =
+      peak_kilobytes(app_->path("").parent_path().parent_path() / "state");
+  EXPECT_GT(peak, 0);
+  EXPECT_LT(peak, 200 * 1024) << "kB at the peak";
   expect_answering(*app_);
 }
 
