@@ -262,6 +262,8 @@ class PdfPages : public PageSink {
       cairo_show_page(cr_);
       drawn = drawing_status(cr_);
     }
+    if (drawn != CAIRO_STATUS_SUCCESS && out_.error != 0)
+      return Status::from_errno(path_, out_.error);  // errno's reason
     if (drawn != CAIRO_STATUS_SUCCESS)
       return cairo_result(path_, drawn);
     ++pages_;

@@ -325,25 +325,30 @@ TEST_F(PreviewTest, APdfIsNoEscpStream) {
 
 // An output that cannot be finished is not left behind: a file size limit
 // is a message, not the signal; what stood under the name before is kept,
-// and no partial file stays beside it.
+// and no partial file stays beside it. The limit is met as the document
+// is finished, or part-way through its pages: the reason is the write's,
+// not cairo's "error while writing to output stream".
 TEST_F(PreviewTest, AnOutputIsWholeOrNotThere) {
-  std::string stream;
-  for (int i = 0; i < 400; ++i)
-    stream += "line " + std::to_string(i) + " with some text on it\n";
-  write_file(path("big.prn"), stream);
-  write_file(path("out.pdf"), "the last good one");
   int status = 0;
-  std::string out = command_output(
-      "cd " + dir_.string() + " && (ulimit -f 8; " + ZEP_PREVIEW_BINARY +
-          " -o out.pdf big.prn 2>err.txt; echo $?)",
-      &status);
-  EXPECT_EQ(out, "1\n");
-  EXPECT_EQ(read_file(path("err.txt")), "zep-preview: out.pdf: File too large\n");
-  EXPECT_EQ(read_file(path("out.pdf")), "the last good one");
-  std::size_t files = 0;
-  for (const auto& entry : fs::directory_iterator(dir_))
-    files += entry.path().filename().string().starts_with("out.pdf");
-  EXPECT_EQ(files, 1u);
+  for (int lines : {8000, 400}) {
+    SCOPED_TRACE(lines);
+    std::string stream;
+    for (int i = 0; i < lines; ++i)
+      stream += "line " + std::to_string(i) + " with some text on it\n";
+    write_file(path("big.prn"), stream);
+    write_file(path("out.pdf"), "the last good one");
+    std::string out = command_output(
+        "cd " + dir_.string() + " && (ulimit -f 8; " + ZEP_PREVIEW_BINARY +
+            " -o out.pdf big.prn 2>err.txt; echo $?)",
+        &status);
+    EXPECT_EQ(out, "1\n");
+    EXPECT_EQ(read_file(path("err.txt")), "zep-preview: out.pdf: File too large\n");
+    EXPECT_EQ(read_file(path("out.pdf")), "the last good one");
+    std::size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(dir_))
+      files += entry.path().filename().string().starts_with("out.pdf");
+    EXPECT_EQ(files, 1u);
+  }
   // Whole, it takes the name.
   command_output("cd " + dir_.string() + " && " + ZEP_PREVIEW_BINARY +
                      " -o out.pdf big.prn 2>/dev/null",
