@@ -55,11 +55,10 @@ class PrinterApp {
       const std::string home = "HOME=" + (root_ / "home").string();
       const std::string tmp = "TMPDIR=" + (root_ / "tmp").string();
       const std::string epoch = "SOURCE_DATE_EPOCH=" + kEpoch;
-      std::vector<char*> env = {const_cast<char*>(home.c_str()),
-                                const_cast<char*>(tmp.c_str()),
-                                const_cast<char*>(epoch.c_str()),
-                                const_cast<char*>("TZ=UTC"),
-                                const_cast<char*>("PATH=/usr/bin:/bin")};
+      std::vector<char*> env = {
+          const_cast<char*>(home.c_str()), const_cast<char*>(tmp.c_str()),
+          const_cast<char*>(epoch.c_str()), const_cast<char*>("TZ=UTC"),
+          const_cast<char*>("PATH=/usr/bin:/bin")};
       for (std::string& setting : sanitizer)
         env.push_back(setting.data());
       env.push_back(nullptr);
@@ -88,8 +87,8 @@ class PrinterApp {
         argv.push_back(arg.data());
       argv.push_back(nullptr);
       int null = open("/dev/null", O_RDWR);
-      int errors = open((root_ / "stderr").c_str(),
-                        O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int errors =
+          open((root_ / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(null, 0), dup2(null, 1), dup2(errors, 2);
       execve(argv[0], argv.data(), env.data());
       _exit(127);
@@ -116,9 +115,7 @@ class PrinterApp {
   fs::path out() const { return root_ / "out"; }
   std::string log() const { return read_file((root_ / "log").string()); }
   // What the server wrote on standard error: a sanitizer's reports.
-  std::string errors() const {
-    return read_file((root_ / "stderr").string());
-  }
+  std::string errors() const { return read_file((root_ / "stderr").string()); }
 
   // SIGTERM, then up to `limit` for the server to end; false, saying why,
   // when it is still running then (it is killed) or did not exit with 0.
@@ -136,8 +133,8 @@ class PrinterApp {
     }
     pid_ = -1;
     if (ended == 0)
-      *why = "still running " + std::to_string(limit.count()) +
-             " s after SIGTERM";
+      *why =
+          "still running " + std::to_string(limit.count()) + " s after SIGTERM";
     else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
       *why = "ended with wait status " + std::to_string(status);
     else
@@ -148,12 +145,16 @@ class PrinterApp {
   // Runs ipptool on a test file of ours; its output.
   std::string ipptool(const std::string& test, const std::string& options,
                       int* status) const {
-    const fs::path file =
-        root_ / "work" / ("t" + std::to_string(++tests_) + ".test");
+    // Appended, not summed: g++ 12's -Wrestrict takes a sum that starts
+    // with a literal for an overlapping copy in optimized builds.
+    std::string name = "t";
+    name.append(std::to_string(++tests_)).append(".test");
+    const fs::path file = root_ / "work" / name;
     write_file(file.string(), test);
-    std::string said = command_output("ipptool -T 60 -t " + options + " " +
-                                          uri() + " " + file.string() + " 2>&1",
-                                      status);
+    std::string command = "ipptool -T 60 -t ";
+    command.append(options).append(" ").append(uri()).append(" ");
+    command.append(file.string()).append(" 2>&1");
+    std::string said = command_output(command, status);
     // ipptool stops at a line it cannot parse, saying so, and exits 0.
     if (said.find("ipptool: ") != std::string::npos)
       *status = 2;
