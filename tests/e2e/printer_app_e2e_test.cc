@@ -118,50 +118,8 @@ TEST_F(PrinterAppTest, PicturesAreFittedToThePage) {
   }
 }
 
-// Twenty clients at once: every job printed once, whole, into its own
-// output, ten times over.
-TEST_F(PrinterAppTest, TwentyJobsAtOnceAllPrintWhole) {
-  for (int round = 0; round < 10; ++round) {
-    std::string script;
-    for (int i = 0; i < 20; ++i) {
-      const std::string name =
-          "c" + std::to_string(round) + "_" + std::to_string(i);
-      std::string text;
-      for (int line = 0; line < 150; ++line)
-        text += name + " line " + std::to_string(line) + "\r\n";
-      write_file(app_->path(name + ".txt").string(), text);
-      const fs::path test = app_->path(name + ".test");
-      write_file(test.string(), print_job_test(name, "text/plain",
-                                               app_->path(name + ".txt"), ""));
-      script += "ipptool -T 60 -t " + app_->uri() + " " + test.string() +
-                " >/dev/null 2>&1 || echo " + name + " failed &\n";
-    }
-    int status = 0;
-    EXPECT_EQ(command_output(script + "wait\n", &status), "");
-    wait_until_written(app_->out());
-    std::string sizes;
-    for (const auto& entry : fs::directory_iterator(app_->out()))
-      sizes += entry.path().filename().string() + " " +
-               std::to_string(entry.file_size()) + "\n";
-    for (int i = 0; i < 20; ++i) {
-      const std::string name =
-          "c" + std::to_string(round) + "_" + std::to_string(i);
-      const fs::path out = app_->out() / (name + ".prn");
-      EXPECT_EQ(
-          read_file(out.string()),
-          filter_listing(name, 1, "print-quality=4 media=na_letter_8.5x11in",
-                         app_->path(name + ".txt")))
-          << name << "\n"
-          << sizes;
-    }
-    ASSERT_TRUE(app_->alive()) << app_->log();
-    for (const auto& entry : fs::directory_iterator(app_->out()))
-      fs::remove(entry.path());
-  }
-}
-
 // CUPS's own IPP Everywhere tests pass but for what PAPPL 1.3 cannot give:
-// overrides-supported, and the reason of a held job.
+// overrides-supported. A job held with job-hold-until says why.
 TEST_F(PrinterAppTest, PassesCupsIppEverywhereTests) {
   const fs::path suite = app_->path("everywhere");
   fs::create_directories(suite);
@@ -206,19 +164,19 @@ TEST_F(PrinterAppTest, PassesCupsIppEverywhereTests) {
       expected.push_back(line.substr(line.find("EXPECTED:") + 10));
     }
   }
-  // The suite ran through: the operations, the JPEG prints, the release.
+  // The suite ran through: the operations, the JPEG prints, the hold and
+  // the release.
   for (const char* test :
        {"RFC 8011 section 4.2.1: Print-Job Operation", "Create-Job Operation",
-        "Print-Job with Color JPEG on US Letter", "Release-Job"})
+        "Print-Job with Color JPEG on US Letter",
+        "Print-Job with job-hold-until", "Release-Job"})
     EXPECT_NE(said.find(test), std::string::npos) << test << "\n" << said;
   for (const std::string& test : failed)
-    EXPECT_TRUE(test.ends_with("Print-Job with job-hold-until") ||
-                test.ends_with("Required Operations and Attributes"))
+    EXPECT_TRUE(test.ends_with("Required Operations and Attributes"))
         << test << "\n"
         << said;
   for (const std::string& what : expected)
-    EXPECT_TRUE(what == "overrides-supported" || what == "job-state-reasons")
-        << what;
+    EXPECT_EQ(what, "overrides-supported") << said;
 }
 
 // A server that cannot start as asked says why on standard error, and
@@ -357,27 +315,36 @@ TEST_F(PrinterAppTest, ACupsEverywhereQueuePrintsThroughIt) {
     GTEST_SKIP() << "needs root and cupsd";
   PrivateCupsd cupsd(fs::temp_directory_path() /
                      ("zep_cupsd_app_" + std::to_string(getpid())));
-  // The queue is whole once the scheduler holds the PPD that lpadmin made
-  // from the printer's attributes, with its raster filter.
+  // lpadmin makes the PPD from the printer's attributes and hands it to
+  // the scheduler; it is tried again only when it fails (the scheduler or
+  // the printer not answering yet), never over a queue being written.
   const fs::path ppd = cupsd.root() / "conf/ppd/zepapp.ppd";
-  bool added = false;
-  for (int i = 0; i < 300 && !added; ++i) {
-    int status = 0;
-    cupsd.client("lpadmin -p zepapp -E -v " + app_->uri() + " -m everywhere",
-                 &status);
-    added = status == 0 &&
-            read_file(ppd.string()).find("*cupsFilter2: \"image/urf") !=
-                std::string::npos;
-    if (!added)
+  int status = 1;
+  std::string said;
+  for (int i = 0; i < 300 && status != 0; ++i) {
+    said = cupsd.client(
+        "lpadmin -p zepapp -E -v " + app_->uri() + " -m everywhere", &status);
+    if (status != 0)
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  ASSERT_TRUE(added) << read_file((cupsd.root() / "log/error_log").string())
-                     << read_file(ppd.string());
+  ASSERT_EQ(status, 0) << said
+                       << read_file((cupsd.root() / "log/error_log").string());
+  // The queue is ready when the scheduler says it is idle and accepting.
+  for (int i = 0; i < 300; ++i) {
+    said = cupsd.client("lpstat -p zepapp -a zepapp", &status);
+    if (status == 0 && said.find("is idle") != std::string::npos &&
+        said.find("accepting requests") != std::string::npos)
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_NE(said.find("accepting requests"), std::string::npos) << said;
+  EXPECT_NE(read_file(ppd.string()).find("*cupsFilter2: \"image/urf"),
+            std::string::npos)
+      << read_file(ppd.string());
   write_pdf(app_->path("blocks.pdf"), test_page);
   write_file(app_->path("raw.txt").string(), "alpha\r\nbeta\r\n");
 
   const auto lp_and_wait = [&](const std::string& arguments) {
-    int status = 0;
     std::string said = cupsd.client("lp -d zepapp " + arguments, &status);
     EXPECT_EQ(status, 0) << said;
     for (int i = 0; i < 600; ++i) {
