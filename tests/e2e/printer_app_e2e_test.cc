@@ -329,18 +329,22 @@ TEST_F(PrinterAppTest, ACupsEverywhereQueuePrintsThroughIt) {
   }
   ASSERT_EQ(status, 0) << said
                        << read_file((cupsd.root() / "log/error_log").string());
-  // The queue is ready when the scheduler says it is idle and accepting.
-  for (int i = 0; i < 300; ++i) {
+  // The scheduler makes an everywhere queue's PPD on a thread of its own
+  // after lpadmin has returned: the queue is ready when the scheduler says
+  // it is idle and accepting and its PPD is whole (it names the raster
+  // filter).
+  bool ready = false;
+  for (int i = 0; i < 600 && !ready; ++i) {
     said = cupsd.client("lpstat -p zepapp -a zepapp", &status);
-    if (status == 0 && said.find("is idle") != std::string::npos &&
-        said.find("accepting requests") != std::string::npos)
-      break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ready = status == 0 && said.find("is idle") != std::string::npos &&
+            said.find("accepting requests") != std::string::npos &&
+            read_file(ppd.string()).find("*cupsFilter2: \"image/urf") !=
+                std::string::npos;
+    if (!ready)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  ASSERT_NE(said.find("accepting requests"), std::string::npos) << said;
-  EXPECT_NE(read_file(ppd.string()).find("*cupsFilter2: \"image/urf"),
-            std::string::npos)
-      << read_file(ppd.string());
+  ASSERT_TRUE(ready) << said << read_file(ppd.string())
+                     << read_file((cupsd.root() / "log/error_log").string());
   write_pdf(app_->path("blocks.pdf"), test_page);
   write_file(app_->path("raw.txt").string(), "alpha\r\nbeta\r\n");
 
