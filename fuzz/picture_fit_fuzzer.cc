@@ -11,6 +11,7 @@
 
 #include "printer_app/bit_image.h"
 #include "printer_app/picture_fit.h"
+#include "printer_app/fx850_forms.h"
 #include "property.h"
 
 namespace {
@@ -39,17 +40,6 @@ class Input {
   std::size_t size_;
   std::size_t at_ = 0;
 };
-
-zep::PrinterForms fx850() {
-  zep::PrinterForms forms;
-  forms.least_width = 21000;
-  forms.most_width = 21590;
-  forms.least_length = 27940;
-  forms.most_length = 35560;
-  forms.side_margin = forms.end_margin = 635;
-  forms.resolutions = {{60, 72}, {120, 72}, {240, 216}};
-  return forms;
-}
 
 // The printable area across the head's line and down the form, computed
 // here on its own.
@@ -233,7 +223,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   header.y_dpi = in.word();
   header.ink_high = in.byte() & 1;
 
-  const zep::PrinterForms forms = fx850();
+  const zep::PrinterForms forms = zep::testing::fx850_forms();
   const zep::JobMedia media =
       zep::check_job_media(asked, resolution, quality, forms);
   check_media(asked, resolution, media, forms);

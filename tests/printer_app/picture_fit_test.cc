@@ -9,22 +9,10 @@
 #include <vector>
 
 #include "printer_app/bit_image.h"
+#include "printer_app/fx850_forms.h"
 
 namespace zep {
 namespace {
-
-// What the FX-850's driver declares: Letter, A4, Legal and German
-// fan-fold, margins of 1/4 in, three resolutions.
-PrinterForms fx850() {
-  PrinterForms forms;
-  forms.least_width = 21000;
-  forms.most_width = 21590;
-  forms.least_length = 27940;
-  forms.most_length = 35560;
-  forms.side_margin = forms.end_margin = 635;
-  forms.resolutions = {{60, 72}, {120, 72}, {240, 216}};
-  return forms;
-}
 
 Form letter(int left = 635, int right = 635, int top = 635, int bottom = 635) {
   return {21590, 27940, left, right, top, bottom};
@@ -128,7 +116,7 @@ TEST(PictureFitTest, HostileMediaIsTakenToTheForm) {
   for (const MediaCase& c : cases) {
     SCOPED_TRACE(c.name);
     const JobMedia media =
-        check_job_media(c.asked, c.resolution, c.quality, fx850());
+        check_job_media(c.asked, c.resolution, c.quality, testing::fx850_forms());
     EXPECT_TRUE(same(media.form, c.taken));
     EXPECT_EQ(media.resolution, c.printed_at);
     ASSERT_EQ(media.changes.size(), c.said.size());
@@ -183,7 +171,7 @@ TEST(PictureFitTest, PicturesFitTheAreaOrAreRefused) {
   for (const PictureCase& c : cases) {
     SCOPED_TRACE(c.name);
     PictureFit fit;
-    const Status fitted = fit_picture(c.width, c.height, c.form, fx850(), &fit);
+    const Status fitted = fit_picture(c.width, c.height, c.form, testing::fx850_forms(), &fit);
     if (c.dpi == 0) {
       ASSERT_FALSE(fitted.ok());
       EXPECT_NE(fitted.message().find(c.reason), std::string::npos)
@@ -222,7 +210,7 @@ TEST(PictureFitTest, RasterPagesPrintAtMostTheirFormOrAreRefused) {
   for (const RasterCase& c : cases) {
     SCOPED_TRACE(c.name);
     RasterFit fit;
-    const Status fitted = fit_raster(c.header, letter(), fx850(), &fit);
+    const Status fitted = fit_raster(c.header, letter(), testing::fx850_forms(), &fit);
     if (c.height < 0) {
       ASSERT_FALSE(fitted.ok());
       EXPECT_NE(fitted.message().find(c.reason), std::string::npos)
