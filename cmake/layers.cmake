@@ -93,6 +93,7 @@ zep_add_layer(printer
 zep_add_layer(listing
   SOURCES src/listing/decode_in_pieces.cc
           src/listing/document_input.cc
+          src/listing/fitted_header.cc
           src/listing/fitted_page_writer.cc
           src/listing/fitted_pages.cc
           src/listing/line_number.cc

@@ -69,22 +69,19 @@ std::string paged_in_pieces(const ListingOptions& options,
   return destination.bytes;
 }
 
-// Rows are what line feeds and form feeds end; a header's rows hold tabs
-// (the text's became spaces) or nothing, and every page has one more row
-// than its header: the break waits for a line of the text.
+// Rows are what line feeds and form feeds end; every row fits the print
+// line, the header's too (its parts are placed in spaces, as the text's
+// tabs are), and every page has one more row than its header: the break
+// waits for a line of the text.
 void check_paper(const ListingOptions& options, std::string_view out) {
   const int columns = line_columns(options.pitch);
   int column = 0, rows = 0;
-  bool header = false;
   for (std::size_t i = 0; i < out.size(); ++i) {
     const char c = out[i];
     const unsigned char u = static_cast<unsigned char>(c);
-    if (c == '\t')
-      header = true;
     if (c == '\n') {
       ++rows;
       column = 0;
-      header = false;
     } else if (c == '\f') {
       check(rows + (column > 0) <= options.page_length,
             "a page holds no more rows than it can");
@@ -95,7 +92,7 @@ void check_paper(const ListingOptions& options, std::string_view out) {
       rows = 0;
       column = 0;
     } else if (u >= 0x20 && u != 0x7F) {
-      check(header || ++column <= columns, "a row fits the print line");
+      check(++column <= columns, "a row fits the print line");
     }
   }
   check(rows + (column > 0) <= options.page_length,

@@ -6,7 +6,7 @@
 #include <limits>
 #include <string_view>
 
-#include "listing/page_header.h"
+#include "listing/fitted_header.h"
 #include "listing/special_bytes.h"
 #include "printer/escp.h"
 
@@ -38,8 +38,7 @@ FittedPageWriter::FittedPageWriter(const ListingOptions& options,
     : options_(options),
       printer_(printer),
       clock_(clock),
-      name_(page_header_name(options.header_name(),
-                             fitted_header_name_columns(options.pitch))),
+      header_(options.header_name(), options.pitch),
       lines_per_page_(layout == Layout::rows_alone
                           ? std::numeric_limits<std::int64_t>::max()
                       : options.page_headers ? options.page_length - 2
@@ -49,7 +48,7 @@ FittedPageWriter::FittedPageWriter(const ListingOptions& options,
                  !options.line_numbers),
       rows_alone_(layout == Layout::rows_alone) {
   if (options_.page_headers && !rows_alone_)
-    write_page_header(printer_, name_, page_, clock_);
+    header_.write(printer_, page_, clock_);
 }
 
 // At least `size` bytes of the printer's buffer after out_, and as many
@@ -328,7 +327,7 @@ void FittedPageWriter::break_page() {
   ++page_;
   send_form_feed(printer_);
   if (options_.page_headers)
-    write_page_header(printer_, name_, page_, clock_);
+    header_.write(printer_, page_, clock_);
   lines_on_page_ = 0;
 }
 

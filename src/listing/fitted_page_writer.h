@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "listing/fitted_header.h"
 #include "listing/line_number.h"
 #include "listing/listing_options.h"
 #include "platform/clock.h"
@@ -61,7 +62,7 @@ class FittedPageWriter {
   const ListingOptions& options_;
   PrinterStream& printer_;
   Clock& clock_;
-  const std::string name_;  // as the page header shows it
+  const FittedHeader header_;
   const std::int64_t lines_per_page_;
   const int columns_;  // of a row, the number's included
   const bool fits_rows_;  // fit_rows() may take the text

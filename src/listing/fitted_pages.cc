@@ -4,7 +4,7 @@
 #include <bit>
 #include <string_view>
 
-#include "listing/page_header.h"
+#include "listing/fitted_header.h"
 #include "printer/escp.h"
 
 #if defined(__SSE2__)
@@ -90,13 +90,12 @@ FittedPages::FittedPages(const ListingOptions& options, PrinterStream& printer,
     : options_(options),
       printer_(printer),
       clock_(clock),
-      name_(page_header_name(options.header_name(),
-                             fitted_header_name_columns(options.pitch))),
+      header_(options.header_name(), options.pitch),
       rows_per_page_(std::max(
           options.page_headers ? options.page_length - 2 : options.page_length,
           1)) {
   if (options_.page_headers)
-    write_page_header(printer_, name_, page_, clock_);
+    header_.write(printer_, page_, clock_);
 }
 
 void FittedPages::write(const char* data, std::size_t size) {
@@ -141,7 +140,7 @@ void FittedPages::break_page() {
   ++page_;
   send_form_feed(printer_);
   if (options_.page_headers)
-    write_page_header(printer_, name_, page_, clock_);
+    header_.write(printer_, page_, clock_);
   rows_ = 0;
 }
 

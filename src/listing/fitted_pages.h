@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "listing/fitted_header.h"
 #include "listing/listing_options.h"
 #include "platform/clock.h"
 #include "printer/printer_stream.h"
@@ -37,7 +38,7 @@ class FittedPages {
   const ListingOptions& options_;
   PrinterStream& printer_;
   Clock& clock_;
-  const std::string name_;  // as the page header shows it
+  const FittedHeader header_;
   const std::int64_t rows_per_page_;
   std::int64_t rows_ = 0;  // on the page
   std::int64_t page_ = 1;

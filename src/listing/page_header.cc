@@ -11,39 +11,7 @@ namespace {
 
 constexpr std::string_view kEllipsis = "...";
 
-// Where the head stands after `text` from `x`, in 1/240 inch, as the
-// printer moves it: a tab to the next stop short of the line's end (none:
-// it stays); false when a character would pass the end and wrap.
-bool advance(std::string_view text, int width, int* x) {
-  for (char c : text) {
-    if (c == '\t') {
-      int stop = escp::kMargin + (*x - escp::kMargin) / escp::kTabStep *
-                                     escp::kTabStep + escp::kTabStep;
-      if (stop < escp::kLineEnd)
-        *x = stop;
-    } else if ((*x += width) > escp::kLineEnd) {
-      return false;
-    }
-  }
-  return true;
-}
-
-bool header_fits(std::size_t name_columns, int width) {
-  const std::string name(name_columns, 'n');
-  int first = escp::kMargin, later = escp::kMargin;
-  return advance(name + "\t\t\t12/31/2026  23:59\t\t\tpage 1", width,
-                 &first) &&
-         advance(name + "\t\t\t\t\t\t\t\tpage 99999", width, &later);
-}
-
 }  // namespace
-
-std::size_t fitted_header_name_columns(Pitch pitch) {
-  std::size_t columns = 0;
-  while (header_fits(columns + 1, character_width(pitch)))
-    ++columns;
-  return columns;
-}
 
 std::string page_header_name(std::string_view file_name, std::size_t columns) {
   if (file_name.size() <= columns)

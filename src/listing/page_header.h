@@ -25,11 +25,6 @@ namespace zep {
 inline constexpr std::size_t kHeaderNameColumns = 19;
 std::string page_header_name(std::string_view file_name, std::size_t columns);
 
-// The most columns a name may take so that every header line of a fitted
-// listing stays on its line at `pitch`: the first page's, and a later
-// page's after its eight tabs with a page number of five digits.
-std::size_t fitted_header_name_columns(Pitch pitch);
-
 // The two header lines of a page: the file name, then for page 1 the date
 // and time read from `clock` and for later pages the number alone, then a
 // blank line.

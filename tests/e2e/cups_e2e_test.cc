@@ -408,7 +408,8 @@ TEST_F(TextQueueTest, AnyTextJobPrintsAsZepsListing) {
   const std::string a = filter_listing({"a.txt"});
   const TextJobCase cases[] = {
       {"defaults", "130.txt", filter_listing({"130.txt"})},
-      {"headers_and_numbers", "-o PageHeaders=True -o LineNumbers=True 130.txt",
+      {"headers_and_numbers",
+       "-o PageHeaders=True -o LineNumbers=True -o Overflow=Pieces 130.txt",
        filter_listing({"130.txt", "-h", "-n"})},
       {"nlq_last_page_left_in", "-o PrintQuality=NLQ -o LeaveLastPage=True a.txt",
        filter_listing({"a.txt", "-q", "-l"})},

@@ -54,7 +54,9 @@ struct FilterCase {
 TEST_F(FilterTest, ListsTheJobAsZepWould) {
   const FilterCase cases[] = {
       {"defaults", "", {"130.txt"}},
-      {"headers_and_numbers", "PageHeaders=True LineNumbers=True",
+      // As zep lists the lines, the header is zep's too.
+      {"headers_and_numbers",
+       "PageHeaders=True LineNumbers=True Overflow=Pieces",
        {"130.txt", "-h", "-n"}},
       {"nlq_leave_last_page", "PrintQuality=NLQ LeaveLastPage=True",
        {"130.txt", "-q", "-l"}},
@@ -83,7 +85,8 @@ TEST_F(FilterTest, CopiesFromAFileAndFromStandardInput) {
   // The title stands in the header whatever the file is called.
   write_file(path("report"), read_file(path("a.txt")));
   const std::string titled = filter_listing({"report", "-h"});
-  EXPECT_EQ(filter("7 user report 2 'PageHeaders=True' a.txt", &status, &err),
+  EXPECT_EQ(filter("7 user report 2 'PageHeaders=True Overflow=Pieces' a.txt",
+                   &status, &err),
             titled + titled);
   EXPECT_EQ(err, job_log("report", 1) + job_log("report", 1));
 }
@@ -167,6 +170,63 @@ TEST_F(FilterTest, ATitlesControlCodesPrintAsQuestionMarks) {
             kSetup + kGraphicsTable + header1("a?C?b?c") + "alpha\nbeta\n" +
                 kReset + "\f");
   EXPECT_EQ(status, 0);
+}
+
+struct TitleCase {
+  const char* name;
+  std::string title;    // as the spooler gives it, UTF-8
+  std::string options;  // the pitch
+  std::string shown;    // in the header, code page 437
+  std::string pitch;    // the set-up's pitch code
+  int columns;          // of the print line
+};
+
+// A fitted listing's header holds the whole title wherever its line does,
+// at every pitch, the date and number placed by column after it; only a
+// title the line cannot hold is cut, keeping its start and its end.
+TEST_F(FilterTest, TheFittedHeaderHoldsTheTitleWhereTheLineDoes) {
+  const std::string n63 = repeat('n', 30) + "-middle-" + repeat('e', 25);
+  const TitleCase cases[] = {
+      {"utf8", "\xc3\x9c" "bersicht M\xc3\xa4rz.txt", "",
+       "\x9a" "bersicht M\x84rz.txt", "\x1bM", 90},
+      {"long_at_pica", "maintenance-report-2026.txt", "Pitch=10",
+       "maintenance-report-2026.txt", "\x1bP", 75},
+      {"exactly_fitting_elite", n63, "", n63, "\x1bM", 90},
+      {"one_too_long_elite", n63 + "x", "", repeat('n', 30) + "..." +
+       "dle-" + repeat('e', 25) + "x", "\x1bM", 90},
+      {"too_long_at_pica", "maintenance-report-2026-" + repeat('q', 30) +
+       "-final.txt", "Pitch=10",
+       "maintenance-report-202..." + repeat('q', 13) + "-final.txt", "\x1bP",
+       75},
+  };
+  for (const TitleCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file(path("doc.txt"), "one\n\ftwo\n");
+    int status = 0;
+    std::string err;
+    const std::string out = filter(
+        "7 user '" + c.title + "' 1 'PageHeaders=True " + c.options +
+            "' doc.txt",
+        &status, &err);
+    EXPECT_EQ(status, 0);
+    // Page 1: the date from column 36 at elite (29 at pica) or two spaces
+    // after the name; "page N" in the line's last columns.
+    const std::size_t date_at =
+        std::max<std::size_t>((static_cast<std::size_t>(c.columns) - 17) / 2,
+                              c.shown.size() + 2);
+    const std::string date = "3/7/1990   9:05";
+    std::string first = c.shown + repeat(' ', static_cast<int>(
+                                                  date_at - c.shown.size())) +
+                        date;
+    first += repeat(' ', c.columns - 6 - static_cast<int>(first.size())) +
+             "page 1\n\n";
+    const std::string second =
+        c.shown +
+        repeat(' ', c.columns - 6 - static_cast<int>(c.shown.size())) +
+        "page 2\n\n";
+    EXPECT_EQ(out, framed(first + "one\n\f" + second + "two\n", c.pitch));
+    EXPECT_EQ(err, job_log(c.title, 2));
+  }
 }
 
 // Each document as a driver's listing, fitted to the paper: the table of

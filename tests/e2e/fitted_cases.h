@@ -56,6 +56,15 @@ inline std::string paged_lines(int count, int per_page) {
 // The title of every job: short enough for the headers at any pitch.
 inline const std::string kTitle = "t.txt";
 
+// Its header at elite: the title at the margin, the date from column 36
+// and the number in the last columns of the 90, placed by column.
+inline const std::string fitted_header1 =
+    kTitle + repeat(' ', 31) + "3/7/1990   9:05" + repeat(' ', 33) +
+    "page 1\n\n";
+inline std::string fitted_header(int page) {
+  return kTitle + repeat(' ', 79) + "page " + std::to_string(page) + "\n\n";
+}
+
 inline std::vector<FittedCase> fitted_cases() {
   const std::string x300 = repeat('x', 300);
   const std::string log = x300 + "\nnext\n";
@@ -76,8 +85,8 @@ inline std::vector<FittedCase> fitted_cases() {
               "\nnext\n")},
       {"form_feeds_start_headed_pages", "one\n\ftwo\n\f\fthree\n\f",
        "PageHeaders=True",
-       framed(header1(kTitle) + "one\n\f" + header(kTitle, 2) + "two\n\f" +
-              header(kTitle, 3) + "three\n")},
+       framed(fitted_header1 + "one\n\f" + fitted_header(2) + "two\n\f" +
+              fitted_header(3) + "three\n")},
       {"tabs_every_eight_columns", "\tint x;\n        int y;\nab\tc\n",
        "LineNumbers=True",
        framed("    1:          int x;\n    2:          int y;\n"

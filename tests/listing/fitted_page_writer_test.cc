@@ -110,9 +110,11 @@ TEST(FittedPageWriter, FormFeedsAndFullPagesStartPagesOnlyBeforeALine) {
   ListingOptions headed = short_pages;
   headed.page_length = 5;
   headed.page_headers = true;
-  const std::string h1 = "T\t\t\t3/7/1990   9:05\t\t\tpage 1\n\n";
+  // The header's parts by column in the 90 of the elite line.
+  const std::string h1 = "T" + spaces(35) + "3/7/1990   9:05" + spaces(33) +
+                         "page 1\n\n";
   auto h = [](int page) {
-    return "T\t\t\t\t\t\t\t\tpage " + std::to_string(page) + "\n\n";
+    return "T" + spaces(83) + "page " + std::to_string(page) + "\n\n";
   };
   const FitCase cases[] = {
       {"a_full_last_page_adds_none", "a\nb\nc\n", short_pages, "a\nb\nc\n"},

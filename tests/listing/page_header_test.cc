@@ -91,22 +91,5 @@ TEST(PageHeader, LongNamesAreShortenedToFitTheLine) {
   EXPECT_EQ(header_rows(std::string(20, 'n'), 1).size(), 2u);
 }
 
-// A fitted listing's names fit both header lines at every pitch, and one
-// column more does not.
-TEST(PageHeader, FittedNamesFitEveryHeaderAtEveryPitch) {
-  for (Pitch pitch : {Pitch::pica, Pitch::elite, Pitch::condensed_pica,
-                      Pitch::condensed_elite}) {
-    const std::size_t columns = fitted_header_name_columns(pitch);
-    SCOPED_TRACE(columns);
-    ASSERT_GT(columns, 3u);
-    const std::string name(columns, 'n'), longer(columns + 1, 'n');
-    EXPECT_EQ(header_rows(name, 1, pitch).size(), 1u);
-    EXPECT_EQ(header_rows(name, 99999, pitch).size(), 1u);
-    EXPECT_GT(header_rows(longer, 1, pitch).size() +
-                  header_rows(longer, 99999, pitch).size(),
-              2u);
-  }
-}
-
 }  // namespace
 }  // namespace zep
