@@ -371,6 +371,30 @@ TEST_F(PrinterAppTest, ACupsEverywhereQueuePrintsThroughIt) {
   EXPECT_EQ(raw, filter_listing("raw.txt", 1,
                                 "print-quality=4 media=na_letter_8.5x11in",
                                 app_->path("raw.txt")));
+
+  // The queue passes on only the standard attributes: the listing's
+  // settings reach its jobs as the printer's defaults.
+  EXPECT_EQ(lp_and_wait("-o raw -o zep-page-headers=true -t raw.txt " +
+                        app_->path("raw.txt").string()),
+            raw);
+  const auto set_headers_default = [&](const char* value) {
+    const std::string said = app_->ipptool(
+        "{\n" + operation("Set-Printer-Attributes") +
+            "  GROUP printer-attributes-tag\n"
+            "  ATTR boolean zep-page-headers-default " +
+            value + "\n  STATUS successful-ok\n}\n",
+        "", &status);
+    EXPECT_EQ(status, 0) << said;
+  };
+  set_headers_default("true");
+  const std::string headed =
+      lp_and_wait("-o raw -t raw.txt " + app_->path("raw.txt").string());
+  set_headers_default("false");
+  EXPECT_EQ(headed,
+            filter_listing("raw.txt", 1,
+                           "PageHeaders=true print-quality=4 "
+                           "media=na_letter_8.5x11in",
+                           app_->path("raw.txt")));
 }
 
 // The web page in Debian's Chromium, driven by Playwright: the printer's
