@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "platform/clock.h"
-#include "printer/escp.h"
 #include "printer/printer_stream.h"
 
 namespace zep {
