@@ -22,6 +22,7 @@ else()
             COMPONENT zep)
     install(FILES ${PROJECT_BINARY_DIR}/ppd/zep-fx850.ppd
                   ${PROJECT_BINARY_DIR}/ppd/zep-epson9.ppd
+                  ${PROJECT_BINARY_DIR}/ppd/zep-escp2-24.ppd
             DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/ppd/zep COMPONENT zep)
   endif()
   set(CPACK_COMPONENTS_ALL zep)

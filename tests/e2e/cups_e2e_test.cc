@@ -365,7 +365,9 @@ class TextQueueTest : public ZepTest {
         server_bin_.string(),
         "SetEnv SOURCE_DATE_EPOCH " + kEpoch + "\nSetEnv TZ UTC\n");
     ready_ = cupsd_->add_queue("zeptext", listener_->port(),
-                               ZEP_PPD_DIR "/zep-fx850.ppd");
+                               ZEP_PPD_DIR "/zep-fx850.ppd") &&
+             cupsd_->add_queue("zeplq", listener_->port(),
+                               ZEP_PPD_DIR "/zep-escp2-24.ppd");
   }
   static void TearDownTestSuite() {
     delete cupsd_;
@@ -383,9 +385,10 @@ class TextQueueTest : public ZepTest {
   }
 
   // lp run in the scratch directory against the private scheduler.
-  std::string lp(const std::string& arguments, int* status) {
-    return cupsd_->client("sh -c 'cd " + dir_.string() + " && lp -d zeptext " +
-                              arguments + "'",
+  std::string lp(const std::string& arguments, int* status,
+                 const std::string& queue = "zeptext") {
+    return cupsd_->client("sh -c 'cd " + dir_.string() + " && lp -d " + queue +
+                              " " + arguments + "'",
                           status);
   }
 
@@ -449,6 +452,27 @@ TEST_F(TextQueueTest, FitsTheListingToThePaper) {
       options += " -o " + word;
     int status = 0;
     std::string said = lp("-t " + kTitle + options + " doc.txt", &status);
+    ASSERT_EQ(status, 0) << said;
+    std::vector<std::string> jobs =
+        listener_->jobs(++jobs_, std::chrono::seconds(60));
+    ASSERT_EQ(jobs.size(), jobs_)
+        << read_file((cupsd_->root() / "log/error_log").string());
+    EXPECT_EQ(jobs.back(), c.expected);
+  }
+}
+
+// A 24-pin LQ printer takes the listing's codes as the FX-850 does: its
+// letter quality is ESC x 1 too, and ESC C sets its form in lines.
+TEST_F(TextQueueTest, TheTwentyFourPinQueuePrintsTheSameListing) {
+  const TextJobCase cases[] = {
+      {"draft", "130.txt", filter_listing({"130.txt"})},
+      {"letter_quality_headers", "-o PrintQuality=NLQ -o PageHeaders=True a.txt",
+       filter_listing({"a.txt", "-q", "-h"})},
+  };
+  for (const TextJobCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    int status = 0;
+    std::string said = lp(c.lp_arguments, &status, "zeplq");
     ASSERT_EQ(status, 0) << said;
     std::vector<std::string> jobs =
         listener_->jobs(++jobs_, std::chrono::seconds(60));

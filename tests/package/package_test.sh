@@ -34,7 +34,7 @@ files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $NF}' | sort)
 expected=(./usr/bin/zep ./usr/share/doc/zep/copyright ./usr/share/man/man1/zep.1)
 if [ "$filter_built" = ON ]; then
   expected+=(./usr/lib/cups/filter/zep-filter ./usr/share/ppd/zep/zep-epson9.ppd
-    ./usr/share/ppd/zep/zep-fx850.ppd)
+    ./usr/share/ppd/zep/zep-escp2-24.ppd ./usr/share/ppd/zep/zep-fx850.ppd)
   # The filter needs libunistring; neither it nor zep links the CUPS
   # client, which zep loads only to spool.
   grep -q "^Depends: .*libunistring" <<<"$fields" ||
