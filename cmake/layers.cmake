@@ -85,6 +85,7 @@ endif()
 # The printer stream and its ESC/P sequences.
 zep_add_layer(printer
   SOURCES src/printer/block_writer.cc src/printer/escp.cc
+          src/printer/form_feeds.cc
           src/printer/printer_stream.cc
   DEPENDS zep_platform)
 

@@ -144,7 +144,8 @@ bool print_picture(pappl_job_t* job, pappl_device_t* device,
   const RasterPage& page = fit.page;
   const BitImageMode mode =
       bit_image_mode(media.resolution.x_dpi, media.resolution.y_dpi);
-  bool ok = start_bit_image_job(media, device);
+  FormFeeds forms = job_forms(media);
+  bool ok = start_bit_image_job(media, forms, device);
 
   BitImagePage printed(page, mode, [device](std::string_view bytes) {
     return papplDeviceWrite(device, bytes.data(), bytes.size()) >= 0;
@@ -166,7 +167,7 @@ bool print_picture(pappl_job_t* job, pappl_device_t* device,
     }
     ok = printed.add_row(row.data());
   }
-  ok = ok && printed.finish();
+  ok = ok && finish_bit_image_page(printed, forms);
   if (ok)
     papplJobSetImpressionsCompleted(job, 1);
   return end_bit_image_job(device) && ok;

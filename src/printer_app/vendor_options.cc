@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "listing/form_length.h"
+#include "printer/form_feeds.h"
 
 namespace zep {
 namespace {
@@ -169,8 +170,10 @@ JobOptions job_options_of(const pappl_pr_options_t& options,
   job.copies = std::max(1, options.copies);
   listing.nlq = options.print_quality != IPP_QUALITY_DRAFT;
   const double length_in = options.media.size_length / 2540.0;
-  if (int lines = form_lines_of_inches(length_in); lines > 0)
-    listing.form_lines = lines;
+  if (form_lines_of_inches(length_in) > 0) {
+    listing.form_length = options.media.size_length;
+    listing.form_lines = FormFeeds(listing.form_length).lines();
+  }
   else if (options.media.size_length > 0)
     warnings->push_back(std::string("media=") + options.media.size_name +
                         ": not a form the printer can take (5 to 127 lines, "
