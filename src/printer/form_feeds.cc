@@ -25,8 +25,9 @@ bool whole_units(std::int64_t hmm, std::int64_t units) {
 
 }  // namespace
 
-FormFeeds::FormFeeds(int length_hmm)
-    : length_hmm_(std::clamp<std::int64_t>(length_hmm, kShortest, kLongest)) {
+FormFeeds::FormFeeds(int length_hmm, std::int64_t first_form)
+    : length_hmm_(std::clamp<std::int64_t>(length_hmm, kShortest, kLongest)),
+      first_(std::max<std::int64_t>(first_form, 0)) {
   const std::int64_t units = units_of(length_hmm_);
   if (whole_units(length_hmm_, units) && units % kLineUnits == 0 &&
       units / kLineUnits <= kMostLines) {
@@ -68,9 +69,14 @@ std::string FormFeeds::setup() const {
   return {'\x1b', 'C', static_cast<char>(count_)};
 }
 
+// From the run's first top, so that a job that goes on with a run ends its
+// forms where one job of them all would have.
 std::int64_t FormFeeds::top_of(std::int64_t form) const {
-  return (form * length_hmm_ * kFeedUnitsPerInch * 2 + kHmmPerInch) /
-         (2 * kHmmPerInch);
+  const auto run_top = [this](std::int64_t k) {
+    return (k * length_hmm_ * kFeedUnitsPerInch * 2 + kHmmPerInch) /
+           (2 * kHmmPerInch);
+  };
+  return run_top(first_ + form) - run_top(first_);
 }
 
 std::string FormFeeds::end_form(std::int64_t used) {

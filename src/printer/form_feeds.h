@@ -22,8 +22,10 @@ inline constexpr int kLineUnits = kFeedUnitsPerInch / 6;
 class FormFeeds {
  public:
   enum class Mode { lines, inches, feeds };
-  // A length beyond 1 to 22 inches is taken as the nearest of them.
-  explicit FormFeeds(int length_hmm);
+  // A length beyond 1 to 22 inches is taken as the nearest of them. The
+  // job's first form is the `first_form`-th of a run of forms of this
+  // length that earlier jobs began, whose tops it keeps to.
+  explicit FormFeeds(int length_hmm, std::int64_t first_form = 0);
 
   Mode mode() const { return mode_; }
   // The form's length in whole lines at 1/6 in: the rows a listing may put
@@ -38,12 +40,16 @@ class FormFeeds {
   // first.
   std::int64_t top_of(std::int64_t form) const;
   std::int64_t forms_ended() const { return ended_; }
+  int length() const { return static_cast<int>(length_hmm_); }
+  // The forms of the run so far, the job's included.
+  std::int64_t run_forms() const { return first_ + ended_; }
 
  private:
   std::int64_t length_hmm_;
   Mode mode_ = Mode::feeds;
   int count_ = 0;  // n of ESC C n, or of ESC C NUL n
   bool in_inches_ = false;
+  std::int64_t first_ = 0;
   std::int64_t ended_ = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "printer_app/bit_image.h"
+#include "printer_app/form_run.h"
 
 namespace zep {
 namespace {
@@ -16,6 +17,7 @@ struct RasterJob {
   FormFeeds forms{0};
   BitImageMode mode{};
   std::unique_ptr<BitImagePage> page;
+  bool page_open = false;  // begun and not fed to the next form's top
 };
 
 RasterJob* state(pappl_job_t* job) {
@@ -44,7 +46,7 @@ bool start_job(pappl_job_t* job, pappl_pr_options_t* options,
   raster->media = checked_job_media(job, *options, raster->printer);
   raster->mode = bit_image_mode(raster->media.resolution.x_dpi,
                                 raster->media.resolution.y_dpi);
-  raster->forms = job_forms(raster->media);
+  raster->forms = job_forms(job, raster->media);
   papplJobSetData(job, raster);
   return start_bit_image_job(raster->media, raster->forms, device);
 }
@@ -79,6 +81,7 @@ bool start_page(pappl_job_t* job, pappl_pr_options_t* options,
                 static_cast<double>(header.cupsHeight) / header.HWResolution[1],
                 header.HWResolution[1], fit.page.form_length_in,
                 static_cast<unsigned long long>(fit.dropped_rows));
+  raster->page_open = true;
   raster->page = std::make_unique<BitImagePage>(
       fit.page, raster->mode,
       [device](std::string_view bytes) { return put(device, bytes); });
@@ -97,8 +100,10 @@ bool end_page(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*,
               unsigned) {
   RasterJob* raster = state(job);
   bool ok = true;
-  if (raster->page && !papplJobIsCanceled(job))
+  if (raster->page && !papplJobIsCanceled(job)) {
     ok = finish_bit_image_page(*raster->page, raster->forms);
+    raster->page_open = !ok;
+  }
   raster->page.reset();
   return ok;
 }
@@ -106,6 +111,10 @@ bool end_page(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*,
 // The reset goes out before the job's turn at the device ends.
 bool end_job(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t* device) {
   const bool ended = end_bit_image_job(device);
+  if (RasterJob* raster = state(job); ended && !raster->page_open)
+    end_run_job(papplJobGetPrinter(job), raster->forms);
+  else
+    break_run(papplJobGetPrinter(job));
   delete state(job);
   papplJobSetData(job, nullptr);
   return ended;
@@ -163,8 +172,8 @@ JobMedia checked_job_media(pappl_job_t* job, const pappl_pr_options_t& options,
   return media;
 }
 
-FormFeeds job_forms(const JobMedia& media) {
-  return FormFeeds(media.form.length);
+FormFeeds job_forms(pappl_job_t* job, const JobMedia& media) {
+  return continue_run(papplJobGetPrinter(job), media.form.length);
 }
 
 // The reset, the form's length (what FF feeds to, and where the printer's

@@ -24,8 +24,9 @@ JobMedia checked_job_media(pappl_job_t* job, const pappl_pr_options_t& options,
                            const PrinterForms& printer);
 
 // What frames every bit-image job: the reset and the form's length before,
-// each page ended at the next form's top, the reset after.
-FormFeeds job_forms(const JobMedia& media);
+// each page ended at the next form's top, the reset after. The job's forms
+// go on with its printer's run of them (form_run.h).
+FormFeeds job_forms(pappl_job_t* job, const JobMedia& media);
 bool start_bit_image_job(const JobMedia& media, const FormFeeds& forms,
                          pappl_device_t* device);
 bool finish_bit_image_page(BitImagePage& page, FormFeeds& forms);
