@@ -85,6 +85,7 @@ endif()
 # The printer stream and its ESC/P sequences.
 zep_add_layer(printer
   SOURCES src/printer/block_writer.cc src/printer/escp.cc
+          src/printer/form_feeds.cc
           src/printer/printer_stream.cc
   DEPENDS zep_platform)
 
@@ -148,6 +149,7 @@ if(ZEP_PAPPL_FOUND)
     SOURCES src/printer_app/bit_image.cc
             src/printer_app/device_destination.cc
             src/printer_app/drivers.cc
+            src/printer_app/form_run.cc
             src/printer_app/image_job.cc
             src/printer_app/job_log_console.cc
             src/printer_app/picture_fit.cc

@@ -8,6 +8,7 @@
 
 #include "filter/cups_options.h"
 #include "listing/form_length.h"
+#include "printer/form_feeds.h"
 #include "util/ascii_case.h"
 
 namespace zep {
@@ -90,9 +91,10 @@ Status parse_job_options(const std::string& copies, const std::string& options,
     const std::string* value = parsed.find(name);
     if (!value)
       continue;
-    if (int lines = form_lines_of(*value); lines > 0)
-      listing.form_lines = lines;
-    else
+    if (int length = form_length_of(*value); length > 0) {
+      listing.form_length = length;
+      listing.form_lines = FormFeeds(length).lines();
+    } else
       warnings->push_back(std::string(name) + "=" + *value +
                           ": not a form the printer can take (5 to 127 "
                           "lines, at most 22 inches); printing on the one "

@@ -34,7 +34,7 @@ inline bool starts_line(char c) {
 
 FittedPageWriter::FittedPageWriter(const ListingOptions& options,
                                    PrinterStream& printer, Clock& clock,
-                                   Layout layout)
+                                   Layout layout, FormFeeds* feeds)
     : options_(options),
       printer_(printer),
       clock_(clock),
@@ -46,7 +46,8 @@ FittedPageWriter::FittedPageWriter(const ListingOptions& options,
       columns_(line_columns(options.pitch)),
       fits_rows_(kFitsRows && options.overflow != Overflow::truncate &&
                  !options.line_numbers),
-      rows_alone_(layout == Layout::rows_alone) {
+      rows_alone_(layout == Layout::rows_alone),
+      feeds_(layout == Layout::rows_alone ? nullptr : feeds) {
   if (options_.page_headers && !rows_alone_)
     header_.write(printer_, page_, clock_);
 }
@@ -232,7 +233,8 @@ const char* FittedPageWriter::fit_rows(const char* p, const char* end) {
       ++p;
       in_line = false;
       column = 0;
-    } else if (c == '\f' && !options_.page_headers && starts_line(p[1])) {
+    } else if (c == '\f' && !options_.page_headers && !feeds_ &&
+               starts_line(p[1])) {
       // A form feed that text follows: the line ends, and the page breaks
       // before the text, unless nothing is on it yet.
       rows += in_line ? 1 : 0;
@@ -270,8 +272,11 @@ void FittedPageWriter::byte(char c) {
       ended_ = true;
       return;
     case '\f':
-      if (in_line_)
+      if (in_line_) {
+        if (feeds_)
+          put('\n');
         end_line();
+      }
       if (rows_alone_)
         put(c);
       else if (lines_on_page_ > 0)
@@ -325,15 +330,25 @@ void FittedPageWriter::break_page() {
   commit();
   break_due_ = false;
   ++page_;
-  send_form_feed(printer_);
+  if (feeds_)
+    printer_.write(feeds_->end_form(fed_lines() * kLineUnits));
+  else
+    send_form_feed(printer_);
   if (options_.page_headers)
     header_.write(printer_, page_, clock_);
   lines_on_page_ = 0;
 }
 
+std::int64_t FittedPageWriter::fed_lines() const {
+  return lines_on_page_ + (options_.page_headers && !rows_alone_ ? 2 : 0);
+}
+
 void FittedPageWriter::finish() {
-  if (in_line_ && printer_.ok())
+  if (in_line_ && printer_.ok()) {
+    if (feeds_)
+      put('\n');
     end_line();
+  }
   commit();
 }
 

@@ -9,6 +9,7 @@
 #include "listing/line_number.h"
 #include "listing/listing_options.h"
 #include "platform/clock.h"
+#include "printer/form_feeds.h"
 #include "printer/printer_stream.h"
 
 namespace zep {
@@ -31,9 +32,12 @@ class FittedPageWriter {
  public:
   enum class Layout { pages, rows_alone };
 
-  // Writes the first page's header, when there are headers.
+  // Writes the first page's header, when there are headers. With `feeds`,
+  // a page ends with its feeds to the next form's top instead of a form
+  // feed, and every row ends with its line feed.
   FittedPageWriter(const ListingOptions& options, PrinterStream& printer,
-                   Clock& clock, Layout layout = Layout::pages);
+                   Clock& clock, Layout layout = Layout::pages,
+                   FormFeeds* feeds = nullptr);
 
   void write(const char* data, std::size_t size);
   bool ended() const { return ended_ || !printer_.ok(); }
@@ -41,6 +45,8 @@ class FittedPageWriter {
   // The page being written, from 1: every one before it has had its form
   // feed.
   std::int64_t page() const { return page_; }
+  // How far the paper is below the page's top, in lines.
+  std::int64_t fed_lines() const;
 
  private:
   const char* fit_rows(const char* p, const char* end);
@@ -67,6 +73,7 @@ class FittedPageWriter {
   const int columns_;  // of a row, the number's included
   const bool fits_rows_;  // fit_rows() may take the text
   const bool rows_alone_;
+  FormFeeds* const feeds_;
   LineNumberText number_;
   std::int64_t lines_on_page_ = 0;
   std::int64_t page_ = 1;

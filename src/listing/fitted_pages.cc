@@ -86,14 +86,15 @@ const char* find_page_stop(const char* p, const char* end, std::int64_t rows,
 }  // namespace
 
 FittedPages::FittedPages(const ListingOptions& options, PrinterStream& printer,
-                         Clock& clock)
+                         Clock& clock, FormFeeds* feeds)
     : options_(options),
       printer_(printer),
       clock_(clock),
       header_(options.header_name(), options.pitch),
       rows_per_page_(std::max(
           options.page_headers ? options.page_length - 2 : options.page_length,
-          1)) {
+          1)),
+      feeds_(feeds) {
   if (options_.page_headers)
     header_.write(printer_, page_, clock_);
 }
@@ -130,6 +131,8 @@ void FittedPages::form_feed() {
   if (in_row_) {
     in_row_ = false;
     ++rows_;
+    if (feeds_)
+      printer_.write("\n");
   }
   if (rows_ > 0)
     break_due_ = true;
@@ -138,7 +141,10 @@ void FittedPages::form_feed() {
 void FittedPages::break_page() {
   break_due_ = false;
   ++page_;
-  send_form_feed(printer_);
+  if (feeds_)
+    printer_.write(feeds_->end_form(fed_lines() * kLineUnits));
+  else
+    send_form_feed(printer_);
   if (options_.page_headers)
     header_.write(printer_, page_, clock_);
   rows_ = 0;

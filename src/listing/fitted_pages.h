@@ -8,6 +8,7 @@
 #include "listing/fitted_header.h"
 #include "listing/listing_options.h"
 #include "platform/clock.h"
+#include "printer/form_feeds.h"
 #include "printer/printer_stream.h"
 
 namespace zep {
@@ -21,15 +22,20 @@ namespace zep {
 // they are, so that paging costs little more than the copy.
 class FittedPages {
  public:
-  // Writes the first page's header, when there are headers.
+  // Writes the first page's header, when there are headers. With `feeds`,
+  // as FittedPageWriter's.
   FittedPages(const ListingOptions& options, PrinterStream& printer,
-              Clock& clock);
+              Clock& clock, FormFeeds* feeds = nullptr);
 
   void write(const char* data, std::size_t size);
   bool ended() const { return ended_ || !printer_.ok(); }
   void finish() {}
   // The page being written, from 1.
   std::int64_t page() const { return page_; }
+  // How far the paper is below the page's top, in lines.
+  std::int64_t fed_lines() const {
+    return rows_ + (options_.page_headers ? 2 : 0);
+  }
 
  private:
   void form_feed();
@@ -40,6 +46,7 @@ class FittedPages {
   Clock& clock_;
   const FittedHeader header_;
   const std::int64_t rows_per_page_;
+  FormFeeds* const feeds_;
   std::int64_t rows_ = 0;  // on the page
   std::int64_t page_ = 1;
   bool in_row_ = false;     // a row has begun and not ended

@@ -10,20 +10,21 @@
 namespace zep {
 namespace {
 
-// The forms by name, in lines of 1/6 inch.
+// The forms by name, in lines of 1/6 inch and in 1/100 mm.
 struct NamedForm {
   std::string_view name;
   int lines;
+  int length;
 };
 constexpr NamedForm kForms[] = {
-    {"letter", 66},
-    {"na_letter_8.5x11in", 66},
-    {"fanfoldgerman", 72},
-    {"a4", 70},
-    {"iso_a4_210x297mm", 70},
-    {"legal", 84},
-    {"na_legal_8.5x14in", 84},
-    {"statementrotated", 33},
+    {"letter", 66, 27940},
+    {"na_letter_8.5x11in", 66, 27940},
+    {"fanfoldgerman", 72, 30480},
+    {"a4", 70, 29700},
+    {"iso_a4_210x297mm", 70, 29700},
+    {"legal", 84, 35560},
+    {"na_legal_8.5x14in", 84, 35560},
+    {"statementrotated", 33, 13970},
 };
 
 // The height of a size given as "WxH" and a unit (in, mm, cm, pt; points
@@ -52,6 +53,23 @@ double height_inches(std::string_view size) {
   return 0;
 }
 
+// The first word of `media` that names a form the printer can take: media
+// may list more than the size ("na_letter_8.5x11in,tractor").
+NamedForm form_of(const std::string& media) {
+  std::string_view rest = media;
+  while (!rest.empty()) {
+    std::string_view word = rest.substr(0, rest.find(','));
+    rest.remove_prefix(std::min(rest.size(), word.size() + 1));
+    for (const NamedForm& form : kForms)
+      if (same_ignoring_case(word, form.name))
+        return form;
+    const double inches = height_inches(word);
+    if (int lines = form_lines_of_inches(inches); lines > 0)
+      return {word, lines, static_cast<int>(std::lround(inches * 2540))};
+  }
+  return {};
+}
+
 }  // namespace
 
 int form_lines_of_inches(double inches) {
@@ -63,18 +81,11 @@ int form_lines_of_inches(double inches) {
 }
 
 int form_lines_of(const std::string& media) {
-  // media may list more than the size: "na_letter_8.5x11in,tractor".
-  std::string_view rest = media;
-  while (!rest.empty()) {
-    std::string_view word = rest.substr(0, rest.find(','));
-    rest.remove_prefix(std::min(rest.size(), word.size() + 1));
-    for (const NamedForm& form : kForms)
-      if (same_ignoring_case(word, form.name))
-        return form.lines;
-    if (int lines = form_lines_of_inches(height_inches(word)); lines > 0)
-      return lines;
-  }
-  return 0;
+  return form_of(media).lines;
+}
+
+int form_length_of(const std::string& media) {
+  return form_of(media).length;
 }
 
 }  // namespace zep

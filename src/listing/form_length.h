@@ -19,6 +19,9 @@ int form_lines_of_inches(double inches);
 // iso_a4_210x297mm, or a size such as Custom.8.5x12in), or 0 when it names
 // no form the printer can take.
 int form_lines_of(const std::string& media);
+// The same form's exact length in 1/100 mm, or 0 when it names none the
+// printer can take.
+int form_length_of(const std::string& media);
 
 }  // namespace zep
 

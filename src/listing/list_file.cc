@@ -51,6 +51,18 @@ Status write_pages(Pages& pages, InputFile& file, ListingContext& context,
   return status;
 }
 
+// The feeds that end the fitted pages of a form the printer cannot hold;
+// null when its form feed ends them.
+FormFeeds* fitted_form_feeds(const ListingOptions& options,
+                             ListingContext& context) {
+  if (options.form_length <= 0 || options.overflow == Overflow::pieces)
+    return nullptr;
+  if (!context.forms)
+    context.forms.emplace(options.form_length);
+  return context.forms->mode() == FormFeeds::Mode::feeds ? &*context.forms
+                                                         : nullptr;
+}
+
 bool interrupted(const Status& status, ListingContext& context) {
   return status.is_interrupted() || context.stop.pending();
 }
@@ -73,15 +85,20 @@ ListResult list_text(const DocumentSource& source,
 
   Status read;
   std::int64_t last_page = 1;
+  FormFeeds* feeds = fitted_form_feeds(options, context);
+  std::int64_t fed_lines = 0;  // down the last page
   if (options.overflow == Overflow::pieces) {
     PageWriter pages(options, printer, context.platform.clock(), context.scan);
     read = write_pages(pages, file, context, &last_page);
   } else if (laid_out) {
-    FittedPages pages(options, printer, context.platform.clock());
+    FittedPages pages(options, printer, context.platform.clock(), feeds);
     read = write_pages(pages, file, context, &last_page);
+    fed_lines = pages.fed_lines();
   } else {
-    FittedPageWriter pages(options, printer, context.platform.clock());
+    FittedPageWriter pages(options, printer, context.platform.clock(),
+                           FittedPageWriter::Layout::pages, feeds);
     read = write_pages(pages, file, context, &last_page);
+    fed_lines = pages.fed_lines();
   }
   flush_printer(context);
   if (interrupted(read, context) || interrupted(printer.error(), context))
@@ -96,7 +113,9 @@ ListResult list_text(const DocumentSource& source,
     console.message(" Done.\n");
   }
   send_job_reset(printer, options.setup());
-  if (!options.no_final_eject)
+  if (!options.no_final_eject && feeds)
+    printer.write(feeds->end_form(fed_lines * kLineUnits));
+  else if (!options.no_final_eject)
     send_form_feed(printer);
   if (!printer.ok())
     return ListResult::printer_failed;

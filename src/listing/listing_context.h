@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "listing/special_bytes.h"
 #include "platform/platform.h"
+#include "printer/form_feeds.h"
 #include "printer/printer_stream.h"
 #include "util/aligned_buffer.h"
 #include "util/stop_request.h"
@@ -39,6 +41,10 @@ struct ListingContext {
   // call a block, not a page.
   std::function<void(std::int64_t first, std::int64_t last)> pages_finished =
       nullptr;
+  // The job's forms, when the options give their exact length: counted
+  // over all its documents and copies, so that the feeds that end forms
+  // the printer cannot hold keep to the forms' tops from the first.
+  std::optional<FormFeeds> forms = std::nullopt;
 };
 
 }  // namespace zep

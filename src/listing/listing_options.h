@@ -32,6 +32,10 @@ struct ListingOptions {
   Overflow overflow = Overflow::pieces;
   Pitch pitch = Pitch::elite;
   int form_lines = kDefaultFormLines;  // of 1/6 inch
+  // The form's exact length in 1/100 mm when a driver route knows it:
+  // then a form the printer cannot hold (A4, most custom sizes) ends with
+  // feeds to the next form's top (printer/form_feeds.h). 0: form_lines.
+  int form_length = 0;
   // After the set-up sequence, select the PC437 table, its upper half
   // printing as letters (ESC t 1, ESC 6), for text that has been made
   // PC437; the command line never does.
@@ -43,7 +47,7 @@ struct ListingOptions {
   // title made code page 437, as the text is, for the printer's table.
   std::string printed_name;
 
-  JobSetup setup() const { return {nlq, pitch, form_lines}; }
+  JobSetup setup() const { return {nlq, pitch, form_lines, form_length}; }
   const std::string& header_name() const {
     return printed_name.empty() ? file_name : printed_name;
   }

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "printer/form_feeds.h"
+
 namespace zep {
 namespace {
 
@@ -42,7 +44,12 @@ void send_job_setup(PrinterStream& printer, const JobSetup& setup) {
   }
   if (condensed(setup.pitch))
     printer.write("\x0f");
-  if (setup.form_lines != kDefaultFormLines) {
+  if (setup.form_length > 0) {
+    const FormFeeds forms(setup.form_length);
+    if (forms.mode() != FormFeeds::Mode::lines ||
+        forms.lines() != kDefaultFormLines)
+      printer.write(forms.setup());
+  } else if (setup.form_lines != kDefaultFormLines) {
     const char form[] = {'\x1b', 'C', static_cast<char>(setup.form_lines)};
     printer.write(std::string_view(form, sizeof form));
   }

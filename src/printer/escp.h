@@ -53,6 +53,10 @@ struct JobSetup {
   bool nlq = false;
   Pitch pitch = Pitch::elite;
   int form_lines = kDefaultFormLines;  // ESC C n for any other length
+  // When set (1/100 mm), the form's exact length, which ESC C n or
+  // ESC C NUL n sets, or, when the printer cannot hold it, the nearest
+  // longer one (printer/form_feeds.h); no ESC C for 66 lines still.
+  int form_length = 0;
 };
 
 // The margin, the quality, the pitch, then the form length.

@@ -303,6 +303,10 @@ bool BitImagePage::flush_band() {
 }
 
 bool BitImagePage::finish() {
+  return finish([](int) { return std::string("\f"); });
+}
+
+bool BitImagePage::finish(const FormEnd& form_end) {
   if (failed_)
     return false;
   // The last output row takes what is left of the client's rows; then the
@@ -313,7 +317,7 @@ bool BitImagePage::finish() {
     emit_row(sum_, summed_rows_);
   if (!failed_ && output_row_ > band_top_)
     flush_band();
-  return !failed_ && write_("\f");
+  return !failed_ && write_(form_end(position_));
 }
 
 }  // namespace zep

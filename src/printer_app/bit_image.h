@@ -66,6 +66,11 @@ class BitImagePage {
   bool add_row(const unsigned char* row);
   // Prints what is left of the page and the form feed.
   bool finish();
+  // Prints what is left of the page, then what `form_end` gives for the
+  // paper's place then, in 1/216 in below the page's top: the bytes that
+  // take it to the next form's top.
+  using FormEnd = std::function<std::string(int position)>;
+  bool finish(const FormEnd& form_end);
   // Rows given past the page's height or its form's end.
   std::uint64_t dropped_rows() const { return dropped_; }
 

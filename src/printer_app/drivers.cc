@@ -15,11 +15,23 @@ pappl_pr_driver_t drivers[] = {
     {"escp9", "Epson 9-pin ESC/P (ZEP)", "MFG:EPSON;CMD:ESCP;", nullptr},
 };
 
-// Fan-fold paper 8.5 in wide and the cut sheets a friction feed takes. The
-// head's 8-inch line lies centred on the 8.5-inch forms.
-constexpr const char* kMedia[] = {"na_letter_8.5x11in", "iso_a4_210x297mm",
-                                  "na_legal_8.5x14in",
-                                  "na_fanfold-eur_8.5x12in"};
+// What a 9-pin tractor printer takes: the cut sheets of a friction feed
+// (Letter, which is US fan-fold's size too, A4, Legal), European fan-fold,
+// half forms and the usual invoice and statement lengths, all 8.5 in wide,
+// tractor labels by their pitch (3 1/2 x 15/16 in labels are 1 in apart,
+// 4 x 1 7/16 in ones 1 1/2 in), and any form 1 to 22 in long up to the
+// 10 in the tractors open to. The head's 8-inch line lies centred on a
+// form. The 11 x 14 7/8 in wide fan-fold is not here: both drivers print
+// the 8-inch line of an 80-column carriage.
+constexpr const char* kMedia[] = {
+    "na_letter_8.5x11in",       "iso_a4_210x297mm",
+    "na_legal_8.5x14in",        "na_fanfold-eur_8.5x12in",
+    "custom_half-form_8.5x5.5in", "custom_invoice_8.5x3in",
+    "custom_invoice_8.5x3.5in", "custom_invoice_8.5x4in",
+    "custom_invoice_8.5x6in",   "custom_invoice_8.5x7in",
+    "custom_statement_8.5x8.5in", "custom_label_3.5x1in",
+    "custom_label_4x1.5in",     "custom_min_1x1in",
+    "custom_max_10x22in"};
 constexpr int kSideMargin = 635;  // 1/4 in, in 1/100 mm
 constexpr int kTopBottomMargin = 635;
 

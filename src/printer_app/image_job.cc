@@ -12,6 +12,7 @@
 
 #include "printer_app/bit_image.h"
 #include "printer_app/drivers.h"
+#include "printer_app/form_run.h"
 #include "printer_app/picture_fit.h"
 #include "printer_app/raster_job.h"
 
@@ -144,7 +145,8 @@ bool print_picture(pappl_job_t* job, pappl_device_t* device,
   const RasterPage& page = fit.page;
   const BitImageMode mode =
       bit_image_mode(media.resolution.x_dpi, media.resolution.y_dpi);
-  bool ok = start_bit_image_job(media, device);
+  FormFeeds forms = job_forms(job, media);
+  bool ok = start_bit_image_job(media, forms, device);
 
   BitImagePage printed(page, mode, [device](std::string_view bytes) {
     return papplDeviceWrite(device, bytes.data(), bytes.size()) >= 0;
@@ -153,8 +155,10 @@ bool print_picture(pappl_job_t* job, pappl_device_t* device,
   const std::span<unsigned char> at =
       std::span(row).subspan(static_cast<std::size_t>(fit.left));
   for (int y = 0; ok && y < page.height; ++y) {
-    if (papplJobIsCanceled(job))
+    if (papplJobIsCanceled(job)) {
+      break_run(papplJobGetPrinter(job));
       return end_bit_image_job(device);
+    }
     std::fill(row.begin(), row.end(), 255);
     if (y >= fit.top && y - fit.top < picture.height() &&
         !picture.read_row(at)) {
@@ -166,7 +170,11 @@ bool print_picture(pappl_job_t* job, pappl_device_t* device,
     }
     ok = printed.add_row(row.data());
   }
-  ok = ok && printed.finish();
+  ok = ok && finish_bit_image_page(printed, forms);
+  if (ok)
+    end_run_job(papplJobGetPrinter(job), forms);
+  else
+    break_run(papplJobGetPrinter(job));
   if (ok)
     papplJobSetImpressionsCompleted(job, 1);
   return end_bit_image_job(device) && ok;

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "listing/form_length.h"
 #include "printer_app/bit_image.h"
+#include "printer_app/form_run.h"
 
 namespace zep {
 namespace {
@@ -14,8 +14,10 @@ namespace {
 struct RasterJob {
   PrinterForms printer;
   JobMedia media;
+  FormFeeds forms{0};
   BitImageMode mode{};
   std::unique_ptr<BitImagePage> page;
+  bool page_open = false;  // begun and not fed to the next form's top
 };
 
 RasterJob* state(pappl_job_t* job) {
@@ -44,8 +46,9 @@ bool start_job(pappl_job_t* job, pappl_pr_options_t* options,
   raster->media = checked_job_media(job, *options, raster->printer);
   raster->mode = bit_image_mode(raster->media.resolution.x_dpi,
                                 raster->media.resolution.y_dpi);
+  raster->forms = job_forms(job, raster->media);
   papplJobSetData(job, raster);
-  return start_bit_image_job(raster->media, device);
+  return start_bit_image_job(raster->media, raster->forms, device);
 }
 
 bool start_page(pappl_job_t* job, pappl_pr_options_t* options,
@@ -78,6 +81,7 @@ bool start_page(pappl_job_t* job, pappl_pr_options_t* options,
                 static_cast<double>(header.cupsHeight) / header.HWResolution[1],
                 header.HWResolution[1], fit.page.form_length_in,
                 static_cast<unsigned long long>(fit.dropped_rows));
+  raster->page_open = true;
   raster->page = std::make_unique<BitImagePage>(
       fit.page, raster->mode,
       [device](std::string_view bytes) { return put(device, bytes); });
@@ -96,8 +100,10 @@ bool end_page(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*,
               unsigned) {
   RasterJob* raster = state(job);
   bool ok = true;
-  if (raster->page && !papplJobIsCanceled(job))
-    ok = raster->page->finish();
+  if (raster->page && !papplJobIsCanceled(job)) {
+    ok = finish_bit_image_page(*raster->page, raster->forms);
+    raster->page_open = !ok;
+  }
   raster->page.reset();
   return ok;
 }
@@ -105,6 +111,10 @@ bool end_page(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*,
 // The reset goes out before the job's turn at the device ends.
 bool end_job(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t* device) {
   const bool ended = end_bit_image_job(device);
+  if (RasterJob* raster = state(job); ended && !raster->page_open)
+    end_run_job(papplJobGetPrinter(job), raster->forms);
+  else
+    break_run(papplJobGetPrinter(job));
   delete state(job);
   papplJobSetData(job, nullptr);
   return ended;
@@ -162,19 +172,26 @@ JobMedia checked_job_media(pappl_job_t* job, const pappl_pr_options_t& options,
   return media;
 }
 
-// The reset, the form's length in lines of 1/6 in (what FF feeds to), and
-// for the interleaved passes of high quality printing in one direction,
-// so that they meet.
-bool start_bit_image_job(const JobMedia& media, pappl_device_t* device) {
-  int lines = form_lines_of_inches(static_cast<double>(media.form.length) /
-                                   kHundredthsOfMmPerInch);
-  if (lines == 0)
-    lines = 66;
-  std::string setup = {'\x1b', '@', '\x1b', 'C', static_cast<char>(lines)};
+FormFeeds job_forms(pappl_job_t* job, const JobMedia& media) {
+  return continue_run(papplJobGetPrinter(job), media.form.length);
+}
+
+// The reset, the form's length (what FF feeds to, and where the printer's
+// top of form lies), and for the interleaved passes of high quality
+// printing in one direction, so that they meet.
+bool start_bit_image_job(const JobMedia& media, const FormFeeds& forms,
+                         pappl_device_t* device) {
+  std::string setup = "\x1b@" + forms.setup();
   if (bit_image_mode(media.resolution.x_dpi, media.resolution.y_dpi)
           .escp_mode == 3)
     setup += {'\x1b', 'U', '\x01'};
   return put(device, setup);
+}
+
+bool finish_bit_image_page(BitImagePage& page, FormFeeds& forms) {
+  return page.finish([&forms](int position) {
+    return forms.end_form(position);
+  });
 }
 
 bool end_bit_image_job(pappl_device_t* device) {

@@ -3,6 +3,8 @@
 
 #include <pappl/pappl.h>
 
+#include "printer/form_feeds.h"
+#include "printer_app/bit_image.h"
 #include "printer_app/picture_fit.h"
 
 namespace zep {
@@ -22,8 +24,12 @@ JobMedia checked_job_media(pappl_job_t* job, const pappl_pr_options_t& options,
                            const PrinterForms& printer);
 
 // What frames every bit-image job: the reset and the form's length before,
-// the reset after.
-bool start_bit_image_job(const JobMedia& media, pappl_device_t* device);
+// each page ended at the next form's top, the reset after. The job's forms
+// go on with its printer's run of them (form_run.h).
+FormFeeds job_forms(pappl_job_t* job, const JobMedia& media);
+bool start_bit_image_job(const JobMedia& media, const FormFeeds& forms,
+                         pappl_device_t* device);
+bool finish_bit_image_page(BitImagePage& page, FormFeeds& forms);
 bool end_bit_image_job(pappl_device_t* device);
 
 }  // namespace zep

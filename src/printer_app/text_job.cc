@@ -12,6 +12,7 @@
 #include "printer/printer_stream.h"
 #include "printer_app/device_destination.h"
 #include "printer_app/drivers.h"
+#include "printer_app/form_run.h"
 #include "printer_app/job_log_console.h"
 #include "printer_app/vendor_options.h"
 #include "util/source_date_epoch.h"
@@ -57,6 +58,10 @@ bool list_text_job(pappl_job_t* job, pappl_device_t* device, void*) {
   DeviceDestination destination(job, device, stop);
   PrinterStream printer(destination);
   ListingContext context{printer, platform, stop};
+  pappl_printer_t* const printer_of_job = papplJobGetPrinter(job);
+  if (options.listing.form_length > 0)
+    context.forms.emplace(
+        continue_run(printer_of_job, options.listing.form_length));
   int pages = 0;
   context.pages_finished = [job, &pages](std::int64_t first,
                                          std::int64_t last) {
@@ -65,12 +70,18 @@ bool list_text_job(pappl_job_t* job, pappl_device_t* device, void*) {
     pages += finished;
   };
   Status listed = list_job(listing, context);
+  if (listed.ok() && context.forms)
+    end_run_job(printer_of_job, *context.forms);
+  else
+    break_run(printer_of_job);
   (void)platform.console().finish();
   papplJobSetImpressions(job, pages);
   return listed.ok() || listed.is_interrupted();
 }
 
 bool copy_job_file(pappl_job_t* job, pappl_device_t* device) {
+  // The job's own codes move the paper as they will.
+  break_run(papplJobGetPrinter(job));
   StopRequest stop;
   std::unique_ptr<Platform> platform = make_platform({}, stop);
   JobLogConsole log(job);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "listing/form_length.h"
+#include "printer/form_feeds.h"
 
 namespace zep {
 namespace {
@@ -89,7 +90,8 @@ void add_attributes(const VendorOption& option, ipp_t* attrs) {
 }
 
 // The settings and a keyword setting's values as the web page names them,
-// in the PPD's words ("NAME" and "NAME.KEYWORD", as PAPPL looks them up).
+// in the PPD's words ("NAME" and "NAME.KEYWORD", as PAPPL looks them up),
+// and the forms PWG has no name of its own for, or a plainer one.
 constexpr std::pair<const char*, const char*> kLabels[] = {
     {"zep-page-headers", "Page headers (name, date and page number)"},
     {"zep-line-numbers", "Line numbers"},
@@ -99,6 +101,18 @@ constexpr std::pair<const char*, const char*> kLabels[] = {
     {"zep-overflow.truncate", "Cut at the margin"},
     {"zep-overflow.pieces", "As zep lists them"},
     {"zep-pitch", "Pitch (characters per inch)"},
+    {"media.na_letter_8.5x11in", "Letter or US fan-fold 8.5 x 11 in"},
+    {"media.na_fanfold-eur_8.5x12in", "European fan-fold 8.5 x 12 in"},
+    {"media.custom_half-form_8.5x5.5in", "Half form 8.5 x 5.5 in"},
+    {"media.custom_invoice_8.5x3in", "Invoice 8.5 x 3 in"},
+    {"media.custom_invoice_8.5x3.5in", "Invoice 8.5 x 3.5 in"},
+    {"media.custom_invoice_8.5x4in", "Invoice 8.5 x 4 in"},
+    {"media.custom_invoice_8.5x6in", "Invoice 8.5 x 6 in"},
+    {"media.custom_invoice_8.5x7in", "Invoice 8.5 x 7 in"},
+    {"media.custom_statement_8.5x8.5in", "Statement 8.5 x 8.5 in"},
+    {"media.custom_label_3.5x1in", "Labels 3.5 x 15/16 in, 1 in apart"},
+    {"media.custom_label_4x1.5in",
+     "Labels 4 x 1 7/16 in, 1.5 in apart"},
 };
 
 // A value as an IPP client may send it ("true", "pieces", "17") is kept
@@ -169,8 +183,10 @@ JobOptions job_options_of(const pappl_pr_options_t& options,
   job.copies = std::max(1, options.copies);
   listing.nlq = options.print_quality != IPP_QUALITY_DRAFT;
   const double length_in = options.media.size_length / 2540.0;
-  if (int lines = form_lines_of_inches(length_in); lines > 0)
-    listing.form_lines = lines;
+  if (form_lines_of_inches(length_in) > 0) {
+    listing.form_length = options.media.size_length;
+    listing.form_lines = FormFeeds(listing.form_length).lines();
+  }
   else if (options.media.size_length > 0)
     warnings->push_back(std::string("media=") + options.media.size_name +
                         ": not a form the printer can take (5 to 127 lines, "

@@ -241,9 +241,7 @@ TEST_F(FilterTest, FitsTheListingToThePaper) {
                      &status, &err),
               c.expected);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(err, job_log(kTitle, static_cast<int>(std::count(
-                                       c.expected.begin(), c.expected.end(),
-                                       '\f'))));
+    EXPECT_EQ(err, job_log(kTitle, pages_ended(c.expected)));
   }
 }
 

@@ -53,6 +53,26 @@ inline std::string paged_lines(int count, int per_page) {
   return text;
 }
 
+// `count` feeds of 255/216 in.
+inline std::string repeat_feed(int count) {
+  std::string feeds;
+  for (int i = 0; i < count; ++i)
+    feeds += "\x1bJ\xff";
+  return feeds;
+}
+
+// The pages a listing's bytes end: each with a form feed, or, on a form
+// the printer cannot hold, with feeds and the ESC C that makes the next
+// form's top the top of form.
+inline int pages_ended(const std::string& bytes) {
+  int pages = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    pages += bytes[i] == '\f' ||
+             (i >= 3 && bytes[i] == '\x1b' && bytes[i + 1] == 'C' &&
+              bytes[i - 3] == '\x1b' && bytes[i - 2] == 'J');
+  return pages;
+}
+
 // The title of every job: short enough for the headers at any pitch.
 inline const std::string kTitle = "t.txt";
 
@@ -95,8 +115,17 @@ inline std::vector<FittedCase> fitted_cases() {
        framed(paged_lines(65, 64))},
       {"fan_fold_12_in", text_lines(71), "PageSize=FanFoldGerman",
        framed(paged_lines(71, 70), "\x1bM", "\x1b" "CH")},
+      // Forms of no whole lines: each page ends with the feeds to the next
+      // form's top, 2526 and 5051 units of 1/216 in down on A4 (11.69 in),
+      // and ESC C of the lines just over the form makes it the top of form.
       {"a4", text_lines(69), "media=iso_a4_210x297mm",
-       framed(paged_lines(69, 68), "\x1bM", "\x1b" "CF")},
+       std::string("\x1bl\x05\x1bx\x00", 6) + "\x1bM\x1b" "CG" + kTable +
+           paged_lines(68, 68) + "\x1bJN\x1b" "CGline 69\n" + kReset +
+           repeat_feed(9) + "\x1bJ\xc2\x1b" "CG"},
+      {"custom_7.25_in", text_lines(42), "PageSize=Custom.8x7.25in",
+       std::string("\x1bl\x05\x1bx\x00", 6) + "\x1bM\x1b" "C," + kTable +
+           paged_lines(41, 41) + "\x1bJZ\x1b" "C,line 42\n" + kReset +
+           repeat_feed(6) + "\x1b" "C,"},
       {"legal", text_lines(83), "PageSize=Legal",
        framed(paged_lines(83, 82), "\x1bM", "\x1b" "CT")},
       {"half_form", text_lines(32), "PageSize=StatementRotated",

@@ -141,11 +141,16 @@ TEST_F(HostileJobTest, AttributesSentWithTheDocumentAreTakenToTheForm) {
       print("plain_png", "image/png", app_->path("half.png"), "");
   const std::string jpeg =
       print("plain_jpeg", "image/jpeg", app_->path("half.jpg"), "");
-  const std::string legal =
-      print("legal_png", "image/png", app_->path("half.png"),
-            "  ATTR keyword media na_legal_8.5x14in\n");
+  // The largest form the printer takes: its custom range's end.
+  const std::string largest =
+      print("largest_png", "image/png", app_->path("half.png"),
+            "  ATTR collection media-col {\n"
+            "    MEMBER collection media-size {\n"
+            "      MEMBER integer x-dimension 25400\n"
+            "      MEMBER integer y-dimension 55880\n"
+            "    }\n  }\n");
   ASSERT_FALSE(png.empty());
-  ASSERT_NE(png, legal);
+  ASSERT_NE(png, largest);
   struct Case {
     const char* name;
     const char* file;
@@ -171,7 +176,7 @@ TEST_F(HostileJobTest, AttributesSentWithTheDocumentAreTakenToTheForm) {
        "      MEMBER integer x-dimension 100000\n"
        "      MEMBER integer y-dimension 100000\n"
        "    }\n  }\n",
-       legal, "media-size y-dimension 100000 (39.37 in) is beyond"},
+       largest, "media-size y-dimension 100000 (39.37 in) is beyond"},
       {"unknown_size_name", "half.png", "image/png",
        "  ATTR collection media-col {\n"
        "    MEMBER keyword media-size-name \"foo\"\n  }\n",
