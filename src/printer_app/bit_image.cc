@@ -166,19 +166,33 @@ BitImagePage::BitImagePage(const RasterPage& page, const BitImageMode& mode,
   sum_.assign(columns_, 0);
   row_units_ = kUnitsPerInch / mode.y_dpi;
   band_rows_ = kHeadPins * (mode.y_dpi / 72);
-  band_.assign(band_rows_, std::vector<bool>(columns_, false));
+  passes_.assign(static_cast<std::size_t>(band_rows_ / kHeadPins),
+                 std::string(static_cast<std::size_t>(columns_), '\0'));
+  one_pixel_a_column_ = columns_ > 0;
+  for (int i = 0; i < columns_; ++i)
+    one_pixel_a_column_ = one_pixel_a_column_ &&
+                          column_start_[i + 1] == column_start_[i] + 1 &&
+                          column_start_[i + 1] <= page.width;
   density_ = cached_tone_map(mode);
 }
 
-// The client's row as ink, 0-255 summed over each output column's pixels.
+// The client's row as ink, 0-255 averaged over each output column's
+// pixels; where the head has a column for every pixel, the pixel itself.
 void BitImagePage::fold_columns(const unsigned char* row) {
+  const std::uint32_t flip = page_.ink_high ? 0 : 255;
+  if (one_pixel_a_column_) {
+    const unsigned char* at = row + column_start_[0];
+    for (int i = 0; i < columns_; ++i)
+      folded_[i] = flip ^ at[i];
+    return;
+  }
   for (int i = 0; i < columns_; ++i) {
     const int begin = column_start_[i];
     const int end = std::min(page_.width,
                              std::max(begin + 1, column_start_[i + 1]));
     std::uint32_t total = 0;
     for (int x = begin; x < end; ++x)
-      total += page_.ink_high ? row[x] : 255u - row[x];
+      total += flip ^ row[x];
     folded_[i] = total / static_cast<std::uint32_t>(end - begin);
   }
 }
@@ -192,22 +206,31 @@ bool BitImagePage::add_row(const unsigned char* row) {
   if (failed_ || columns_ <= 0)
     return !failed_;
   fold_columns(row);
+  // A client row that is one output row, the most common case, is not
+  // summed.
+  const int j = output_row_;
+  if (summed_rows_ == 0 &&
+      first_source_row(j, page_.y_dpi, mode_.y_dpi) == y &&
+      first_source_row(j + 1, page_.y_dpi, mode_.y_dpi) == y + 1) {
+    emit_row(folded_, 1);
+    return !failed_;
+  }
   for (int i = 0; i < columns_; ++i)
     sum_[i] += folded_[i];
   ++summed_rows_;
   // Emit every output row whose client rows end here: one when the
   // client's rows are finer than the printer's, several when coarser.
   for (;;) {
-    const int j = output_row_;
-    const int first = first_source_row(j, page_.y_dpi, mode_.y_dpi);
-    const int end = std::max(first + 1, first_source_row(j + 1, page_.y_dpi,
+    const int k = output_row_;
+    const int first = first_source_row(k, page_.y_dpi, mode_.y_dpi);
+    const int end = std::max(first + 1, first_source_row(k + 1, page_.y_dpi,
                                                          mode_.y_dpi));
     if (end > y + 1)
       break;
     emit_row(sum_, summed_rows_);
     if (failed_)
       return false;
-    const int next = first_source_row(j + 1, page_.y_dpi, mode_.y_dpi);
+    const int next = first_source_row(k + 1, page_.y_dpi, mode_.y_dpi);
     if (next <= y) {
       sum_ = folded_;
       summed_rows_ = 1;
@@ -222,16 +245,28 @@ bool BitImagePage::add_row(const unsigned char* row) {
 
 // Dithers an averaged row into the band, the ink wanted mapped to the
 // level that covers as much paper, so that a gray prints as light as it
-// was drawn. A pin cannot fire in two adjacent columns at quadruple
-// density.
+// was drawn. Its dots go straight into the column bytes of the pass that
+// prints the row, on the pin that prints it. A pin cannot fire in two
+// adjacent columns at quadruple density.
 void BitImagePage::emit_row(const std::vector<std::uint32_t>& sum, int rows) {
   const int j = output_row_++;
-  std::vector<bool>& dots = band_[j - band_top_];
+  const int in_band = j - band_top_;
+  const int passes = band_rows_ / kHeadPins;
+  unsigned char* columns =
+      reinterpret_cast<unsigned char*>(passes_[in_band % passes].data());
+  const unsigned char pin =
+      static_cast<unsigned char>(0x80 >> (in_band / passes));
   const auto& matrix = dither_matrix()[j & 15];
   const bool dense = mode_.escp_mode == 3;
+  const std::uint32_t* ink = sum.data();
+  bool previous = false;
   for (int i = 0; i < columns_; ++i) {
-    const std::uint32_t ink = density_[sum[i] / static_cast<std::uint32_t>(rows)];
-    dots[i] = ink > matrix[i & 15] && !(dense && i > 0 && dots[i - 1]);
+    const std::uint32_t mean =
+        rows == 1 ? ink[i] : ink[i] / static_cast<std::uint32_t>(rows);
+    const bool fired = density_[mean] > matrix[i & 15] && !previous;
+    previous = dense && fired;
+    if (fired)
+      columns[i] |= pin;
   }
   if (output_row_ - band_top_ == band_rows_)
     flush_band();
@@ -244,19 +279,12 @@ void BitImagePage::feed_to(int position) {
   position_ = std::max(position_, position);
 }
 
-// One pass of the head over the band: rows first_row, first_row +
-// row_step, ... on its eight pins, top pin the high bit. Blank stretches
-// are not sent: the head moves past them with ESC $, in 1/60 in from the
-// left margin, so a run starts at a column that 1/60 in divides.
-void BitImagePage::print_pass(int first_row, int row_step) {
-  std::string columns(static_cast<std::size_t>(columns_), '\0');
-  for (int i = 0; i < columns_; ++i) {
-    unsigned char byte = 0;
-    for (int pin = 0; pin < kHeadPins; ++pin)
-      if (band_[first_row + pin * row_step][i])
-        byte |= static_cast<unsigned char>(0x80 >> pin);
-    columns[i] = static_cast<char>(byte);
-  }
+// One pass of the head over the band: its column bytes, top pin the high
+// bit. Blank stretches are not sent: the head moves past them with ESC $,
+// in 1/60 in from the left margin, so a run starts at a column that 1/60
+// in divides.
+void BitImagePage::print_pass(int pass) {
+  const std::string& columns = passes_[pass];
   const int step = mode_.x_dpi / 60;  // columns of 1/60 in
   bool fed = false;
   for (int i = 0; i < columns_;) {
@@ -272,7 +300,7 @@ void BitImagePage::print_pass(int first_row, int row_step) {
         end = k + 1;
     }
     if (!fed) {
-      feed_to((band_top_ + first_row) * row_units_);
+      feed_to((band_top_ + pass) * row_units_);
       fed = true;
     }
     const int position = start / step;
@@ -290,11 +318,10 @@ void BitImagePage::print_pass(int first_row, int row_step) {
 }
 
 bool BitImagePage::flush_band() {
-  const int passes = band_rows_ / kHeadPins;
-  for (int pass = 0; pass < passes; ++pass)
-    print_pass(pass, passes);
-  for (std::vector<bool>& row : band_)
-    std::fill(row.begin(), row.end(), false);
+  for (int pass = 0; pass < static_cast<int>(passes_.size()); ++pass)
+    print_pass(pass);
+  for (std::string& columns : passes_)
+    std::fill(columns.begin(), columns.end(), '\0');
   band_top_ += band_rows_;
   if (!out_.empty() && !write_(out_))
     failed_ = true;

@@ -74,7 +74,7 @@ class BitImagePage {
   void emit_row(const std::vector<std::uint32_t>& sum, int rows);
   bool flush_band();
   void feed_to(int position);
-  void print_pass(int first_row, int row_step);
+  void print_pass(int pass);
 
   RasterPage page_;
   BitImageMode mode_;
@@ -91,7 +91,10 @@ class BitImagePage {
   int band_rows_ = 0;            // rows a band holds
   int row_units_ = 0;            // a row's height in 1/216 in
   std::array<std::uint8_t, 256> density_{};  // ink wanted to dither level
-  std::vector<std::vector<bool>> band_;  // dots of the band being filled
+  // The band being filled, as each pass of the head prints it: a byte a
+  // column, a bit a pin.
+  std::vector<std::string> passes_;
+  bool one_pixel_a_column_ = false;
   int band_top_ = 0;             // its first row
   int position_ = 0;             // the paper, in 1/216 in from the top
   std::string out_;
