@@ -62,8 +62,8 @@ const Thresholds& thresholds() {
         h ^= h >> 15;
         h *= 0x2c1b3c6du;
         h ^= h >> 12;
-        const int noise = static_cast<int>(h % (2 * kThresholdNoise + 1)) -
-                          kThresholdNoise;
+        const int noise =
+            static_cast<int>(h % (2 * kThresholdNoise + 1)) - kThresholdNoise;
         t[y][x] = static_cast<std::int16_t>((127 + noise) * kErrorScale);
       }
     return t;
@@ -202,8 +202,8 @@ std::array<std::uint8_t, 256> tone_map(const BitImageMode& mode) {
   constexpr int kStep = 8;
   std::array<double, 256 / kStep + 1> measured{};
   for (std::size_t k = 0; k < measured.size(); ++k)
-    measured[k] = diffused_cover(
-        mode, std::min(255, static_cast<int>(k) * kStep));
+    measured[k] =
+        diffused_cover(mode, std::min(255, static_cast<int>(k) * kStep));
   std::array<double, 257> cover{};
   for (int level = 0; level <= 256; ++level) {
     const int k = std::min(level / kStep, 256 / kStep - 1);
@@ -297,9 +297,10 @@ BitImagePage::BitImagePage(const RasterPage& page, const BitImageMode& mode,
   columns_ = std::max(0, static_cast<int>(column_start_.size()) - 1);
   folded_.assign(columns_, 0);
   sum_.assign(columns_, 0);
-  for (auto* extreme : {&fold_low_, &fold_high_, &low_, &high_, &above_low_,
-                        &above_high_, &level_, &line_})
-    extreme->assign(static_cast<std::size_t>(columns_), 0);
+  for (auto* bytes :
+       {&fold_low_, &fold_high_, &low_, &high_, &above_low_, &above_high_,
+        &mean_, &above_mean_, &level_, &line_, &above_line_})
+    bytes->assign(static_cast<std::size_t>(columns_), 0);
   std::fill(low_.begin(), low_.end(), 255);
   std::fill(above_low_.begin(), above_low_.end(), 255);
   diffusion_.reset(columns_);
@@ -404,8 +405,8 @@ bool BitImagePage::add_row(const unsigned char* row) {
   for (;;) {
     const int j = output_row_;
     const int first = first_source_row(j, page_.y_dpi, mode_.y_dpi);
-    const int end = std::max(first + 1, first_source_row(j + 1, page_.y_dpi,
-                                                         mode_.y_dpi));
+    const int end =
+        std::max(first + 1, first_source_row(j + 1, page_.y_dpi, mode_.y_dpi));
     if (end > y + 1)
       break;
     emit_row(sum_, summed_rows_);
@@ -445,9 +446,12 @@ void BitImagePage::emit_row(const std::vector<std::uint32_t>& sum, int rows,
   const std::uint32_t* ink = sum.data();
   const std::uint8_t* low = lows.data();
   const std::uint8_t* high = highs.data();
+  std::uint8_t* mean = mean_.data();
   std::uint8_t* above_low = above_low_.data();
   std::uint8_t* above_high = above_high_.data();
+  std::uint8_t* above_mean = above_mean_.data();
   std::uint8_t* line = line_.data();
+  std::uint8_t* above_line = above_line_.data();
   std::uint8_t* level = level_.data();
   const std::uint8_t* density = density_.data();
   const int last = columns_ - 1;
@@ -459,8 +463,10 @@ void BitImagePage::emit_row(const std::vector<std::uint32_t>& sum, int rows,
   std::uint8_t any = 0;
   for (int i = 0; i <= last; ++i) {
     any |= high[i];
-    const std::uint32_t mean =
-        static_cast<std::uint32_t>(ink[i] * inverse >> 24);
+    mean[i] = static_cast<std::uint8_t>(ink[i] * inverse >> 24);
+    level[i] = density[mean[i]];
+  }
+  for (int i = 0; i <= last; ++i) {
     // The pixels around: this dot's, its neighbours' across, and the
     // row's above.
     const int left = i > 0 ? i - 1 : 0, right = i < last ? i + 1 : last;
@@ -468,14 +474,25 @@ void BitImagePage::emit_row(const std::vector<std::uint32_t>& sum, int rows,
         std::min({low[left], low[i], low[right], above_low[i]});
     const std::uint8_t darkest =
         std::max({high[left], high[i], high[right], above_high[i]});
-    line[i] = darkest >= kNearBlack && lightest <= kNearWhite
-                  ? (mean >= kStrokeInk ? 2 : 1)
-                  : 0;
-    level[i] = density[mean];
+    if (darkest < kNearBlack || lightest > kNearWhite) {
+      line[i] = 0;
+      continue;
+    }
+    // A stroke thinner than a dot, between two columns or two rows,
+    // prints in one of them: the one it covers more of, or the later.
+    const bool black = high[i] >= kNearBlack;
+    const bool upright =
+        black && mean[i] >= mean[left] && (i == last || mean[i] > mean[right]);
+    const bool across = black && above_line[i] != 2 &&
+                        above_mean[i] >= kStrokeInk / 2 &&
+                        mean[i] >= above_mean[i];
+    line[i] = mean[i] >= kStrokeInk || upright || across ? 2 : 1;
   }
   const auto count = static_cast<std::size_t>(last + 1);
   std::copy_n(low, count, above_low);
   std::copy_n(high, count, above_high);
+  std::copy_n(mean, count, above_mean);
+  std::copy_n(line, count, above_line);
   // A row of white paper takes no dots, nor any error from above.
   if (any == 0)
     diffusion_.reset(columns_);
@@ -519,10 +536,15 @@ void BitImagePage::print_pass(int pass) {
     }
     const int position = start / step;
     const int count = end - start;
-    out_ += {kEsc, '$', static_cast<char>(position & 0xff),
-             static_cast<char>(position >> 8), kEsc, '*',
+    out_ += {kEsc,
+             '$',
+             static_cast<char>(position & 0xff),
+             static_cast<char>(position >> 8),
+             kEsc,
+             '*',
              static_cast<char>(mode_.escp_mode),
-             static_cast<char>(count & 0xff), static_cast<char>(count >> 8)};
+             static_cast<char>(count & 0xff),
+             static_cast<char>(count >> 8)};
     out_.append(columns, static_cast<std::size_t>(start),
                 static_cast<std::size_t>(count));
     i = end;

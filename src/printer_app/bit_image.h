@@ -106,7 +106,9 @@ class BitImagePage {
   // column; among the output row's; among the row's above.
   std::vector<std::uint8_t> fold_low_, fold_high_, low_, high_, above_low_,
       above_high_;
-  std::vector<std::uint8_t> level_, line_;  // the row being dithered
+  // The row being dithered: its mean ink, level, and whether it is text
+  // or line art (1 blank, 2 ink); and the row's above.
+  std::vector<std::uint8_t> mean_, level_, line_, above_mean_, above_line_;
   ErrorDiffusion diffusion_;
   int summed_rows_ = 0;
   int rows_ = 0;                 // rows taken: the page's, within its form
