@@ -19,66 +19,199 @@ constexpr int kHeadPins = 8;        // pins that ESC * fires, 1/72 in apart
 // ESC $ and ESC * that skip it.
 constexpr int kWorthSkipping = 16;
 
-// A 16x16 ordered-dither matrix, thresholds 0-254, so that no ink gives no
-// dot and full ink a dot everywhere.
-const std::array<std::array<std::uint8_t, 16>, 16>& dither_matrix() {
-  static const auto matrix = [] {
-    std::array<std::array<std::uint8_t, 16>, 16> m{};
-    for (int y = 0; y < 16; ++y)
-      for (int x = 0; x < 16; ++x) {
-        int value = 0, xor_ = x ^ y;
-        // Bayer's order: the low bits of x and y choose the high bits of
-        // the threshold, so that every level is spread evenly.
-        for (int bit = 0; bit < 4; ++bit)
-          value = value << 2 | ((xor_ >> bit) & 1) << 1 | ((y >> bit) & 1);
-        m[y][x] = static_cast<std::uint8_t>(value * 255 / 256);
-      }
-    return m;
-  }();
-  return matrix;
-}
-
 // The first client row that output row `j` covers.
 int first_source_row(int j, int source_dpi, int output_dpi) {
   return static_cast<int>(static_cast<std::int64_t>(j) * source_dpi /
                           output_dpi);
 }
 
-// The share of the paper that threshold `level` covers with the dither
-// matrix, each dot a square 1/72 in across (a pin's width) on the mode's
-// grid, measured on one tile of the matrix, repeated around it.
-double tile_cover(const BitImageMode& mode, int level) {
-  constexpr int kFine = 720;  // fine units an inch, across and down
-  const int cell_x = kFine / mode.x_dpi, cell_y = kFine / mode.y_dpi;
-  const int dot = kFine / 72;
-  const int width = 16 * cell_x, height = 16 * cell_y;
-  std::vector<bool> ink(static_cast<std::size_t>(width * height));
-  const auto& matrix = dither_matrix();
-  for (int y = 0; y < 16; ++y) {
-    bool previous = false;
-    for (int x = 0; x < 16; ++x) {
-      const bool fired = level > matrix[y][x] &&
-                         !(mode.escp_mode == 3 && previous);
-      previous = fired;
-      if (!fired)
-        continue;
-      for (int dy = 0; dy < dot; ++dy)
-        for (int dx = 0; dx < dot; ++dx)
-          ink[static_cast<std::size_t>(((y * cell_y + dy) % height) * width +
-                                       (x * cell_x + dx) % width)] = true;
-    }
-  }
-  return static_cast<double>(std::count(ink.begin(), ink.end(), true)) /
-         static_cast<double>(ink.size());
+// A dot as the paper takes it from a 9-pin head, in 1/720 in across and
+// 1/1080 in down: 1/80 in wide (0.32 mm), as zep-preview draws it, and as
+// tall as the pins are apart.
+constexpr int kDotWidth = 9;
+constexpr int kDotHeight = 15;
+
+// Error diffusion's threshold is moved by up to this much (of 255), by
+// place: without it the dots of light grays line up in rows, and at
+// quadruple density in lines across the page.
+constexpr int kThresholdNoise = 80;
+// The error is kept in 1/16 of a level, the shares it is spread in.
+constexpr int kErrorScale = 16;
+
+// Text and line art are what has ink as dark as this and paper as light
+// as this side by side, among the client's pixels around an output dot;
+// there a dot prints where the ink covers this much of it, so that thin
+// strokes stay whole rather than break into dithered dots.
+constexpr std::uint32_t kNearBlack = 192;
+constexpr std::uint32_t kNearWhite = 32;
+constexpr std::uint32_t kStrokeInk = 64;
+
+// The thresholds, in the error's scale, for a tile of places that repeats
+// across and down: shifted a little by place, the same each time, so that
+// a page prints the same bytes every time.
+constexpr int kNoiseTile = 128;
+using Thresholds = std::array<std::array<std::int16_t, kNoiseTile>, kNoiseTile>;
+
+const Thresholds& thresholds() {
+  static const Thresholds tile = [] {
+    Thresholds t{};
+    for (int y = 0; y < kNoiseTile; ++y)
+      for (int x = 0; x < kNoiseTile; ++x) {
+        std::uint32_t h = static_cast<std::uint32_t>(x) * 0x9e3779b1u ^
+                          static_cast<std::uint32_t>(y) * 0x85ebca77u;
+        h ^= h >> 15;
+        h *= 0x2c1b3c6du;
+        h ^= h >> 12;
+        const int noise =
+            static_cast<int>(h % (2 * kThresholdNoise + 1)) - kThresholdNoise;
+        t[y][x] = static_cast<std::int16_t>((127 + noise) * kErrorScale);
+      }
+    return t;
+  }();
+  return tile;
 }
 
-// Ink wanted (0-255) to the dither level that covers as much paper: dots
-// wider than the grid overlap, so a gray needs fewer of them than its
-// share of the grid.
+// One row of Floyd and Steinberg's error diffusion in one direction,
+// `Step` 1 left to right, -1 back: each dot's error passed on to the dots
+// not yet decided around it. A column that `line` marks (1 blank, 2 ink)
+// is text or line art, thresholded already: it takes no error and gives
+// none.: `Step` 1 left to right, -1 back.
+template <int Step>
+void diffuse(const std::uint8_t* level, const std::uint8_t* line, int columns,
+             bool dense, const std::int16_t* threshold, const int* error,
+             int* below, std::uint8_t* dots, std::uint8_t bit) {
+  // The share passed to the next dot of the row is kept at hand: through
+  // memory it would hold up every dot's decision.
+  int carried = 0;
+  bool previous = false;
+  for (int n = 0; n < columns; ++n) {
+    const int i = Step > 0 ? n : columns - 1 - n;
+    bool fired;
+    if (line && line[i] != 0) {
+      fired = line[i] == 2 && !previous;
+      carried = 0;
+    } else {
+      const int value = level[i] * kErrorScale + error[i] + carried;
+      fired = value > threshold[i & (kNoiseTile - 1)] && !previous;
+      const int e = value - (fired ? 255 * kErrorScale : 0);
+      // Shifts, not divisions, and the last share what is left, so that
+      // no error is lost.
+      carried = e * 7 >> 4;
+      const int back = e * 3 >> 4, down = e * 5 >> 4;
+      below[i - Step] += back;
+      below[i] += down;
+      below[i + Step] += e - carried - back - down;
+    }
+    // A pin cannot fire in two adjacent columns at quadruple density.
+    previous = dense && fired;
+    if (fired)
+      dots[i] |= bit;
+  }
+}
+
+}  // namespace
+
+void ErrorDiffusion::reset(int columns) {
+  error_.assign(static_cast<std::size_t>(columns) + 2, 0);
+  below_.assign(static_cast<std::size_t>(columns) + 2, 0);
+}
+
+// Serpentine: rows alternate in direction, so that the error does not
+// drift one way down the page.
+void ErrorDiffusion::row(const std::uint8_t* level, const std::uint8_t* line,
+                         int columns, int y, bool dense, std::uint8_t* dots,
+                         std::uint8_t bit) {
+  std::fill(below_.begin(), below_.end(), 0);
+  const std::int16_t* threshold =
+      thresholds()[static_cast<std::size_t>(y & (kNoiseTile - 1))].data();
+  if ((y & 1) == 0)
+    diffuse<1>(level, line, columns, dense, threshold, error_.data() + 1,
+               below_.data() + 1, dots, bit);
+  else
+    diffuse<-1>(level, line, columns, dense, threshold, error_.data() + 1,
+                below_.data() + 1, dots, bit);
+  std::swap(error_, below_);
+}
+
+// The error that ran off either end of the row brought back in at the
+// other, for a pattern that repeats across.
+void ErrorDiffusion::wrap(int columns) {
+  error_[1] += error_[static_cast<std::size_t>(columns) + 1];
+  error_[static_cast<std::size_t>(columns)] += error_[0];
+  error_[0] = error_[static_cast<std::size_t>(columns) + 1] = 0;
+}
+
+namespace {
+
+// The share of the paper the dots of `rows` cover, a pattern repeated
+// across and down. A row is covered by the dots struck in it and in the
+// rows above whose dots reach down into it.
+double pattern_cover(const BitImageMode& mode,
+                     const std::vector<std::vector<std::uint8_t>>& rows) {
+  const int pitch_x = 720 / mode.x_dpi, pitch_y = 1080 / mode.y_dpi;
+  const int reach = std::max(1, kDotHeight / pitch_y);
+  const int height = static_cast<int>(rows.size());
+  const int width = static_cast<int>(rows[0].size());
+  std::int64_t covered = 0;
+  std::vector<int> struck;
+  for (int r = 0; r < height; ++r) {
+    struck.clear();
+    for (int x = 0; x < width; ++x) {
+      bool any = false;
+      for (int k = 0; k < reach && !any; ++k)
+        any = rows[static_cast<std::size_t>((r - k + height) % height)][x];
+      if (any)
+        struck.push_back(x);
+    }
+    for (std::size_t k = 0; k < struck.size(); ++k) {
+      const int next =
+          k + 1 < struck.size() ? struck[k + 1] : struck[0] + width;
+      covered += std::min(kDotWidth, (next - struck[k]) * pitch_x);
+    }
+  }
+  return static_cast<double>(covered) /
+         (static_cast<double>(width) * pitch_x * height);
+}
+
+// The share of the paper a flat `level` covers, diffused over a patch
+// that repeats across, measured once the diffusion has settled.
+double diffused_cover(const BitImageMode& mode, int level) {
+  constexpr int kWidth = 192, kHeight = 128, kSettle = 32;
+  ErrorDiffusion diffusion;
+  diffusion.reset(kWidth);
+  const std::vector<std::uint8_t> levels(kWidth,
+                                         static_cast<std::uint8_t>(level));
+  std::vector<std::uint8_t> dots(kWidth);
+  std::vector<std::vector<std::uint8_t>> rows;
+  for (int y = 0; y < kHeight; ++y) {
+    std::fill(dots.begin(), dots.end(), 0);
+    diffusion.row(levels.data(), nullptr, kWidth, y, mode.escp_mode == 3,
+                  dots.data(), 1);
+    diffusion.wrap(kWidth);
+    if (y >= kSettle)
+      rows.push_back(dots);
+  }
+  return pattern_cover(mode, rows);
+}
+
+// Ink wanted (0-255) to the level that covers as much paper: dots wider
+// than the grid overlap, so a gray needs fewer of them than its share of
+// the grid. The cover is measured every few levels, and is smooth enough
+// between them to be taken as straight.
 std::array<std::uint8_t, 256> tone_map(const BitImageMode& mode) {
+  constexpr int kStep = 8;
+  std::array<double, 256 / kStep + 1> measured{};
+  for (std::size_t k = 0; k < measured.size(); ++k)
+    measured[k] =
+        diffused_cover(mode, std::min(255, static_cast<int>(k) * kStep));
   std::array<double, 257> cover{};
-  for (int level = 0; level <= 256; ++level)
-    cover[level] = tile_cover(mode, level);
+  for (int level = 0; level <= 256; ++level) {
+    const int k = std::min(level / kStep, 256 / kStep - 1);
+    cover[level] = measured[k] + (measured[k + 1] - measured[k]) *
+                                     (level - kStep * k) / kStep;
+    if (level > 0)
+      cover[level] = std::max(cover[level], cover[level - 1]);
+  }
   std::array<std::uint8_t, 256> map{};
   int level = 0;
   for (int ink = 0; ink < 256; ++ink) {
@@ -164,23 +297,88 @@ BitImagePage::BitImagePage(const RasterPage& page, const BitImageMode& mode,
   columns_ = std::max(0, static_cast<int>(column_start_.size()) - 1);
   folded_.assign(columns_, 0);
   sum_.assign(columns_, 0);
+  for (auto* bytes :
+       {&fold_low_, &fold_high_, &low_, &high_, &above_low_, &above_high_,
+        &mean_, &above_mean_, &level_, &line_, &above_line_})
+    bytes->assign(static_cast<std::size_t>(columns_), 0);
+  std::fill(low_.begin(), low_.end(), 255);
+  std::fill(above_low_.begin(), above_low_.end(), 255);
+  diffusion_.reset(columns_);
   row_units_ = kUnitsPerInch / mode.y_dpi;
   band_rows_ = kHeadPins * (mode.y_dpi / 72);
-  band_.assign(band_rows_, std::vector<bool>(columns_, false));
+  passes_.assign(static_cast<std::size_t>(band_rows_ / kHeadPins),
+                 std::string(static_cast<std::size_t>(columns_), '\0'));
+  // Each column's mean by a multiply: exact, for sums below 2^14 of fewer
+  // than 2^10 pixels.
+  column_inverse_.resize(static_cast<std::size_t>(columns_));
+  for (int i = 0; i < columns_; ++i) {
+    const int begin = column_start_[i];
+    const std::uint64_t pixels = static_cast<std::uint64_t>(
+        std::min(page.width, std::max(begin + 1, column_start_[i + 1])) -
+        begin);
+    column_inverse_[i] = ((std::uint64_t{1} << 24) + pixels - 1) / pixels;
+  }
+  one_pixel_a_column_ = columns_ > 0;
+  for (int i = 0; i < columns_; ++i)
+    one_pixel_a_column_ = one_pixel_a_column_ &&
+                          column_start_[i + 1] == column_start_[i] + 1 &&
+                          column_start_[i + 1] <= page.width;
   density_ = cached_tone_map(mode);
 }
 
-// The client's row as ink, 0-255 summed over each output column's pixels.
+// The client's row as ink, 0-255 averaged over each output column's
+// pixels, and the lightest and darkest of them; where the head has a
+// column for every pixel, the pixel itself.
 void BitImagePage::fold_columns(const unsigned char* row) {
-  for (int i = 0; i < columns_; ++i) {
-    const int begin = column_start_[i];
-    const int end = std::min(page_.width,
-                             std::max(begin + 1, column_start_[i + 1]));
-    std::uint32_t total = 0;
-    for (int x = begin; x < end; ++x)
-      total += page_.ink_high ? row[x] : 255u - row[x];
-    folded_[i] = total / static_cast<std::uint32_t>(end - begin);
+  // Raw pointers, here and below: the bytes written could otherwise alias
+  // the vectors' own, and be read again at every column.
+  const std::uint32_t flip = page_.ink_high ? 0 : 255;
+  std::uint32_t* folded = folded_.data();
+  std::uint8_t* lows = fold_low_.data();
+  std::uint8_t* highs = fold_high_.data();
+  const int columns = columns_;
+  if (one_pixel_a_column_) {
+    const unsigned char* at = row + column_start_[0];
+    for (int i = 0; i < columns; ++i) {
+      const std::uint32_t ink = flip ^ at[i];
+      folded[i] = ink;
+      lows[i] = highs[i] = static_cast<std::uint8_t>(ink);
+    }
+    return;
   }
+  const int* start = column_start_.data();
+  const std::uint64_t* inverse = column_inverse_.data();
+  const int width = page_.width;
+  for (int i = 0; i < columns; ++i) {
+    const int begin = start[i];
+    const int end = std::min(width, std::max(begin + 1, start[i + 1]));
+    std::uint32_t total = 0, low = 255, high = 0;
+    for (int x = begin; x < end; ++x) {
+      const std::uint32_t ink = flip ^ row[x];
+      total += ink;
+      low = std::min(low, ink);
+      high = std::max(high, ink);
+    }
+    folded[i] = static_cast<std::uint32_t>(total * inverse[i] >> 24);
+    lows[i] = static_cast<std::uint8_t>(low);
+    highs[i] = static_cast<std::uint8_t>(high);
+  }
+}
+
+// This client row's pixels into the output row being summed.
+void BitImagePage::add_to_sum() {
+  std::uint32_t* sum = sum_.data();
+  std::uint8_t* low = low_.data();
+  std::uint8_t* high = high_.data();
+  const std::uint32_t* folded = folded_.data();
+  const std::uint8_t* fold_low = fold_low_.data();
+  const std::uint8_t* fold_high = fold_high_.data();
+  for (int i = 0, columns = columns_; i < columns; ++i) {
+    sum[i] += folded[i];
+    low[i] = std::min(low[i], fold_low[i]);
+    high[i] = std::max(high[i], fold_high[i]);
+  }
+  ++summed_rows_;
 }
 
 bool BitImagePage::add_row(const unsigned char* row) {
@@ -192,47 +390,115 @@ bool BitImagePage::add_row(const unsigned char* row) {
   if (failed_ || columns_ <= 0)
     return !failed_;
   fold_columns(row);
-  for (int i = 0; i < columns_; ++i)
-    sum_[i] += folded_[i];
-  ++summed_rows_;
+  // A client row that is one output row, the most common case, is not
+  // summed.
+  const int row_of = output_row_;
+  if (summed_rows_ == 0 &&
+      first_source_row(row_of, page_.y_dpi, mode_.y_dpi) == y &&
+      first_source_row(row_of + 1, page_.y_dpi, mode_.y_dpi) == y + 1) {
+    emit_row(folded_, 1, fold_low_, fold_high_);
+    return !failed_;
+  }
+  add_to_sum();
   // Emit every output row whose client rows end here: one when the
   // client's rows are finer than the printer's, several when coarser.
   for (;;) {
     const int j = output_row_;
     const int first = first_source_row(j, page_.y_dpi, mode_.y_dpi);
-    const int end = std::max(first + 1, first_source_row(j + 1, page_.y_dpi,
-                                                         mode_.y_dpi));
+    const int end =
+        std::max(first + 1, first_source_row(j + 1, page_.y_dpi, mode_.y_dpi));
     if (end > y + 1)
       break;
     emit_row(sum_, summed_rows_);
     if (failed_)
       return false;
-    const int next = first_source_row(j + 1, page_.y_dpi, mode_.y_dpi);
-    if (next <= y) {
-      sum_ = folded_;
-      summed_rows_ = 1;
-    } else {
-      std::fill(sum_.begin(), sum_.end(), 0);
-      summed_rows_ = 0;
+    std::fill(sum_.begin(), sum_.end(), 0);
+    std::fill(low_.begin(), low_.end(), 255);
+    std::fill(high_.begin(), high_.end(), 0);
+    summed_rows_ = 0;
+    if (first_source_row(j + 1, page_.y_dpi, mode_.y_dpi) > y)
       break;
-    }
+    add_to_sum();
   }
   return !failed_;
 }
 
-// Dithers an averaged row into the band, the ink wanted mapped to the
-// level that covers as much paper, so that a gray prints as light as it
-// was drawn. A pin cannot fire in two adjacent columns at quadruple
-// density.
+// Text and line art, thresholded, and the rest's ink mapped to the level
+// that covers as much paper, so that a gray prints as light as it was
+// drawn, diffused into dots. The dots go straight into the column bytes
+// of the pass that prints the row, on the pin that prints it.
 void BitImagePage::emit_row(const std::vector<std::uint32_t>& sum, int rows) {
+  emit_row(sum, rows, low_, high_);
+}
+
+void BitImagePage::emit_row(const std::vector<std::uint32_t>& sum, int rows,
+                            const std::vector<std::uint8_t>& lows,
+                            const std::vector<std::uint8_t>& highs) {
   const int j = output_row_++;
-  std::vector<bool>& dots = band_[j - band_top_];
-  const auto& matrix = dither_matrix()[j & 15];
-  const bool dense = mode_.escp_mode == 3;
-  for (int i = 0; i < columns_; ++i) {
-    const std::uint32_t ink = density_[sum[i] / static_cast<std::uint32_t>(rows)];
-    dots[i] = ink > matrix[i & 15] && !(dense && i > 0 && dots[i - 1]);
+  const int in_band = j - band_top_;
+  const int passes = band_rows_ / kHeadPins;
+  unsigned char* columns =
+      reinterpret_cast<unsigned char*>(passes_[in_band % passes].data());
+  const unsigned char pin =
+      static_cast<unsigned char>(0x80 >> (in_band / passes));
+  // Raw pointers: the bytes written below could otherwise alias the
+  // vectors' own, and be read again at every column.
+  const std::uint32_t* ink = sum.data();
+  const std::uint8_t* low = lows.data();
+  const std::uint8_t* high = highs.data();
+  std::uint8_t* mean = mean_.data();
+  std::uint8_t* above_low = above_low_.data();
+  std::uint8_t* above_high = above_high_.data();
+  std::uint8_t* above_mean = above_mean_.data();
+  std::uint8_t* line = line_.data();
+  std::uint8_t* above_line = above_line_.data();
+  std::uint8_t* level = level_.data();
+  const std::uint8_t* density = density_.data();
+  const int last = columns_ - 1;
+  // The mean by a multiply: exact, for sums below 2^14 of fewer than 2^10
+  // rows.
+  const std::uint64_t inverse =
+      ((std::uint64_t{1} << 24) + static_cast<std::uint64_t>(rows) - 1) /
+      static_cast<std::uint64_t>(rows);
+  std::uint8_t any = 0;
+  for (int i = 0; i <= last; ++i) {
+    any |= high[i];
+    mean[i] = static_cast<std::uint8_t>(ink[i] * inverse >> 24);
+    level[i] = density[mean[i]];
   }
+  for (int i = 0; i <= last; ++i) {
+    // The pixels around: this dot's, its neighbours' across, and the
+    // row's above.
+    const int left = i > 0 ? i - 1 : 0, right = i < last ? i + 1 : last;
+    const std::uint8_t lightest =
+        std::min({low[left], low[i], low[right], above_low[i]});
+    const std::uint8_t darkest =
+        std::max({high[left], high[i], high[right], above_high[i]});
+    if (darkest < kNearBlack || lightest > kNearWhite) {
+      line[i] = 0;
+      continue;
+    }
+    // A stroke thinner than a dot, between two columns or two rows,
+    // prints in one of them: the one it covers more of, or the later.
+    const bool black = high[i] >= kNearBlack;
+    const bool upright =
+        black && mean[i] >= mean[left] && (i == last || mean[i] > mean[right]);
+    const bool across = black && above_line[i] != 2 &&
+                        above_mean[i] >= kStrokeInk / 2 &&
+                        mean[i] >= above_mean[i];
+    line[i] = mean[i] >= kStrokeInk || upright || across ? 2 : 1;
+  }
+  const auto count = static_cast<std::size_t>(last + 1);
+  std::copy_n(low, count, above_low);
+  std::copy_n(high, count, above_high);
+  std::copy_n(mean, count, above_mean);
+  std::copy_n(line, count, above_line);
+  // A row of white paper takes no dots, nor any error from above.
+  if (any == 0)
+    diffusion_.reset(columns_);
+  else
+    diffusion_.row(level, line, columns_, j, mode_.escp_mode == 3, columns,
+                   pin);
   if (output_row_ - band_top_ == band_rows_)
     flush_band();
 }
@@ -244,19 +510,12 @@ void BitImagePage::feed_to(int position) {
   position_ = std::max(position_, position);
 }
 
-// One pass of the head over the band: rows first_row, first_row +
-// row_step, ... on its eight pins, top pin the high bit. Blank stretches
-// are not sent: the head moves past them with ESC $, in 1/60 in from the
-// left margin, so a run starts at a column that 1/60 in divides.
-void BitImagePage::print_pass(int first_row, int row_step) {
-  std::string columns(static_cast<std::size_t>(columns_), '\0');
-  for (int i = 0; i < columns_; ++i) {
-    unsigned char byte = 0;
-    for (int pin = 0; pin < kHeadPins; ++pin)
-      if (band_[first_row + pin * row_step][i])
-        byte |= static_cast<unsigned char>(0x80 >> pin);
-    columns[i] = static_cast<char>(byte);
-  }
+// One pass of the head over the band: its column bytes, top pin the high
+// bit. Blank stretches are not sent: the head moves past them with ESC $,
+// in 1/60 in from the left margin, so a run starts at a column that 1/60
+// in divides.
+void BitImagePage::print_pass(int pass) {
+  const std::string& columns = passes_[pass];
   const int step = mode_.x_dpi / 60;  // columns of 1/60 in
   bool fed = false;
   for (int i = 0; i < columns_;) {
@@ -272,15 +531,20 @@ void BitImagePage::print_pass(int first_row, int row_step) {
         end = k + 1;
     }
     if (!fed) {
-      feed_to((band_top_ + first_row) * row_units_);
+      feed_to((band_top_ + pass) * row_units_);
       fed = true;
     }
     const int position = start / step;
     const int count = end - start;
-    out_ += {kEsc, '$', static_cast<char>(position & 0xff),
-             static_cast<char>(position >> 8), kEsc, '*',
+    out_ += {kEsc,
+             '$',
+             static_cast<char>(position & 0xff),
+             static_cast<char>(position >> 8),
+             kEsc,
+             '*',
              static_cast<char>(mode_.escp_mode),
-             static_cast<char>(count & 0xff), static_cast<char>(count >> 8)};
+             static_cast<char>(count & 0xff),
+             static_cast<char>(count >> 8)};
     out_.append(columns, static_cast<std::size_t>(start),
                 static_cast<std::size_t>(count));
     i = end;
@@ -290,11 +554,10 @@ void BitImagePage::print_pass(int first_row, int row_step) {
 }
 
 bool BitImagePage::flush_band() {
-  const int passes = band_rows_ / kHeadPins;
-  for (int pass = 0; pass < passes; ++pass)
-    print_pass(pass, passes);
-  for (std::vector<bool>& row : band_)
-    std::fill(row.begin(), row.end(), false);
+  for (int pass = 0; pass < static_cast<int>(passes_.size()); ++pass)
+    print_pass(pass);
+  for (std::string& columns : passes_)
+    std::fill(columns.begin(), columns.end(), '\0');
   band_top_ += band_rows_;
   if (!out_.empty() && !write_(out_))
     failed_ = true;

@@ -51,8 +51,22 @@ struct RasterPage {
 // its bounds), or success.
 Status check_page(const RasterPage& page);
 
+// Error diffusion of rows of levels into dots (bit_image.cc).
+class ErrorDiffusion {
+ public:
+  void reset(int columns);
+  // Sets `bit` in dots[i] where column i takes a dot.
+  void row(const std::uint8_t* level, const std::uint8_t* line, int columns,
+           int y, bool dense, std::uint8_t* dots, std::uint8_t bit);
+  void wrap(int columns);
+
+ private:
+  std::vector<int> error_, below_;  // this row's and the next's
+};
+
 // Turns one page's rows into ESC/P bit-image bands: each output row is the
-// average of the client's pixels it covers, dithered; bands of blank rows
+// average of the client's pixels it covers, thresholded where the page
+// shows text or line art and diffused elsewhere; bands of blank rows
 // cost one paper feed, and the page ends with FF. Bytes go to `write` a
 // band at a time; a write that fails stops the page. It takes at most the
 // page's height and its form's length in rows; the rest are dropped. A
@@ -76,18 +90,31 @@ class BitImagePage {
 
  private:
   void fold_columns(const unsigned char* row);
+  void add_to_sum();
   void emit_row(const std::vector<std::uint32_t>& sum, int rows);
+  void emit_row(const std::vector<std::uint32_t>& sum, int rows,
+                const std::vector<std::uint8_t>& lows,
+                const std::vector<std::uint8_t>& highs);
   bool flush_band();
   void feed_to(int position);
-  void print_pass(int first_row, int row_step);
+  void print_pass(int pass);
 
   RasterPage page_;
   BitImageMode mode_;
   Write write_;
   int columns_ = 0;
   std::vector<int> column_start_;  // client pixels of each output column
+  std::vector<std::uint64_t> column_inverse_;  // 2^24 / their number
   std::vector<std::uint32_t> folded_;  // this client row, by column
   std::vector<std::uint32_t> sum_;     // the output row being averaged
+  // The lightest and darkest ink among this client row's pixels, by
+  // column; among the output row's; among the row's above.
+  std::vector<std::uint8_t> fold_low_, fold_high_, low_, high_, above_low_,
+      above_high_;
+  // The row being dithered: its mean ink, level, and whether it is text
+  // or line art (1 blank, 2 ink); and the row's above.
+  std::vector<std::uint8_t> mean_, level_, line_, above_mean_, above_line_;
+  ErrorDiffusion diffusion_;
   int summed_rows_ = 0;
   int rows_ = 0;                 // rows taken: the page's, within its form
   int source_row_ = 0;
@@ -95,8 +122,11 @@ class BitImagePage {
   int output_row_ = 0;           // rows of the page emitted so far
   int band_rows_ = 0;            // rows a band holds
   int row_units_ = 0;            // a row's height in 1/216 in
-  std::array<std::uint8_t, 256> density_{};  // ink wanted to dither level
-  std::vector<std::vector<bool>> band_;  // dots of the band being filled
+  std::array<std::uint8_t, 256> density_{};  // ink wanted to level
+  // The band being filled, as each pass of the head prints it: a byte a
+  // column, a bit a pin.
+  std::vector<std::string> passes_;
+  bool one_pixel_a_column_ = false;
   int band_top_ = 0;             // its first row
   int position_ = 0;             // the paper, in 1/216 in from the top
   std::string out_;

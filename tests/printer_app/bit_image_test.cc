@@ -35,7 +35,8 @@ Struck strike(const std::string& bytes) {
       y += static_cast<unsigned char>(bytes[i + 2]), i += 3;
     } else if (c == 0x1b && bytes[i + 1] == '$') {
       x = (static_cast<unsigned char>(bytes[i + 2]) +
-           256 * static_cast<unsigned char>(bytes[i + 3])) * 4;
+           256 * static_cast<unsigned char>(bytes[i + 3])) *
+          4;
       i += 4;
     } else if (c == 0x1b && bytes[i + 1] == '*') {
       const int mode = bytes[i + 2];
@@ -99,8 +100,9 @@ std::string print_page(int x_dpi, int y_dpi, const BitImageMode& mode,
 }
 
 // The share of the paper from (left, top) to (right, bottom), in inches
-// from the left margin and the form's top, that the dots cover, each a
-// square 1/72 in across, measured on a grid of 1/720 by 1/216 in.
+// from the left margin and the form's top, that the dots cover, each 1/80
+// in wide and 1/72 in tall, as zep-preview draws them, measured on a grid
+// of 1/720 by 1/216 in.
 double covered(const Struck& struck, double left, double top, double right,
                double bottom) {
   const int x0 = int(left * 720), x1 = int(right * 720);
@@ -108,7 +110,7 @@ double covered(const Struck& struck, double left, double top, double right,
   std::vector<std::vector<bool>> ink(y1 - y0, std::vector<bool>(x1 - x0));
   for (const Dot& d : struck.dots)
     for (int y = d.y; y < d.y + 3; ++y)
-      for (int x = d.x * 3; x < d.x * 3 + 10; ++x)
+      for (int x = d.x * 3; x < d.x * 3 + 9; ++x)
         if (y >= y0 && y < y1 && x >= x0 && x < x1)
           ink[y - y0][x - x0] = true;
   std::size_t count = 0;
@@ -139,10 +141,10 @@ TEST(BitImageTest, InkLandsWhereThePageHasIt) {
     for (const BitImageMode& mode : kModes) {
       SCOPED_TRACE(std::to_string(client) + " dpi to mode " +
                    std::to_string(mode.escp_mode));
-      Struck struck = strike(print_page(client, client, mode, [](double x,
-                                                                 double y) {
-        return x >= 2 && x < 2.2 && y >= 3 && y < 3.2 ? 0 : 255;
-      }));
+      Struck struck =
+          strike(print_page(client, client, mode, [](double x, double y) {
+            return x >= 2 && x < 2.2 && y >= 3 && y < 3.2 ? 0 : 255;
+          }));
       ASSERT_FALSE(struck.dots.empty());
       int left = 1 << 30, right = 0, top = 1 << 30, bottom = 0;
       for (const Dot& d : struck.dots) {
@@ -161,31 +163,95 @@ TEST(BitImageTest, InkLandsWhereThePageHasIt) {
 }
 
 // Grays print as light as they were drawn: the share of the paper the
-// dots cover, a dot being 1/72 in square, is near the gray's ink.
+// dots cover, against what solid ink covers in the same mode (at 60 dpi
+// the dots are narrower than the grid), is the gray's ink, within 3
+// points, at every density.
 TEST(BitImageTest, GraysCoverThePaperAsTheyWereDrawn) {
-  for (const BitImageMode& mode : kModes)
-    for (int gray : {192, 128, 64}) {
-      SCOPED_TRACE("mode " + std::to_string(mode.escp_mode) + ", gray " +
-                   std::to_string(gray));
-      Struck struck = strike(print_page(240, 240, mode, [gray](double x,
-                                                               double y) {
-        return x >= 1 && x < 7 && y >= 1 && y < 5 ? gray : 255;
-      }));
-      // Solid ink covers less than the paper at 60 dpi, where the dots
-      // are narrower than the grid: grays are as much lighter than it.
-      const double solid = covered(
-          strike(print_page(240, 240, mode, [](double, double) { return 0; })),
-          1.5, 2, 5.5, 4);
-      EXPECT_NEAR(covered(struck, 1.5, 2, 5.5, 4) / solid, (255 - gray) / 255.0,
-                  0.1);
+  for (const BitImageMode& mode : kModes) {
+    const double solid = covered(
+        strike(print_page(240, 240, mode, [](double, double) { return 0; })),
+        1.5, 2, 5.5, 4);
+    for (int percent = 10; percent <= 90; percent += 10) {
+      const int gray =
+          static_cast<int>(std::lround(255 * (1 - percent / 100.0)));
+      SCOPED_TRACE("mode " + std::to_string(mode.escp_mode) + ", " +
+                   std::to_string(percent) + "% gray");
+      Struck struck =
+          strike(print_page(240, 240, mode, [gray](double x, double y) {
+            return x >= 1 && x < 7 && y >= 1 && y < 5 ? gray : 255;
+          }));
+      EXPECT_NEAR(covered(struck, 1.5, 2, 5.5, 4) / solid, percent / 100.0,
+                  0.03);
       EXPECT_FALSE(struck.adjacent_in_a_pass);
+    }
+  }
+}
+
+// A light gray is not a stack of rows: every band of three dot rows
+// across the patch covers about as much paper as the patch does. At
+// quadruple density a light gray's few dots, each three rows tall, still
+// leave some bands lighter than others.
+TEST(BitImageTest, LightGraysHaveNoRows) {
+  const struct {
+    BitImageMode mode;
+    double slack;
+  } cases[] = {{kModes[0], 0.25}, {kModes[1], 0.25}, {kModes[2], 0.5}};
+  for (const auto& c : cases)
+    for (int percent : {10, 20, 30}) {
+      const int gray =
+          static_cast<int>(std::lround(255 * (1 - percent / 100.0)));
+      SCOPED_TRACE("mode " + std::to_string(c.mode.escp_mode) + ", " +
+                   std::to_string(percent) + "% gray");
+      Struck struck =
+          strike(print_page(240, 240, c.mode, [gray](double x, double y) {
+            return x >= 1 && x < 7 && y >= 1 && y < 4 ? gray : 255;
+          }));
+      const double patch = covered(struck, 1.5, 1.5, 5.5, 3.5);
+      const double band = 3.0 / 72;
+      for (double top = 1.5; top + band <= 3.5; top += band)
+        EXPECT_NEAR(covered(struck, 1.5, top, 5.5, top + band) / patch, 1,
+                    c.slack)
+            << "the band " << top << " in down";
+    }
+}
+
+// Strokes thinner than a draft dot, and not on its grid, print whole: a
+// line 1/120 to 1/60 in wide, at any place between the head's columns or
+// rows, has a dot in every row along it (upright) or in every column
+// (across), where dithering its gray would leave gaps.
+TEST(BitImageTest, ThinStrokesPrintWhole) {
+  const BitImageMode draft = kModes[0];
+  for (int width : {2, 3, 4})         // pixels at 240 dpi
+    for (int shift : {0, 1, 2, 3}) {  // pixels past the grid
+      SCOPED_TRACE(std::to_string(width) + " pixels wide, " +
+                   std::to_string(shift) + " past the grid");
+      const double from = 2 + shift / 240.0, to = from + width / 240.0;
+      Struck upright =
+          strike(print_page(240, 240, draft, [&](double x, double y) {
+            return x >= from && x < to && y >= 1 && y < 3 ? 0 : 255;
+          }));
+      Struck across =
+          strike(print_page(240, 240, draft, [&](double x, double y) {
+            return y >= from && y < to && x >= 1 && x < 3 ? 0 : 255;
+          }));
+      std::vector<bool> rows(216 * 11), columns(240 * 9);
+      for (const Dot& d : upright.dots)
+        rows[d.y] = true;
+      for (const Dot& d : across.dots)
+        columns[d.x] = true;
+      for (int y = 216 * 1 + 3; y < 216 * 3 - 3; y += 3)
+        EXPECT_TRUE(rows[y])
+            << "a gap in the upright line " << y / 216.0 << " in down";
+      // Draft's columns are 1/60 in: four of 1/240 in.
+      for (int x = 240 * 3 / 4 + 4; x < 240 * 11 / 4 - 4; x += 4)
+        EXPECT_TRUE(columns[x]) << "a gap in the line across " << x / 240.0
+                                << " in from the margin";
     }
 }
 
 TEST(BitImageTest, QuadrupleDensityNeverFiresAPinTwiceRunning) {
-  Struck struck = strike(print_page(240, 240, kModes[2], [](double, double y) {
-    return y < 1 ? 0 : 255;
-  }));
+  Struck struck = strike(print_page(
+      240, 240, kModes[2], [](double, double y) { return y < 1 ? 0 : 255; }));
   EXPECT_FALSE(struck.adjacent_in_a_pass);
   EXPECT_FALSE(struck.dots.empty());
 }
@@ -216,14 +282,15 @@ TEST(BitImageTest, CoarseRowsSpanTheHeadsRows) {
     Struck struck = strike(print_page(72, 72, mode, [](double x, double y) {
       return x >= 1 && x < 1.5 && y >= 2 && y < 2 + 1.0 / 72 ? 0 : 255;
     }));
-    EXPECT_GT(covered(struck, 0.8, 2, 1.2, 2 + 1.0 / 72), 0.75);
+    EXPECT_GT(covered(struck, 0.8, 2, 1.2, 2 + 1.0 / 72), 0.7);
     EXPECT_LT(covered(struck, 0.8, 2.05, 1.2, 2.5), 0.01);
   }
 }
 
 TEST(BitImageTest, AFailedWriteStopsThePage) {
   bool ok = true;
-  print_page(240, 240, kModes[1], [](double, double) { return 0; }, &ok, 2);
+  print_page(
+      240, 240, kModes[1], [](double, double) { return 0; }, &ok, 2);
   EXPECT_FALSE(ok);
 }
 
