@@ -466,8 +466,8 @@ TEST_F(TextQueueTest, FitsTheListingToThePaper) {
 TEST_F(TextQueueTest, TheTwentyFourPinQueuePrintsTheSameListing) {
   const TextJobCase cases[] = {
       {"draft", "130.txt", filter_listing({"130.txt"})},
-      {"letter_quality_headers", "-o PrintQuality=NLQ -o PageHeaders=True a.txt",
-       filter_listing({"a.txt", "-q", "-h"})},
+      {"letter_quality_numbered", "-o PrintQuality=NLQ -o LineNumbers=True a.txt",
+       filter_listing({"a.txt", "-q", "-n"})},
   };
   for (const TextJobCase& c : cases) {
     SCOPED_TRACE(c.name);
