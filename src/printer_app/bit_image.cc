@@ -476,10 +476,10 @@ void BitImagePage::emit_row(const std::vector<std::uint32_t>& sum, int rows,
   // marked first in loops the compiler makes wide, as most rows have
   // none.
   const auto edge = [&](int i, int left, int right) {
-    const std::uint8_t lightest = std::min(
-        std::min(low[left], low[i]), std::min(low[right], above_low[i]));
-    const std::uint8_t darkest = std::max(
-        std::max(high[left], high[i]), std::max(high[right], above_high[i]));
+    const std::uint8_t lightest = std::min(std::min(low[left], low[i]),
+                                           std::min(low[right], above_low[i]));
+    const std::uint8_t darkest = std::max(std::max(high[left], high[i]),
+                                          std::max(high[right], above_high[i]));
     return static_cast<std::uint8_t>((darkest >= kNearBlack) &
                                      (lightest <= kNearWhite));
   };
@@ -500,8 +500,8 @@ void BitImagePage::emit_row(const std::vector<std::uint32_t>& sum, int rows,
     // prints in one of them: the one it covers more of, or the later.
     const int left = i > 0 ? i - 1 : 0, right = i < last ? i + 1 : last;
     const bool black = high[i] >= kNearBlack;
-    const bool upright = black && mean[i] >= mean[left] &&
-                         (i == last || mean[i] > mean[right]);
+    const bool upright =
+        black && mean[i] >= mean[left] && (i == last || mean[i] > mean[right]);
     const bool across = black && above_line[i] != 2 &&
                         above_mean[i] >= kStrokeInk / 2 &&
                         mean[i] >= above_mean[i];
