@@ -555,15 +555,10 @@ void BitImagePage::print_pass(int pass) {
     }
     const int position = start / step;
     const int count = end - start;
-    out_ += {kEsc,
-             '$',
-             static_cast<char>(position & 0xff),
-             static_cast<char>(position >> 8),
-             kEsc,
-             '*',
+    out_ += {kEsc, '$', static_cast<char>(position & 0xff),
+             static_cast<char>(position >> 8), kEsc, '*',
              static_cast<char>(mode_.escp_mode),
-             static_cast<char>(count & 0xff),
-             static_cast<char>(count >> 8)};
+             static_cast<char>(count & 0xff), static_cast<char>(count >> 8)};
     out_.append(columns, static_cast<std::size_t>(start),
                 static_cast<std::size_t>(count));
     i = end;
