@@ -94,11 +94,11 @@ Status parse_job_options(const std::string& copies, const std::string& options,
     if (int length = form_length_of(*value); length > 0) {
       listing.form_length = length;
       listing.form_lines = FormFeeds(length).lines();
-    } else
+    } else {
       warnings->push_back(std::string(name) + "=" + *value +
-                          ": not a form the printer can take (5 to 127 "
-                          "lines, at most 22 inches); printing on the one "
-                          "before");
+                          ": not a form the printer can take (5 lines to 22 "
+                          "inches); printing on the one before");
+    }
   }
   listing.page_length = listing.form_lines - 2;
   return {};

@@ -6,9 +6,10 @@
 namespace zep {
 
 // A page needs room for the perforation's two lines, a header's two and
-// a line of text; ESC C takes up to 127 lines and 22 inches.
+// a line of text; ESC C takes up to 22 inches (past its 127 lines, in
+// inches, or a job's feeds end the form).
 inline constexpr int kFewestFormLines = 5;
-inline constexpr int kMostFormLines = 127;
+inline constexpr int kMostFormLines = 132;
 inline constexpr double kMostFormInches = 22;
 
 // The form's length in lines of 1/6 inch for a form this long, or 0 when
