@@ -56,6 +56,7 @@ class FittedPageWriter {
   void next_row();
   void count_row();
   void break_page();
+  void start_page();
   bool make_room(std::size_t size);
   bool refill(std::size_t size);
   void commit();

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "listing/listing_options.h"
+
 namespace zep {
 
 // A page needs room for the perforation's two lines, a header's two and
@@ -23,6 +25,14 @@ int form_lines_of(const std::string& media);
 // The same form's exact length in 1/100 mm, or 0 when it names none the
 // printer can take.
 int form_length_of(const std::string& media);
+
+// A page of a driver route's listing on its form: all its lines but the
+// two above the perforation, or, skipping over the perforation, three
+// blank lines on either side of it (an inch in all, as the printer's own
+// switch skips) where the form keeps a page of text between them.
+inline constexpr int kPerforationSkipLines = 3;
+inline constexpr int kFewestSkippedFormLines = 12;
+void fit_page_to_form(ListingOptions* listing);
 
 }  // namespace zep
 

@@ -54,6 +54,11 @@ const std::vector<VendorOption>& vendor_options() {
                                 : Pitch::elite;
        },
        Syntax::integer, "12", {"10", "12", "17", "20"}},
+      {"zep-skip-perforation",
+       [](std::string_view v, ListingOptions* l) {
+         l->skip_perforation = v == "true";
+       },
+       Syntax::boolean, "false", {}},
   };
   return options;
 }
@@ -101,6 +106,8 @@ constexpr std::pair<const char*, const char*> kLabels[] = {
     {"zep-overflow.truncate", "Cut at the margin"},
     {"zep-overflow.pieces", "As zep lists them"},
     {"zep-pitch", "Pitch (characters per inch)"},
+    {"zep-skip-perforation",
+     "Skip over the perforation (1/2 in blank above and below it)"},
     {"media.na_letter_8.5x11in", "Letter or US fan-fold 8.5 x 11 in"},
     {"media.na_fanfold-eur_8.5x12in", "European fan-fold 8.5 x 12 in"},
     {"media.oe_half-form_8.5x5.5in", "Half form 8.5 x 5.5 in"},
@@ -191,7 +198,7 @@ JobOptions job_options_of(const pappl_pr_options_t& options,
                         ": not a form the printer can take (5 lines to 22 "
                         "inches); printing on the one before");
   }
-  listing.page_length = listing.form_lines - 2;
+  fit_page_to_form(&listing);
   return job;
 }
 

@@ -391,6 +391,41 @@ TEST_F(FormsTest, AFormFeedInTheTextAdvancesOneForm) {
   }
 }
 
+// Skipping over the perforation keeps half an inch blank on either side
+// of it, on forms long enough to keep text between (a 1-inch label is
+// not), whether the printer's form feed or the job's feeds end them.
+TEST_F(FormsTest, SkippingThePerforationKeepsItsMarginsBlank) {
+  struct Case {
+    const TestForm& form;
+    long blank;  // 1/216 in, at a form's top and above its end at least
+  } const cases[] = {{kForms[2], kUnits / 2},
+                     {kForms[6], kUnits / 2},
+                     {kForms[5], 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.form.name);
+    std::string text;
+    for (int line = 1; line <= 150; ++line)
+      text += "line " + std::to_string(line) + "\n";
+    write_file(app_->path("long.txt").string(), text);
+    const Paper paper =
+        follow(print("long.txt", "text/plain", app_->path("long.txt"),
+                     media_attributes(c.form) +
+                         "  ATTR boolean zep-skip-perforation true\n"));
+    ASSERT_EQ(paper.not_understood, "");
+    ASSERT_FALSE(paper.marks.empty());
+    EXPECT_EQ(paper.marks.front(), c.blank);
+    long form = 0;
+    for (long mark : paper.marks) {
+      while (mark >= top_of(c.form, form + 1))
+        ++form;
+      EXPECT_GE(mark - top_of(c.form, form), c.blank);
+      // A line's top: the line itself is 1/6 in tall.
+      EXPECT_LE(mark + 36, top_of(c.form, form + 1) - c.blank);
+    }
+    EXPECT_EQ(paper.end, top_of(c.form, form + 1));
+  }
+}
+
 // The Media page in Debian's Chromium, driven by Playwright: it offers the
 // forms and a custom size, and the form saved there is the next job's
 // when the job names none.
