@@ -32,8 +32,11 @@ constexpr const char* kMedia[] = {
     "oe_statement_8.5x8.5in", "oe_label_3.5x1in",
     "oe_label_4x1.5in",       "custom_min_1x1in",
     "custom_max_10x22in"};
+// The head prints a form from perforation to perforation, tractor-fed:
+// no margin above or below; across, the 8-inch line leaves a quarter inch
+// each side of the 8.5 inches between the tractor strips.
 constexpr int kSideMargin = 635;  // 1/4 in, in 1/100 mm
-constexpr int kTopBottomMargin = 635;
+constexpr int kTopBottomMargin = 0;
 
 // PAPPL picks the resolution by print-quality from the list's order:
 // the first for draft, the middle one for normal, the last for high.
