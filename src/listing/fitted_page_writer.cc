@@ -350,14 +350,16 @@ void FittedPageWriter::break_page() {
 std::int64_t FittedPageWriter::fed_lines() const {
   if (rows_alone_)
     return lines_on_page_;
-  return options_.top_lines + lines_on_page_ + (options_.page_headers ? 2 : 0);
+  return options_.top_lines + lines_on_page_ - (last_row_unfed_ ? 1 : 0) +
+         (options_.page_headers ? 2 : 0);
 }
 
+// The last line, when no line feed ends it, counts as a row but has not
+// moved the paper.
 void FittedPageWriter::finish() {
   if (in_line_ && printer_.ok()) {
-    if (feeds_)
-      put('\n');
     end_line();
+    last_row_unfed_ = true;
   }
   commit();
 }
