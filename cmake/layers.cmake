@@ -149,7 +149,11 @@ if(ZEP_PAPPL_FOUND)
             src/printer_app/drivers.cc
             src/printer_app/image_job.cc
             src/printer_app/job_log_console.cc
+            src/printer_app/pdf_document.cc
+            src/printer_app/pdf_job.cc
+            src/printer_app/pgm_image.cc
             src/printer_app/picture_fit.cc
+            src/printer_app/program_run.cc
             src/printer_app/raster_job.cc
             src/printer_app/server.cc
             src/printer_app/server_settings.cc

@@ -99,22 +99,29 @@ TEST_F(PrinterAppTest, RasterPagesPrintAtTheQualitysResolution) {
 }
 
 // A picture is fitted to the page, its shape kept: 400 by 300 pixels fill
-// the 8-inch line and 6 inches down from the top margin.
+// the 8-inch line and 6 inches of the 10.5 between the margins, centred.
 TEST_F(PrinterAppTest, PicturesAreFittedToThePage) {
   write_png(app_->path("half.png"));
   write_jpeg(app_->path("half.jpg"));
   const Paint placed = [](double x, double y) {
-    if (x < 0.25 || x >= 8.25 || y < 0.25 || y >= 6.25)
+    if (x < 0.25 || x >= 8.25 || y < 2.5 || y >= 8.5)
       return 255;
     return half_black(static_cast<int>((x - 0.25) * 50), 0);
   };
-  const DarknessMap source = darkness_of_paint(placed, 0.5, 22, 17);
+  // From 2.5 in down, where the picture's black is at row 2, column 2.
+  DarknessMap source = darkness_of_paint(placed, 0.5, 22, 17);
+  source.erase(source.begin(), source.begin() + 5);
   for (const auto& [file, format] :
        {std::pair{"half.png", "image/png"}, {"half.jpg", "image/jpeg"}}) {
     SCOPED_TRACE(file);
     const std::string printed = print(file, format, app_->path(file), "");
-    expect_looks_like(preview_darkness(printed, app_->path(""), 0.5), source,
-                      0.2);
+    DarknessMap drawn = preview_darkness(printed, app_->path(""), 0.5);
+    ASSERT_GT(drawn.size(), 5u);
+    for (int row = 0; row < 5; ++row)
+      for (double ink : drawn[row])
+        EXPECT_LT(ink, 0.05) << "above the picture, in row " << row;
+    drawn.erase(drawn.begin(), drawn.begin() + 5);
+    expect_looks_like(drawn, source, 0.2);
   }
 }
 
