@@ -57,7 +57,7 @@ bool PgmImage::parse_header() {
     const char* begin = header_.data() + at;
     const char* end = header_.data() + header_.size();
     const auto [stop, failed] = std::from_chars(begin, end, value);
-    if (stop == end || (failed != std::errc() && stop != begin)) {
+    if (stop == end && failed != std::errc::result_out_of_range) {
       // Cut off here: the rest is still to come, or never will be.
       if (header_.size() >= kMostHeader) {
         error_ = "the renderer wrote a damaged picture header";
