@@ -76,7 +76,8 @@ bool run_poppler(pappl_job_t* job, const std::vector<std::string>& argv,
   }
   papplLogJob(job, PAPPL_LOGLEVEL_DEBUG, "%s ran in %llu KB at most",
               name.c_str(), static_cast<unsigned long long>(run.peak_kb));
-  if (run.cancelled)
+  // The caller knows why it refused the output, and says so.
+  if (run.cancelled || run.output_refused)
     return true;
   const std::string error = first_error(run.errors);
   if (!run.errors.empty())
@@ -92,6 +93,13 @@ bool run_poppler(pappl_job_t* job, const std::vector<std::string>& argv,
   if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU) {
     *refusal = {"Cannot print the PDF: " + name + " took more than " +
                     std::to_string(cpu_seconds) + " s of CPU on it",
+                PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR};
+    return false;
+  }
+  if (WIFSIGNALED(status)) {
+    // Poppler ends this way out of memory, or on a fault of its own.
+    *refusal = {"Cannot print the PDF: " + describe_wait_status(name, status) +
+                    " rendering it",
                 PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR};
     return false;
   }
@@ -264,8 +272,10 @@ bool print_pdf(pappl_job_t* job, pappl_device_t* device, void* data) {
   Refusal refusal;
   std::vector<PdfPageSize> pages;
   PdfPrint print;
-  if (!read_pages(job, renderer, &pages, &refusal) ||
-      !plan_job(job, pages, &print, &refusal) ||
+  // A job cancelled while its document is read ends as it is.
+  if (!read_pages(job, renderer, &pages, &refusal))
+    return papplJobIsCanceled(job) || refuse(job, refusal);
+  if (!plan_job(job, pages, &print, &refusal) ||
       !check_pages(job, renderer, print, &refusal))
     return refuse(job, refusal);
   if (papplJobIsCanceled(job))

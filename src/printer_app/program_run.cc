@@ -129,7 +129,7 @@ Status run_program(const std::vector<std::string>& argv,
         taken = take(bytes);
       });
       if (!taken) {
-        stopped = true;
+        run->output_refused = stopped = true;
         break;
       }
     }

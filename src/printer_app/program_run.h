@@ -21,6 +21,7 @@ struct ProgramRun {
   std::string errors;          // its standard error, cut at kMostErrors
   std::uint64_t peak_kb = 0;   // its largest resident size
   bool cancelled = false;
+  bool output_refused = false;  // `take` refused it, and the run was ended
 };
 
 // Bounds on a program run for a job: a document that sends a renderer
