@@ -283,8 +283,9 @@ bool print_pdf(pappl_job_t* job, pappl_device_t* device, void* data) {
   const int selected = print.last - print.first + 1;
   papplJobSetImpressions(job, selected * print.copies);
   papplLogJob(job, PAPPL_LOGLEVEL_INFO,
-              "Printing pages %d to %d of %zu, %d copies, at %dx%d dpi",
-              print.first, print.last, pages.size(), print.copies,
+              "Printing pages %d to %d of %d, %d copies, at %dx%d dpi",
+              print.first, print.last, static_cast<int>(pages.size()),
+              print.copies,
               print.mode.x_dpi, print.mode.y_dpi);
   if (!start_bit_image_job(print.media, device))
     return false;

@@ -367,9 +367,21 @@ TEST_F(PrinterAppTest, ACupsEverywhereQueuePrintsThroughIt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     return take_output(app_->out());
   };
+  // The queue sends the PDF as it is, the printer listing PDF.
+  const auto pdf_jobs = [] {
+    const std::string log = app_->log();
+    const std::string line = "format \"application/pdf\"";
+    int count = 0;
+    for (std::size_t at = log.find(line); at != std::string::npos;
+         at = log.find(line, at + 1))
+      ++count;
+    return count;
+  };
+  const int pdf_jobs_before = pdf_jobs();
   const std::string page = lp_and_wait(app_->path("blocks.pdf").string());
   ASSERT_TRUE(page.starts_with("\x1b@"))
       << read_file((cupsd.root() / "log/error_log").string()) << app_->log();
+  EXPECT_EQ(pdf_jobs(), pdf_jobs_before + 1);
   expect_looks_like(preview_darkness(page, app_->path(""), 0.5),
                     darkness_of_paint(test_page, 0.5, 22, 17), 0.2);
 
