@@ -281,6 +281,15 @@ TEST_F(PdfTest, PagesPrintAsPopplerRendersThemAtTheHeadsGrid) {
   }
 }
 
+// Letter with a left margin of 2 in, the others the printer's.
+const std::string kLeftMargin =
+    "  ATTR collection media-col { MEMBER collection media-size {"
+    " MEMBER integer x-dimension 21590 MEMBER integer y-dimension 27940 }"
+    " MEMBER integer media-left-margin 5080"
+    " MEMBER integer media-right-margin 635"
+    " MEMBER integer media-top-margin 635"
+    " MEMBER integer media-bottom-margin 635 }\n";
+
 // A page whose top left quadrant is black, and where print-scaling puts
 // it on a Letter form's printable area (a quarter inch in from each
 // edge: 8 by 10.5 in, its centre 4.25 in across and 5.5 in down).
@@ -289,21 +298,25 @@ struct ScalingCase {
   const char* scaling;  // nullptr: the default, auto
   double page_width, page_height;
   double left, top, right, bottom;  // the black quadrant on the paper
+  std::string media;  // the client's media-col, if any
 };
 
 TEST_F(PdfTest, PrintScalingPlacesThePageOnThePrintableArea) {
   const ScalingCase cases[] = {
       // Smaller than the form: at its size, centred.
-      {"auto_small", nullptr, 4, 3, 2.25, 4, 4.25, 5.5},
-      {"none_small", "none", 4, 3, 2.25, 4, 4.25, 5.5},
+      {"auto_small", nullptr, 4, 3, 2.25, 4, 4.25, 5.5, ""},
+      {"none_small", "none", 4, 3, 2.25, 4, 4.25, 5.5, ""},
       // Twice as large fills the area's width.
-      {"fit_small", "fit", 4, 3, 0.25, 2.5, 4.25, 5.5},
+      {"fit_small", "fit", 4, 3, 0.25, 2.5, 4.25, 5.5, ""},
       // 3.5 times covers its length; the sides spill and are cut.
-      {"fill_small", "fill", 4, 3, 0.25, 0.25, 4.25, 5.5},
+      {"fill_small", "fill", 4, 3, 0.25, 0.25, 4.25, 5.5, ""},
       // Legal is longer than Letter: fitted, 0.75 times.
-      {"auto_legal", nullptr, 8.5, 14, 1.0625, 0.25, 4.25, 5.5},
+      {"auto_legal", nullptr, 8.5, 14, 1.0625, 0.25, 4.25, 5.5, ""},
       // At its size, its middle on the area; the rest cut.
-      {"none_legal", "none", 8.5, 14, 0.25, 0.25, 4.25, 5.5},
+      {"none_legal", "none", 8.5, 14, 0.25, 0.25, 4.25, 5.5, ""},
+      // Fitted to what the client's 2-inch left margin leaves: 1.5625
+      // times.
+      {"fit_left_margin", "fit", 4, 3, 2, 3.156, 5.125, 5.5, kLeftMargin},
   };
   for (const ScalingCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -312,7 +325,7 @@ TEST_F(PdfTest, PrintScalingPlacesThePageOnThePrintableArea) {
     write_pdf_pages(pdf, {{w, h, [w, h](cairo_t* cr) {
                              fill_inches(cr, 0, 0, 0, w / 2, h / 2);
                            }}});
-    std::string attributes = "  ATTR enum print-quality 4\n";
+    std::string attributes = "  ATTR enum print-quality 4\n" + c.media;
     if (c.scaling)
       attributes += std::string("  ATTR keyword print-scaling ") + c.scaling +
                     "\n";
@@ -542,6 +555,9 @@ TEST_F(PdfTest, PicturesAreScaledAndCentredAsPrintScalingSays) {
       {"fill", "  ATTR keyword print-scaling fill\n", 0.25, 0.25, 4.25, 10.75,
        1},
       {"copies", "  ATTR integer copies 2\n", 0.25, 2.5, 4.25, 8.5, 2},
+      // The client's 2-inch left margin: 6.25 by 4.69 in, centred on
+      // what is left.
+      {"left_margin", kLeftMargin, 2, 3.156, 5.125, 7.844, 1},
   };
   for (const PictureCase& c : cases) {
     SCOPED_TRACE(c.name);
