@@ -244,9 +244,12 @@ bool render_page(pappl_job_t* job, const Renderer& renderer, int page,
   return true;
 }
 
-// The rendered page on its form, white around it.
-bool print_page(pappl_device_t* device, const PdfPrint& print,
-                const PdfPagePlan& plan, const PgmImage& image) {
+// The rendered page on its form, white around it. A page cancelled
+// part-way is not fed out: the reset that ends the job leaves the printer
+// ready for the next.
+bool print_page(pappl_job_t* job, pappl_device_t* device,
+                const PdfPrint& print, const PdfPagePlan& plan,
+                const PgmImage& image) {
   BitImagePage printed(print.form, print.mode,
                        [device](std::string_view bytes) {
                          return papplDeviceWrite(device, bytes.data(),
@@ -257,6 +260,8 @@ bool print_page(pappl_device_t* device, const PdfPrint& print,
                               print.form.width - plan.at_x});
   bool ok = true;
   for (int y = 0; ok && y < print.form.height; ++y) {
+    if (papplJobIsCanceled(job))
+      return true;
     std::fill(row.begin(), row.end(), 255);
     const int source = y - plan.at_y;
     if (source >= 0 && source < std::min(image.height(), plan.crop_height) &&
@@ -308,8 +313,8 @@ bool print_pdf(pappl_job_t* job, pappl_device_t* device, void* data) {
         if (papplJobIsCanceled(job))
           return end_bit_image_job(device);
       }
-      ok = print_page(device, print, plan, *kept);
-      if (ok)
+      ok = print_page(job, device, print, plan, *kept);
+      if (ok && !papplJobIsCanceled(job))
         papplJobSetImpressionsCompleted(job, 1);
     }
   return end_bit_image_job(device) && ok;

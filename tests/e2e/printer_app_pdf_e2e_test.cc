@@ -576,6 +576,48 @@ TEST_F(PdfTest, PicturesAreScaledAndCentredAsPrintScalingSays) {
   }
 }
 
+// Cancelled while it prints, a PDF job stops at its next row or page, its
+// renderer stopped, and the printer gets the reset, nothing after.
+TEST(PdfCancelTest, ACancelledPdfStopsWithTheReset) {
+  JobListener printer(0, std::chrono::milliseconds(20), 65536);
+  const fs::path root =
+      fs::temp_directory_path() / ("zep_app_pdf_cancel_" +
+                                   std::to_string(getpid()));
+  PrinterApp app(root, "socket://127.0.0.1:" + std::to_string(printer.port()));
+  ASSERT_TRUE(app.ready()) << app.log();
+  // Sixty pages of solid black at high quality: some 33 MB of dots, more
+  // than the sockets between can hold.
+  std::vector<PdfPage> pages(60, {8.5, 11, [](cairo_t* cr) {
+                                    fill_inches(cr, 0, 0, 0, 8.5, 11);
+                                  }});
+  const fs::path pdf = app.path("black.pdf");
+  write_pdf_pages(pdf, pages);
+  int status = 0;
+  std::string said = app.ipptool(
+      print_job_test("black.pdf", "application/pdf", pdf,
+                     "  ATTR enum print-quality 5\n", false),
+      "", &status);
+  ASSERT_EQ(status, 0) << said;
+  ASSERT_TRUE(printer.receiving(16384, std::chrono::seconds(60)));
+  said = app.ipptool("{\n  NAME \"Cancel-Job\"\n" + operation("Cancel-Job") +
+                         "  ATTR integer job-id 1\n  STATUS successful-ok\n}\n"
+                         "{\n  NAME \"Until cancelled\"\n" +
+                         operation("Get-Job-Attributes") +
+                         "  ATTR integer job-id 1\n  STATUS successful-ok\n"
+                         "  DELAY \"0.05,0.1\"\n"
+                         "  EXPECT job-state WITH-VALUE 7 REPEAT-NO-MATCH "
+                         "REPEAT-LIMIT 1200\n}\n",
+                     "", &status);
+  EXPECT_EQ(status, 0) << said << app.log();
+  const std::vector<std::string> jobs =
+      printer.jobs(1, std::chrono::seconds(60));
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_LT(jobs[0].size(), 16u * 1000 * 1000);
+  EXPECT_TRUE(jobs[0].ends_with("\x1b@"))
+      << jobs[0].substr(jobs[0].size() - 40);
+  ASSERT_TRUE(app.alive()) << app.log();
+}
+
 // Without Poppler's programs the server does not list PDF, and refuses
 // it as any format it does not take, typed or told by its first bytes.
 TEST(PdfWithoutPopplerTest, PdfIsRefusedWhenSent) {
