@@ -471,13 +471,16 @@ TEST_F(PdfTest, DamagedAndLockedDocumentsAbortBeforeTheFirstByte) {
     EXPECT_EQ(status, 0) << said;
     EXPECT_EQ(output_when_idle(), "");
   }
-  // The same pages undamaged, and locked against changes only, print.
+  // The same pages undamaged, locked against changes only, or sent with
+  // no format (told by their first bytes), print.
   const fs::path locked = app_->path("locked.pdf");
   ghostscript_pdf(locked, kThreePages, "-sOwnerPassword=owner");
-  for (const fs::path& pdf : {good, locked}) {
-    SCOPED_TRACE(pdf.filename().string());
-    EXPECT_EQ(drawn_pages(print_pdf(pdf.stem().string(), pdf,
-                                    "  ATTR enum print-quality 3\n"),
+  for (const auto& [pdf, format] :
+       {std::pair{good, "application/pdf"}, {locked, "application/pdf"},
+        {good, "application/octet-stream"}}) {
+    SCOPED_TRACE(pdf.filename().string() + " as " + format);
+    EXPECT_EQ(drawn_pages(print(pdf.stem().string(), format, pdf,
+                                "  ATTR enum print-quality 3\n"),
                           app_->path(""))
                   .size(),
               3u);
