@@ -1,8 +1,5 @@
 #include "printer_app/pdf_job.h"
 
-#include <signal.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -10,13 +7,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/child_process-posix.h"
+#include "platform/program_run-posix.h"
 #include "printer_app/bit_image.h"
 #include "printer_app/drivers.h"
 #include "printer_app/pdf_document.h"
 #include "printer_app/pgm_image.h"
 #include "printer_app/picture_fit.h"
-#include "printer_app/program_run.h"
 #include "printer_app/raster_job.h"
 
 namespace zep {
@@ -83,32 +79,26 @@ bool run_poppler(pappl_job_t* job, const std::vector<std::string>& argv,
   if (!run.errors.empty())
     papplLogJob(job, error.empty() ? PAPPL_LOGLEVEL_DEBUG : PAPPL_LOGLEVEL_WARN,
                 "%s said: %s", name.c_str(), run.errors.c_str());
-  const int status = run.wait_status;
   if (run.errors.find("Incorrect password") != std::string::npos) {
     *refusal = {"Cannot print the PDF: it is encrypted, and opens only with "
                 "a password, which the job does not give",
                 PAPPL_JREASON_DOCUMENT_PASSWORD_ERROR};
     return false;
   }
-  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU) {
+  if (run.out_of_cpu) {
     *refusal = {"Cannot print the PDF: " + name + " took more than " +
                     std::to_string(cpu_seconds) + " s of CPU on it",
                 PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR};
     return false;
   }
-  if (WIFSIGNALED(status)) {
+  if (run.killed) {
     // Poppler ends this way out of memory, or on a fault of its own.
-    *refusal = {"Cannot print the PDF: " + describe_wait_status(name, status) +
-                    " rendering it",
+    *refusal = {"Cannot print the PDF: " + run.ending + " rendering it",
                 PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR};
     return false;
   }
-  if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-      !error.empty()) {
-    std::string why = error;
-    if (why.empty())
-      why = status == -1 ? name + " could not be waited for"
-                         : describe_wait_status(name, status);
+  if (!run.exited_cleanly || !error.empty()) {
+    const std::string why = error.empty() ? run.ending : error;
     *refusal = {"Cannot print the PDF: it is damaged (" + why + ")"};
     return false;
   }

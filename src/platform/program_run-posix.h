@@ -1,5 +1,5 @@
-#ifndef ZEP_PRINTER_APP_PROGRAM_RUN_H_
-#define ZEP_PRINTER_APP_PROGRAM_RUN_H_
+#ifndef ZEP_PLATFORM_PROGRAM_RUN_POSIX_H_
+#define ZEP_PLATFORM_PROGRAM_RUN_POSIX_H_
 
 #include <cstdint>
 #include <functional>
@@ -17,9 +17,12 @@ std::string find_on_path(const std::string& name);
 
 // What a program's run came to.
 struct ProgramRun {
-  int wait_status = 0;
-  std::string errors;          // its standard error, cut at kMostErrors
-  std::uint64_t peak_kb = 0;   // its largest resident size
+  bool exited_cleanly = false;  // with status 0
+  bool killed = false;          // by a signal
+  bool out_of_cpu = false;      // by the CPU limit's
+  std::string ending;           // "NAME exited with status N", and so on
+  std::string errors;           // its standard error, cut at kMostErrors
+  std::uint64_t peak_kb = 0;    // its largest resident size
   bool cancelled = false;
   bool output_refused = false;  // `take` refused it, and the run was ended
 };
@@ -31,7 +34,7 @@ struct ProgramLimits {
   std::uint64_t memory_bytes = 1024ull * 1024 * 1024;
 };
 
-// Runs argv[0] (a path) with `limits`, giving its standard output to
+// Runs argv[0] (a path) in a process group of its own with `limits`, giving its standard output to
 // `take` as it comes; when `take` returns false or `cancelled` returns
 // true (asked about while it runs), the program is stopped. Fails only
 // when it cannot be started; how it ended is in *run.
@@ -46,4 +49,4 @@ inline constexpr std::size_t kMostErrors = 16 * 1024;
 
 }  // namespace zep
 
-#endif  // ZEP_PRINTER_APP_PROGRAM_RUN_H_
+#endif  // ZEP_PLATFORM_PROGRAM_RUN_POSIX_H_

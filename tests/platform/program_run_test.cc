@@ -1,8 +1,6 @@
-#include "printer_app/program_run.h"
+#include "platform/program_run-posix.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 
 #include <string>
 #include <vector>
@@ -18,8 +16,8 @@ struct RunCase {
   bool cancel;                 // `cancelled` says yes from the start
   std::size_t output;          // bytes taken
   std::size_t errors;          // bytes of standard error kept
-  int exit_status;             // -1: ended by `signal`
-  int signal;
+  const char* ending;           // how it ended, in words
+  bool out_of_cpu;
 };
 
 // However a program writes, fails, loops or is stopped, the run ends and
@@ -28,14 +26,16 @@ struct RunCase {
 TEST(ProgramRunTest, EveryRunEndsAndSaysHow) {
   const RunCase cases[] = {
       {"output_errors_and_status", "printf abc; printf err >&2; exit 3", 60,
-       false, false, 3, 3, 3, 0},
+       false, false, 3, 3, "sh exited with status 3", false},
       {"much_of_both",
        "head -c 1000000 /dev/zero >&2; head -c 1000000 /dev/zero", 60, false,
-       false, 1000000, kMostErrors, 0, 0},
-      {"output_refused", "yes", 60, true, false, 0, 0, -1, SIGKILL},
-      {"cancelled", "exec sleep 600", 60, false, true, 0, 0, -1, SIGKILL},
-      {"a_loop_past_its_cpu", "while :; do :; done", 1, false, false, 0, 0, -1,
-       SIGXCPU},
+       false, 1000000, kMostErrors, "sh exited with status 0", false},
+      {"output_refused", "yes", 60, true, false, 0, 0,
+       "sh was killed by signal 9", false},
+      {"cancelled", "exec sleep 600", 60, false, true, 0, 0,
+       "sh was killed by signal 9", false},
+      {"a_loop_past_its_cpu", "while :; do :; done", 1, false, false, 0, 0,
+       "sh was killed by signal 24", true},
   };
   for (const RunCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -56,13 +56,11 @@ TEST(ProgramRunTest, EveryRunEndsAndSaysHow) {
     EXPECT_EQ(run.errors.size(), c.errors);
     EXPECT_EQ(run.cancelled, c.cancel);
     EXPECT_EQ(run.output_refused, c.refuse_output);
-    if (c.exit_status >= 0) {
-      ASSERT_TRUE(WIFEXITED(run.wait_status)) << run.wait_status;
-      EXPECT_EQ(WEXITSTATUS(run.wait_status), c.exit_status);
-    } else {
-      ASSERT_TRUE(WIFSIGNALED(run.wait_status)) << run.wait_status;
-      EXPECT_EQ(WTERMSIG(run.wait_status), c.signal);
-    }
+    EXPECT_NE(run.ending.find(c.ending), std::string::npos) << run.ending;
+    EXPECT_EQ(run.out_of_cpu, c.out_of_cpu);
+    EXPECT_EQ(run.exited_cleanly,
+              run.ending.ends_with(" exited with status 0"));
+    EXPECT_EQ(run.killed, run.ending.find(" killed ") != std::string::npos);
   }
 }
 

@@ -1,4 +1,4 @@
-#include "printer_app/program_run.h"
+#include "platform/program_run-posix.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -48,12 +48,17 @@ struct Pipe {
 // The limits hold from the moment the child starts; the few instructions
 // it runs before they are set are the loader's.
 void limit(pid_t pid, const ProgramLimits& limits) {
+#ifdef __linux__
   const rlimit cpu{static_cast<rlim_t>(limits.cpu_seconds),
                    static_cast<rlim_t>(limits.cpu_seconds) + 5};
   ::prlimit(pid, RLIMIT_CPU, &cpu, nullptr);
   const rlimit memory{static_cast<rlim_t>(limits.memory_bytes),
                       static_cast<rlim_t>(limits.memory_bytes)};
   ::prlimit(pid, RLIMIT_AS, &memory, nullptr);
+#else
+  (void)pid;
+  (void)limits;
+#endif
 }
 
 // Reads what is ready on `fd` into `take`; false at its end or an error.
@@ -149,7 +154,15 @@ Status run_program(const std::vector<std::string>& argv,
       break;
     }
   }
-  run->wait_status = status;
+  const std::string name = argv[0].substr(argv[0].rfind('/') + 1);
+  if (status == -1) {
+    run->ending = name + " could not be waited for";
+  } else {
+    run->exited_cleanly = exited_cleanly(status);
+    run->killed = WIFSIGNALED(status);
+    run->out_of_cpu = run->killed && WTERMSIG(status) == SIGXCPU;
+    run->ending = describe_wait_status(name, status);
+  }
   run->peak_kb = static_cast<std::uint64_t>(usage.ru_maxrss);
   return {};
 }
