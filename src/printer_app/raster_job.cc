@@ -194,6 +194,19 @@ bool finish_bit_image_page(BitImagePage& page, FormFeeds& forms) {
   });
 }
 
+Scaling scaling_of(pappl_scaling_t scaling) {
+  switch (scaling) {
+    case PAPPL_SCALING_FIT:
+      return Scaling::fit;
+    case PAPPL_SCALING_FILL:
+      return Scaling::fill;
+    case PAPPL_SCALING_NONE:
+      return Scaling::none;
+    default:
+      return Scaling::automatic;
+  }
+}
+
 bool end_bit_image_job(pappl_device_t* device) {
   bool ok = put(device, "\x1b@");
   papplDeviceFlush(device);

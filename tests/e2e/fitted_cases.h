@@ -134,7 +134,7 @@ inline std::vector<FittedCase> fitted_cases() {
       {"skip_perforation_headed_a4", text_lines(62),
        "SkipPerforation=True PageHeaders=True media=iso_a4_210x297mm",
        std::string("\x1bl\x05\x1bx\x00", 6) + "\x1bM\x1b" "CG" + kTable +
-           "\n\n\n" + header1(kTitle) + paged_lines(62, 62) + kReset +
+           "\n\n\n" + fitted_header1 + paged_lines(62, 62) + kReset +
            "\x1bJr\x1b" "CG"},
       {"legal", text_lines(83), "PageSize=Legal",
        framed(paged_lines(83, 82), "\x1bM", "\x1b" "CT")},
