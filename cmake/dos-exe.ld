@@ -14,7 +14,7 @@ SECTIONS {
     SHORT(2)                       /* header paragraphs */
     SHORT((__image_end - __file_end + 65536 + 15) / 16) /* and a heap */
     SHORT(0xFFFF)                  /* all the memory there is */
-    SHORT(0) SHORT(0xFFFE)         /* SS:SP, set anew by _start */
+    SHORT(0) SHORT(zep_dos_real_stack_top) /* SS:SP: our real-mode stack */
     SHORT(0)
     SHORT(_start) SHORT(0)         /* CS:IP */
     SHORT(0x1C)

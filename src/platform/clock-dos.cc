@@ -9,22 +9,26 @@ namespace {
 LocalDateTime civil_time(std::int64_t seconds) {
   if (seconds < 0)
     return LocalDateTime{1970, 1, 1, 0, 0};
-  std::int64_t days = seconds / 86400;
-  int minute_of_day = static_cast<int>(seconds % 86400 / 60);
+  // Up to the year 9999 a day's number fits in 32 bits.
+  const std::uint64_t whole = static_cast<std::uint64_t>(seconds);
+  const std::uint32_t days = static_cast<std::uint32_t>(whole / 86400);
+  const int minute_of_day =
+      static_cast<int>((whole - std::uint64_t{days} * 86400) / 60);
   // Days to a date in the proleptic Gregorian calendar, by eras of 400
   // years that start on 1 March.
-  std::int64_t z = days + 719468;
-  std::int64_t era = z / 146097;
-  std::int64_t day_of_era = z - era * 146097;
-  std::int64_t year_of_era =
+  const std::uint32_t z = days + 719468;
+  const std::uint32_t era = z / 146097;
+  const std::uint32_t day_of_era = z - era * 146097;
+  const std::uint32_t year_of_era =
       (day_of_era - day_of_era / 1460 + day_of_era / 36524 -
        day_of_era / 146096) / 365;
-  std::int64_t day_of_year =
+  const std::uint32_t day_of_year =
       day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
-  std::int64_t mp = (5 * day_of_year + 2) / 153;
-  int day = static_cast<int>(day_of_year - (153 * mp + 2) / 5 + 1);
-  int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  int year = static_cast<int>(year_of_era + era * 400 + (month <= 2 ? 1 : 0));
+  const std::uint32_t mp = (5 * day_of_year + 2) / 153;
+  const int day = static_cast<int>(day_of_year - (153 * mp + 2) / 5 + 1);
+  const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  const int year =
+      static_cast<int>(year_of_era + era * 400 + (month <= 2 ? 1 : 0));
   return LocalDateTime{year, month, day, minute_of_day / 60,
                        minute_of_day % 60};
 }

@@ -22,7 +22,7 @@ _start:
         movw %cs, %ax
         movw %ax, %ds
         movw %ax, %ss
-        movw $real_stack_top, %sp
+        movw $zep_dos_real_stack_top, %sp
         sti
         movw %es, zep_dos_psp_segment
         movw %ax, real_segment
@@ -90,6 +90,9 @@ to_real_mode:
         movw %ax, %fs
         movw %ax, %gs
         movw %ax, %ss
+        // The 16-bit stack pushes at SP: the far return must not write
+        // where the low half of the 32-bit stack pointer happens to point.
+        movl $zep_dos_real_stack_top, %esp
         movl %cr0, %eax
         andb $0xfe, %al
         movl %eax, %cr0
@@ -100,7 +103,7 @@ in_real_mode:
         movw %cs, %ax
         movw %ax, %ds
         movw %ax, %ss
-        movw $real_stack_top, %sp
+        movw $zep_dos_real_stack_top, %sp
         movl registers + 4, %ebx
         movl registers + 8, %ecx
         movl registers + 12, %edx
@@ -160,10 +163,13 @@ zep_dos_break_seen:
         .byte 0
 no_protected_mode_text:
         .ascii "zep: needs DOS without a memory manager that holds protected mode (EMM386)\r\n$"
+        // DOS starts us on this stack (the header's SS:SP), so that an
+        // interrupt before _start pushes nowhere near the code.
         .balign 4
+        .globl zep_dos_real_stack_top
 real_stack:
         .fill 2048, 1, 0
-real_stack_top:
+zep_dos_real_stack_top:
 
 // ----------------------------------------------------------- protected mode
         .text
