@@ -109,7 +109,6 @@ Status from_error_code(std::string_view context, std::uint16_t code) {
 }
 
 void set_stop_target(StopRequest& stop) { stop_request = &stop; }
-StopRequest* stop_target() { return stop_request; }
 
 void take_break(StopRequest& stop) {
   if (zep_dos_break_seen) {

@@ -44,11 +44,10 @@ std::uint16_t psp_segment();
 // that came with the failure says what DOS was told instead.
 Status from_error_code(std::string_view context, std::uint16_t code);
 
-// Set when Ctrl-C or Ctrl-Break was pressed since the last call; it then
-// requests the stop.
-void take_break(StopRequest& stop);
+// A Ctrl-C or Ctrl-Break that DOS saw (int 23h) requests a stop of
+// `stop`, once the DOS call it came in has returned.
 void set_stop_target(StopRequest& stop);
-StopRequest* stop_target();
+void take_break(StopRequest& stop);
 
 // A path as DOS takes it, NUL-terminated; false when it holds a NUL.
 bool dos_path(const std::string& path, std::string* out);
