@@ -142,6 +142,7 @@ if(ZEP_DOS)
   add_library(zep_dos_runtime OBJECT
     src/platform/start-dos.S
     src/platform/cxx_runtime-dos.cc
+    src/platform/heap-dos.cc
     src/platform/libc-dos.cc
     src/platform/memory-dos.cc)
   target_link_libraries(zep_dos_runtime PRIVATE zep_platform)

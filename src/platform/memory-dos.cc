@@ -1,12 +1,12 @@
-// The program's memory under DOS: what DOS gave us past the stack, handed
-// out by a first-fit allocator (the program is single-threaded); and the
-// program's start and end.
+// The program's memory under DOS: what DOS gave us past the stack, in the
+// heap of heap-dos.cc; and the program's start and end.
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
+#include "platform/heap-dos.h"
 #include "platform/platform-dos.h"
 
 extern "C" {
@@ -17,93 +17,15 @@ extern std::uint32_t zep_dos_image_base;
 namespace zep::dos {
 namespace {
 
-// A block starts with its size, the header included; a free block then
-// holds the next free one, in address order so that neighbours merge.
-struct FreeBlock {
-  std::size_t size;
-  FreeBlock* next;
-};
-constexpr std::size_t kHeader = 16;  // keeps what we hand out 16-aligned
-constexpr std::size_t kSmallest = 32;
+constexpr std::size_t kAlignment = 16;
 
-FreeBlock* free_list = nullptr;
-
-std::uintptr_t align_up(std::uintptr_t value, std::size_t alignment) {
-  return (value + alignment - 1) & ~(std::uintptr_t{alignment} - 1);
-}
-
-char* as_bytes(FreeBlock* block) { return reinterpret_cast<char*>(block); }
-
-FreeBlock* make_free(char* at, std::size_t size, FreeBlock* next) {
-  FreeBlock* block = reinterpret_cast<FreeBlock*>(at);
-  block->size = size;
-  block->next = next;
-  return block;
-}
-
-// Where in `block` a payload aligned to `alignment` can start with a
-// header before it and either no free part or a usable one in front.
-std::uintptr_t payload_in(FreeBlock* block, std::size_t alignment) {
-  std::uintptr_t start = reinterpret_cast<std::uintptr_t>(block);
-  std::uintptr_t payload = align_up(start + kHeader, alignment);
-  while (payload - kHeader != start && payload - kHeader - start < kSmallest)
-    payload += alignment;
-  return payload;
-}
+constinit Heap heap;
 
 void* allocate(std::size_t size, std::size_t alignment) {
-  if (alignment < kHeader)
-    alignment = kHeader;
-  if (size > 0x7FFFFFFF)
-    return nullptr;
-  std::size_t need = align_up(size, kHeader) + kHeader;
-  for (FreeBlock** link = &free_list; *link != nullptr; link = &(*link)->next) {
-    FreeBlock* block = *link;
-    char* begin = as_bytes(block);
-    char* end = begin + block->size;
-    char* chunk = reinterpret_cast<char*>(payload_in(block, alignment)) - kHeader;
-    if (chunk + need > end || chunk + need < chunk)
-      continue;
-    std::size_t rest = end - (chunk + need);
-    if (rest < kSmallest) {
-      need += rest;
-      rest = 0;
-    }
-    FreeBlock* next = block->next;
-    if (rest > 0)
-      next = make_free(chunk + need, rest, next);
-    if (chunk > begin)
-      make_free(begin, chunk - begin, next);
-    else
-      *link = next;
-    *reinterpret_cast<std::size_t*>(chunk) = need;
-    return chunk + kHeader;
-  }
-  return nullptr;
+  return heap.allocate(size, alignment);
 }
 
-void release(void* pointer) {
-  if (pointer == nullptr)
-    return;
-  char* chunk = static_cast<char*>(pointer) - kHeader;
-  std::size_t size = *reinterpret_cast<std::size_t*>(chunk);
-  FreeBlock** link = &free_list;
-  FreeBlock* before = nullptr;
-  while (*link != nullptr && as_bytes(*link) < chunk) {
-    before = *link;
-    link = &(*link)->next;
-  }
-  FreeBlock* block = make_free(chunk, size, *link);
-  *link = block;
-  if (block->next != nullptr && chunk + block->size == as_bytes(block->next)) {
-    block->size += block->next->size;
-    block->next = block->next->next;
-  }
-  if (before != nullptr && as_bytes(before) + before->size == chunk) {
-    before->size += block->size;
-    before->next = block->next;
-  }
-}
+void release(void* pointer) { heap.release(pointer); }
 
 [[noreturn]] void out_of_memory() { std::abort(); }
 
@@ -142,15 +64,14 @@ char* zep_dos_argv[] = {zep_dos_program_name, nullptr};
 void zep_dos_start() {
   std::uint32_t top_segment =
       peek(psp_segment(), 2) | (peek(psp_segment(), 3) << 8);
-  char* start = reinterpret_cast<char*>(
-      align_up(reinterpret_cast<std::uintptr_t>(zep_dos_heap_start), kHeader));
+  std::uintptr_t start = reinterpret_cast<std::uintptr_t>(zep_dos_heap_start);
+  start = (start + kAlignment - 1) & ~std::uintptr_t{kAlignment - 1};
   char* end = reinterpret_cast<char*>((top_segment << 4) - zep_dos_image_base);
-  if (end > start + kSmallest)
-    free_list = make_free(start, end - start, nullptr);
+  heap.add(reinterpret_cast<char*>(start), end);
   copy_environment();
 }
 
-void* malloc(std::size_t size) { return allocate(size, kHeader); }
+void* malloc(std::size_t size) { return allocate(size, kAlignment); }
 void free(void* pointer) { release(pointer); }
 
 char* getenv(const char* name) {
@@ -180,7 +101,7 @@ void abort() {
 }  // extern "C"
 
 void* operator new(std::size_t size) {
-  void* pointer = allocate(size, kHeader);
+  void* pointer = allocate(size, kAlignment);
   if (pointer == nullptr)
     out_of_memory();
   return pointer;
@@ -196,7 +117,7 @@ void* operator new[](std::size_t size, std::align_val_t alignment) {
   return operator new(size, alignment);
 }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  return allocate(size, kHeader);
+  return allocate(size, kAlignment);
 }
 void operator delete(void* pointer) noexcept { release(pointer); }
 void operator delete[](void* pointer) noexcept { release(pointer); }
