@@ -200,6 +200,21 @@ TEST_F(DosTest, PrinterOnStandardOutputIsBinary) {
   }
 }
 
+TEST_F(DosTest, SourceDateEpochFromDosEnvironment) {
+  // What cannot be a time is reported, as on Linux, and the clock used.
+  for (const char* epoch : {"-5", "12x", "999999999999999"}) {
+    SCOPED_TRACE(epoch);
+    DosRun dos = run_dos("a.txt", {{"SOURCE_DATE_EPOCH", epoch}});
+    env_["SOURCE_DATE_EPOCH"] = epoch;
+    std::optional<std::string> linux_printed;
+    RunResult linux = run_linux({"a.txt"}, &linux_printed);
+    EXPECT_EQ(dos.printed, linux_printed);
+    EXPECT_EQ(dos.out, linux.out);
+    EXPECT_EQ(dos.err, linux.err);
+    EXPECT_EQ(dos.status, linux.status);
+  }
+}
+
 TEST_F(DosTest, SubdirectoryPatternsTakeDosSeparators) {
   // The name as it was found, under the directory as it was typed.
   DosRun dos = run_dos("pat\\*.txt pat/*.txt");
