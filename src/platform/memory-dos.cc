@@ -59,8 +59,8 @@ extern "C" {
 char zep_dos_program_name[] = "zep";
 char* zep_dos_argv[] = {zep_dos_program_name, nullptr};
 
-// Before main: the memory block DOS gave us ends where the PSP's word at 2
-// says.
+// Before the static objects and main: the memory block DOS gave us ends
+// where the PSP's word at 2 says.
 void zep_dos_start() {
   std::uint32_t top_segment =
       peek(psp_segment(), 2) | (peek(psp_segment(), 3) << 8);

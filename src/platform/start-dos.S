@@ -189,20 +189,21 @@ protected_entry:
         xorl %eax, %eax
         cld
         rep stosb
+        // The heap before the static objects, which may allocate.
+        call zep_dos_start
         movl $__init_array_start, %ebx
 1:      cmpl $__init_array_end, %ebx
         jae 2f
         call *(%ebx)
         addl $4, %ebx
         jmp 1b
-2:      call zep_dos_start
-        pushl $zep_dos_argv
+2:      pushl $zep_dos_argv
         pushl $1
         call main
         pushl %eax
         call exit
 
-// void zep_dos_int21(DosRegisters* registers): int 21h in real mode with
+// void zep_dos_int21(zep::dos::Registers* registers): int 21h in real mode with
 // the registers given, which then hold what DOS returned.
         .globl zep_dos_int21
 zep_dos_int21:
