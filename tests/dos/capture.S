@@ -1,8 +1,9 @@
-// capture.com PROGRAM [ARGUMENTS]: runs PROGRAM with its standard error in
-// ERR.TXT, and writes its exit status to STATUS.TXT, for the tests that
-// run zep.com under DOSBox, whose COMMAND.COM redirects standard output
-// alone and keeps the status to ERRORLEVEL. A .COM of its own, in 16-bit
-// code: it only calls DOS.
+// capture.com [/KB] PROGRAM [ARGUMENTS]: runs PROGRAM with its standard
+// error in ERR.TXT, and writes its exit status to STATUS.TXT, for the tests
+// that run zep.com under DOSBox, whose COMMAND.COM redirects standard
+// output alone and keeps the status to ERRORLEVEL. With /KB, PROGRAM gets
+// only KB kilobytes of memory. A .COM of its own, in 16-bit code: it only
+// calls DOS.
 
         .code16
         .text
@@ -24,7 +25,32 @@ _start:
         jne 2f
         incw %si
         jmp 1b
-2:      movw $program, %di
+2:      cmpb $'/', (%si)
+        jne 9f
+        // /KB: hold all the memory there is but KB.
+        incw %si
+        xorw %bx, %bx
+8:      lodsb
+        subb $'0', %al
+        jb 10f
+        cmpb $9, %al
+        ja 10f
+        imulw $10, %bx
+        xorb %ah, %ah
+        addw %ax, %bx
+        jmp 8b
+10:     movw $6, %cx
+        shlw %cl, %bx              // kilobytes to paragraphs
+        movw %bx, keep
+        movb $0x48, %ah
+        movw $0xffff, %bx
+        int $0x21                  // fails, and says how much there is
+        subw keep, %bx
+        jbe 1b
+        movb $0x48, %ah
+        int $0x21
+        jmp 1b
+9:      movw $program, %di
 3:      lodsb
         cmpb $' ', %al
         je 4f
@@ -88,9 +114,11 @@ _start:
         movb %dl, (%di)
         testw %ax, %ax
         jnz 7b
+        movw $number_end + 2, %si
         jmp write_status
 fail:
         movw $failed, %di
+        movw $failed_end, %si
 write_status:
         movb $0x3c, %ah
         xorw %cx, %cx
@@ -98,7 +126,7 @@ write_status:
         int $0x21
         movw %ax, %bx
         movb $0x40, %ah
-        movw $number_end + 2, %cx
+        movw %si, %cx
         subw %di, %cx
         movw %di, %dx
         int $0x21
@@ -113,7 +141,8 @@ err_name:
 status_name:
         .asciz "STATUS.TXT"
 failed:
-        .ascii "not run"
+        .ascii "not run\r\n"
+failed_end:
 number:
         .ascii "00000"
 number_end:
@@ -127,6 +156,8 @@ fcb:
         .fill 16, 1, 0
         .bss
 saved_sp:
+        .word 0
+keep:
         .word 0
 program:
         .fill 128, 1, 0

@@ -70,9 +70,11 @@ class DosTest : public ZepTest {
 
   // zep.com with `tail` as its DOS command line and these variables set
   // in DOS's environment; ZEP_PRINTER=OUT.PRN and SOURCE_DATE_EPOCH unless
-  // `variables` says otherwise (an empty value leaves one unset).
+  // `variables` says otherwise (an empty value leaves one unset). Given
+  // `memory_kb`, zep.com gets only that much memory.
   DosRun run_dos(const std::string& tail,
-                 std::map<std::string, std::string> variables = {}) {
+                 std::map<std::string, std::string> variables = {},
+                 int memory_kb = 0) {
     variables.try_emplace("ZEP_PRINTER", "OUT.PRN");
     variables.try_emplace("SOURCE_DATE_EPOCH", kEpoch);
     for (const char* name : {"OUT.TXT", "ERR.TXT", "STATUS.TXT", "OUT.PRN"})
@@ -84,7 +86,10 @@ class DosTest : public ZepTest {
     for (const auto& [name, value] : variables)
       if (!value.empty())
         config += "set " + name + "=" + value + "\n";
-    config += "capture zep.com " + tail + " > OUT.TXT\nexit\n";
+    config += "capture ";
+    if (memory_kb > 0)
+      config += "/" + std::to_string(memory_kb) + " ";
+    config += "zep.com " + tail + " > OUT.TXT\nexit\n";
     write_file(path("dosbox.conf"), config);
     std::string command = "cd " + dir_.string() +
                           " && HOME=" + path("home") +
@@ -234,6 +239,19 @@ TEST_F(DosTest, HeaderTakesDosClock) {
   std::string shown = dos.printed->substr(start, dos.printed->find('\t', start) - start);
   EXPECT_TRUE(shown == header_time(before) || shown == header_time(after))
       << shown << " is not " << header_time(before);
+}
+
+TEST_F(DosTest, TooLittleMemoryEndsAsDosProgramsDid) {
+  // zep.com needs some 370 KB: the program, its stack and two buffers of
+  // 128 KB. With less, the allocator ends the run where the file's buffer
+  // is made, after the printer's set-up went out.
+  DosRun starved = run_dos("a.txt", {}, 300);
+  EXPECT_EQ(starved.status, 3);
+  EXPECT_EQ(starved.err, "Abnormal program termination\n");
+  EXPECT_EQ(starved.printed, kSetup);
+  DosRun enough = run_dos("a.txt", {}, 400);
+  EXPECT_EQ(enough.status, 0);
+  EXPECT_EQ(enough.printed, kSetup + "alpha\nbeta\n" + kReset + "\f");
 }
 
 struct DosOnly {
