@@ -118,7 +118,7 @@ void take_break(StopRequest& stop) {
 }
 
 bool dos_path(const std::string& path, std::string* out) {
-  if (path.find('\0') != std::string::npos)
+  if (path.find_first_of(std::string_view("\0*?", 3)) != std::string::npos)
     return false;
   *out = path;
   return true;

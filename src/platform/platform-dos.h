@@ -49,7 +49,9 @@ Status from_error_code(std::string_view context, std::uint16_t code);
 void set_stop_target(StopRequest& stop);
 void take_break(StopRequest& stop);
 
-// A path as DOS takes it, NUL-terminated; false when it holds a NUL.
+// A path as DOS takes it, NUL-terminated; false when no file can have it:
+// a NUL in it, or a wildcard, which DOS's calls on one name may match
+// against the directory instead of refusing.
 bool dos_path(const std::string& path, std::string* out);
 
 // Handle calls, each a piece of at most 32 KB at a time.

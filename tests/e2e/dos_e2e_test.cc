@@ -229,6 +229,16 @@ TEST_F(DosTest, SubdirectoryPatternsTakeDosSeparators) {
   EXPECT_EQ(dos.status, 0);
 }
 
+TEST_F(DosTest, QuotedPatternIsAName) {
+  // A name no DOS file can have: DOS is not asked to match it.
+  DosRun dos = run_dos("\"*.LST\" \"A?LST\"");
+  EXPECT_EQ(dos.out, kBanner);
+  EXPECT_EQ(dos.err,
+            "Cannot open input file: *.LSTCannot open input file: A?LST");
+  EXPECT_EQ(dos.printed, std::nullopt);
+  EXPECT_EQ(dos.status, 1);
+}
+
 TEST_F(DosTest, HeaderTakesDosClock) {
   // DOSBox sets DOS's clock from the host's at its start.
   std::time_t before = std::time(nullptr);
