@@ -280,6 +280,8 @@ TEST_F(DosTest, DosPrinters) {
        "", 0},
       {"prn_named", "a.txt", {{"ZEP_PRINTER", "PRN"}}, progress("a.txt"), "",
        0},
+      {"nul_takes_everything", "a.txt b.txt", {{"ZEP_PRINTER", "nul"}},
+       progress("a.txt") + progress("b.txt"), "", 0},
       // DOSBox has one printer port: LPT2 is no device there, and no file
       // of that name is made.
       {"a_port_that_is_not_there",
@@ -305,6 +307,7 @@ TEST_F(DosTest, DosPrinters) {
   }
   EXPECT_EQ(read_file(path("b.txt")), "one\ntwo");
   EXPECT_FALSE(fs::exists(path("LPT2")));
+  EXPECT_FALSE(fs::exists(path("NUL")));
 }
 
 }  // namespace
