@@ -24,7 +24,22 @@ target_include_directories(zep_util PUBLIC ${PROJECT_BINARY_DIR}/generated)
 
 # What the operating system provides, one file per concern; the rest of the
 # code sees only the interfaces in src/platform/*.h.
-if(WIN32)
+if(ZEP_DOS)
+  set(ZEP_OS_SOURCES
+    src/platform/calls-dos.cc
+    src/platform/clock-dos.cc
+    src/platform/console-dos.cc
+    src/platform/directory_search-dos.cc
+    src/platform/file_destination-dos.cc
+    src/platform/helper_thread-dos.cc
+    src/platform/input_file-dos.cc
+    src/platform/process-dos.cc
+    src/platform/process_destination-dos.cc
+    src/platform/scratch_file-dos.cc
+    src/platform/spooler_destination-dos.cc
+  )
+  set(ZEP_OS_LIBRARIES)
+elseif(WIN32)
   set(ZEP_OS_SOURCES
     src/platform/clock-win32.cc
     src/platform/console-win32.cc
@@ -77,7 +92,7 @@ zep_add_layer(platform
 
 # Text made code page 437, for the CUPS filter alone: its Unicode library
 # (composition) stays out of zep.
-if(NOT WIN32)
+if(NOT WIN32 AND NOT ZEP_DOS)
   find_library(ZEP_UNISTRING unistring REQUIRED)
   add_library(zep_charset STATIC src/platform/charset-posix.cc)
   target_link_libraries(zep_charset PUBLIC zep_platform ${ZEP_UNISTRING})
@@ -122,6 +137,23 @@ zep_add_layer(cli
   DEPENDS zep_listing)
 add_executable(zep src/cli/main.cc)
 target_link_libraries(zep PRIVATE zep_cli)
+
+# On DOS, zep alone: its start, its memory and the C and C++ runtime that
+# no library gives it, linked whole, before the layers that call them.
+if(ZEP_DOS)
+  enable_language(ASM)
+  add_library(zep_dos_runtime OBJECT
+    src/platform/start-dos.S
+    src/platform/cxx_runtime-dos.cc
+    src/platform/heap-dos.cc
+    src/platform/libc-dos.cc
+    src/platform/memory-dos.cc)
+  target_link_libraries(zep_dos_runtime PRIVATE zep_platform)
+  target_sources(zep PRIVATE $<TARGET_OBJECTS:zep_dos_runtime>)
+  set_target_properties(zep PROPERTIES SUFFIX .com LINK_DEPENDS
+                        ${PROJECT_SOURCE_DIR}/cmake/dos-exe.ld)
+  return()
+endif()
 
 # The CUPS filter, where the spooler is CUPS.
 if(NOT WIN32)

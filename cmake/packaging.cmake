@@ -5,6 +5,12 @@ if(WIN32)
   install(TARGETS zep RUNTIME DESTINATION . COMPONENT zep)
   install(FILES README.md DESTINATION . COMPONENT zep)
   install(FILES LICENSE DESTINATION . RENAME LICENSE.txt COMPONENT zep)
+  # zep.com, the DOS build's program, beside it when it is named.
+  set(ZEP_DOS_COM "" CACHE FILEPATH
+      "zep.com of the DOS build (cmake/dos-clang.cmake), for the ZIP")
+  if(ZEP_DOS_COM)
+    install(FILES ${ZEP_DOS_COM} DESTINATION . COMPONENT zep)
+  endif()
   set(CPACK_PACKAGE_NAME zep)
   set(CPACK_SYSTEM_NAME windows-x64)
   set(CPACK_GENERATOR ZIP)

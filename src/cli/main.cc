@@ -1,5 +1,4 @@
 #include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "util/source_date_epoch.h"
 #include "cli/run.h"
 #include "platform/os.h"
+#include "platform/out_of_memory.h"
 #include "platform/platform.h"
 #include "printer/printer_stream.h"
 #include "util/console_safe.h"
@@ -46,13 +46,13 @@ int main(int argc, char** argv) {
   Console& console = platform->console();
 
   CommandLine line;
-  try {
-    os::RawArguments raw = os::raw_arguments(argc, argv);
-    line = parse_command_line(expand_arguments(
-        raw.line ? split_dos_command_line(*raw.line)
-                 : shell_arguments(raw.words),
-        *platform));
-  } catch (const std::bad_alloc&) {
+  if (runs_out_of_memory([&] {
+        os::RawArguments raw = os::raw_arguments(argc, argv);
+        line = parse_command_line(expand_arguments(
+            raw.line ? split_dos_command_line(*raw.line)
+                     : shell_arguments(raw.words),
+            *platform));
+      })) {
     show_out_of_memory(console);
     return kOutOfMemory;
   }

@@ -1,9 +1,8 @@
 #include "cli/run.h"
 
-#include <new>
-
 #include "cli/banner.h"
 #include "listing/list_job.h"
+#include "platform/out_of_memory.h"
 
 namespace zep {
 namespace {
@@ -37,9 +36,7 @@ int run(const CommandLine& line, ListingContext& context) {
       break;
   }
   Job job;
-  try {
-    job = command_job(line);
-  } catch (const std::bad_alloc&) {
+  if (runs_out_of_memory([&] { job = command_job(line); })) {
     show_out_of_memory(console);
     return kOutOfMemory;
   }

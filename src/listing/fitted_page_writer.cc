@@ -21,12 +21,12 @@ constexpr bool kFitsRows = false;
 
 // A turn of fit_rows() reads 64 bytes and the one after them (the LF of a
 // CR LF), and writes 64 bytes and then at most a tab's 8 spaces.
-constexpr std::ptrdiff_t kFitRead = 65;
-constexpr std::ptrdiff_t kFitWrite = 72;
+[[maybe_unused]] constexpr std::ptrdiff_t kFitRead = 65;
+[[maybe_unused]] constexpr std::ptrdiff_t kFitWrite = 72;
 
 // Whether a byte begins a line when none has begun: all but a CR (which
 // may be dropped), a form feed and a Ctrl-Z.
-inline bool starts_line(char c) {
+[[maybe_unused]] inline bool starts_line(char c) {
   return c != '\r' && c != '\f' && c != '\x1a';
 }
 
@@ -185,7 +185,8 @@ void FittedPageWriter::write(const char* data, std::size_t size) {
 // page's last row, a tab past the row's end, the block's last bytes) is
 // left at the pointer returned, for write() to take one step before
 // coming back.
-const char* FittedPageWriter::fit_rows(const char* p, const char* end) {
+const char* FittedPageWriter::fit_rows(const char* p,
+                                       [[maybe_unused]] const char* end) {
 #if defined(__SSE2__)
   char* out = out_;
   bool in_line = in_line_;
