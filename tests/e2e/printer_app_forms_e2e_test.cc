@@ -391,6 +391,31 @@ TEST_F(FormsTest, AFormFeedInTheTextAdvancesOneForm) {
   }
 }
 
+// A job on the forms of the job before goes on counting them, so that its
+// feeds keep to the tops one job would have had (on A4 the second form is
+// 2525/216 in, the first 2526); a job that left its last page in ended at
+// no form's top, and the next counts afresh from where the paper stands.
+TEST_F(FormsTest, AJobGoesOnCountingTheFormsOfTheJobBefore) {
+  const TestForm& a4 = kForms[1];
+  write_file(app_->path("one.txt").string(), "one\r\n");
+  write_file(app_->path("two.txt").string(), "one\ftwo\r\n");
+  const auto job = [&](const char* file, const std::string& extra) {
+    return follow(print(file, "text/plain", app_->path(file),
+                        media_attributes(a4) + extra));
+  };
+  // A job on another form ends the run before.
+  const auto letter = [&] {
+    print("one.txt", "text/plain", app_->path("one.txt"),
+          media_attributes(kForms[0]));
+  };
+  letter();
+  EXPECT_EQ(job("one.txt", "").end, 2526);
+  EXPECT_EQ(job("one.txt", "").end, 2525);
+  letter();
+  job("two.txt", "  ATTR boolean zep-leave-last-page true\n");
+  EXPECT_EQ(job("one.txt", "").end, 2526);
+}
+
 // Skipping over the perforation keeps half an inch blank on either side
 // of it, on forms long enough to keep text between (a 1-inch label is
 // not), whether the printer's form feed or the job's feeds end them.
