@@ -65,6 +65,7 @@ void EscpParser::command() {
   const Arguments arguments{command_};
   command_.clear();
   mode_ = Mode::text;
+  printer_.hear(arguments);  // known to this printer or not
   const CommandRow* row = printer_.escape_row(arguments[1]);
   if (row == nullptr)
     return;

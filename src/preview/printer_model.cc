@@ -144,12 +144,15 @@ void PrinterModel::control(unsigned char c) {
     row->action(*this, Arguments(""));
 }
 
+void PrinterModel::hear(const Arguments& arguments) {
+  if (telling_ == Telling::open && only_on_24_pins(arguments))
+    telling_ = Telling::twenty_four_pin;
+}
+
 void PrinterModel::run(const CommandRow& row, const Arguments& arguments) {
   image_left_ = 0;
   raster_left_ = 0;
   characters_left_ = 0;
-  if (telling_ == Telling::open && only_on_24_pins(arguments))
-    telling_ = Telling::twenty_four_pin;
   if (row.action != nullptr)
     row.action(*this, arguments);
 }

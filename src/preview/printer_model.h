@@ -40,6 +40,8 @@ class PrinterModel {
   // A byte that is no part of an ESC command: a character to print, or a
   // control code.
   void character(unsigned char c);
+  // An ESC command, whole, that this printer may not know: what it tells.
+  void hear(const Arguments& arguments);
   // An ESC command, whole.
   void run(const CommandRow& row, const Arguments& arguments);
   // A byte of the data that the last command announced.
