@@ -277,6 +277,14 @@ TEST_F(PreviewTest, CommandLine) {
        "zep-preview: full.pdf: No space left on device\n"},
       {"glued_output", "-oout.pdf stream.prn", 0,
        "zep-preview: 1 page to out.pdf\n"},
+      {"printer_named", "--printer lq -o out.pdf stream.prn", 0,
+       "zep-preview: 1 page to out.pdf\n"},
+      {"printer_glued", "--printer=fx850 -o out.pdf stream.prn", 0,
+       "zep-preview: 1 page to out.pdf\n"},
+      {"unknown_printer", "--printer lx80 -o out.pdf stream.prn", 1,
+       "zep-preview: unknown printer 'lx80': give fx850, lq or auto\n"},
+      {"printer_missing", "-o out.pdf stream.prn --printer", 1,
+       "zep-preview: option --printer needs fx850, lq or auto\n"},
   };
   for (const UsageCase& c : cases) {
     SCOPED_TRACE(c.name);
