@@ -144,8 +144,11 @@ void PrinterModel::lq_parenthesis(const Arguments& a) {
         if (top < bottom && bottom <= form_length_) {
           top_margin_ = top;
           bottom_margin_ = bottom;
-          if (y_ < top_margin_ && forms_.back().glyphs.size() == line_start_)
+          if (y_ < top_margin_ &&
+              forms_.back().glyphs.size() == line_start_) {
             y_ = top_margin_;
+            deepest_ = std::max(deepest_, y_);
+          }
         }
       }
       break;

@@ -182,6 +182,7 @@ void PrinterModel::set_form_length(const Arguments& a) {
     return;  // out of range: ignored
   form_length_ = length;
   skip_lines_ = 0;
+  top_margin_ = bottom_margin_ = 0;  // they were for the old length
   top_of_form_here();
 }
 
@@ -355,6 +356,7 @@ void PrinterModel::line_feed() {
 
 void PrinterModel::feed_paper(int units) {
   y_ += units;
+  deepest_ = std::max(deepest_, y_);
   fed_ = true;
   int bottom = form_length_ - skip_lines_ * line_spacing_;
   if ((skip_lines_ > 0 && y_ >= bottom) ||
@@ -364,7 +366,7 @@ void PrinterModel::feed_paper(int units) {
     while (y_ >= form_length_) {
       int carried = y_ - form_length_;  // the paper just moves on
       new_form();
-      y_ = carried;
+      y_ = deepest_ = carried;
       fed_ = carried > 0;
     }
   }
@@ -391,12 +393,18 @@ void PrinterModel::new_form() {
   forms_.push_back(Form{form_length_, {}, {}, units_.across, units_.down});
   line_start_ = 0;
   placed_.clear();
-  y_ = top_margin_;
+  y_ = deepest_ = top_margin_;
   fed_ = false;
 }
 
 // A new form length or a reset makes the current line the top of form.
 void PrinterModel::top_of_form_here() {
+  // Paper that ran back is taken as far as it had come: what it printed
+  // there, the line too, stays on the form that ends.
+  if (y_ < deepest_) {
+    commit_line();
+    y_ = deepest_;
+  }
   if (y_ == 0) {
     forms_.back().length = form_length_;
     return;

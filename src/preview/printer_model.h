@@ -192,6 +192,7 @@ class PrinterModel {
   // The ESC * modes that ESC K, L, Y and Z stand for, as ESC ? sets them.
   unsigned char shorthand_modes_[4] = {0, 1, 2, 3};
   int x_ = 0, y_ = 0;
+  int deepest_ = 0;  // the lowest y_ on this form: ESC ( v can run back
   int line_spacing_;
   int skip_lines_ = 0;  // ESC N
   int left_margin_ = 0, right_margin_;

@@ -109,6 +109,11 @@ TEST(LqModel, FormsAreInItsUnits) {
       {"66_lines_fill_a_form", std::string(66, '\n') + "A", 3960, 2},
       {"page_length_in_units", "\x1b(C\x02\x00\x08\x07" "A"_b, 1800, 1},
       {"esc_c_in_inches", "\x1b" "C\x00\x06" "A"_b, 2160, 1},
+      // Paper run back by ESC ( v, then a new length: the form that ends
+      // keeps all that was printed on it.
+      {"ran_back_then_form_length",
+       "\x1b(v\x02\x00\x78\x00" "B\x1b(v\x02\x00\x9c\xff\x1b" "C\x01" "C"_b,
+       120, 2},
       {"bottom_margin_ends_the_page",
        "\x1b(c\x04\x00\x00\x00\x68\x01" "A\n\n\n\n\n\n\nB"_b, 3960, 2},
   };
