@@ -247,11 +247,17 @@ void PrinterModel::start_raster(const Arguments& a) {
   advance_graphics(raster_columns_ * raster_dx_ * units_.across / kDotUnits);
 }
 
+// A raster's rows past the end of the form are not drawn (as a head's
+// pins that reach past it are not): a raster may be taller than the form.
 void PrinterModel::raster_byte(unsigned char c) {
   --raster_left_;
-  const std::size_t row = raster_taken_ / raster_row_bytes_;
+  const int row = raster_top_ + static_cast<int>(raster_taken_ /
+                                                 raster_row_bytes_) *
+                                    raster_dy_;
   const int first = static_cast<int>(raster_taken_ % raster_row_bytes_) * 8;
   ++raster_taken_;
+  if (row >= forms_.back().length * (kPinUnits / units_.down))
+    return;
   const int right = right_margin_ * (kDotUnits / units_.across);
   for (int bit = 0; bit < 8 && c != 0; ++bit) {
     if ((c >> (7 - bit) & 1) == 0 || first + bit >= raster_columns_)
@@ -259,8 +265,7 @@ void PrinterModel::raster_byte(unsigned char c) {
     const int x = raster_x_ + (first + bit) * raster_dx_;
     if (x >= right)
       break;
-    dot_layer(raster_dy_).strike(
-        x, raster_top_ + static_cast<int>(row) * raster_dy_, raster_dy_, 1, 1);
+    dot_layer(raster_dy_).strike(x, row, raster_dy_, 1, 1);
     fed_ = true;
   }
 }

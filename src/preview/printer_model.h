@@ -198,7 +198,7 @@ class PrinterModel {
   int left_margin_ = 0, right_margin_;
   int extra_space_ = 0;             // ESC SP
   std::vector<int> tabs_;           // from the left margin
-  std::vector<int> vertical_tabs_;  // 1/216 inch from the top of the form
+  std::vector<int> vertical_tabs_;  // from the top of the form
   bool vertical_tabs_set_ = false;  // ESC B came since the last reset
   int form_length_;
   std::size_t line_start_ = 0;  // first glyph of the unprinted line

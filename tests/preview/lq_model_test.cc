@@ -183,6 +183,10 @@ TEST(LqModel, DrawsRasterGraphics) {
       // literal 0x01 and 0x80 (rows one after another, 1/180 apart).
       {"run_length_rows", "\x1b.\x01\x14\x14\x02\x10\x00\xff\x81\x01\x01\x80"_b,
        6, {{0, 0}, {28, 0}, {32, 0}, {60, 0}, {28, 6}, {32, 6}}},
+      // On a form 2/360 inch long the third row is past its end.
+      {"rows_past_the_form",
+       "\x1b(C\x02\x00\x02\x00\x1b.\x00\x0a\x0a\x03\x01\x00\x80\x80\x80"_b,
+       3, {{0, 0}, {0, 3}}},
       // 24 rows 1/360 inch apart, the last one's first dot.
       {"24_rows_360",
        "\x1b.\x00\x0a\x0a\x18\x01\x00"_b + std::string(23, '\0') + "\x80",
