@@ -12,6 +12,9 @@ constexpr PrinterUnits kFx850Units{kHorizontalUnits, kVerticalUnits, 1, 15};
 // 1/180 and the 24-pin head's 360 dots an inch.
 constexpr PrinterUnits kLqUnits{kDotUnits, 360, 2, 18};
 
+// The pins of the tallest head, 48 on the later printers' graphics.
+constexpr int kTallestHead = 48;
+
 // The printer's line buffer holds one line: one that fills it, the head
 // sent back and forth over it, is printed.
 constexpr std::size_t kLineBufferGlyphs = 2048;
@@ -417,13 +420,18 @@ void PrinterModel::top_of_form_here() {
       [&](const PlacedGlyph& glyph) { return glyph.y < y_; });
   std::vector<PlacedGlyph> line(on_line, glyphs.end());
   glyphs.erase(on_line, glyphs.end());
-  // Dots below the line's top are on the paper the new form begins with.
+  // Dots below the line's top are on the paper the new form begins with,
+  // as far as the tallest head reaches past its end: a raster's rows
+  // further down, which a shorter form leaves behind, are not drawn.
   std::vector<DotLayer>& dots = forms_.back().dots;
   std::vector<DotLayer> line_dots;
-  for (DotLayer& layer : dots)
-    if (DotLayer below = layer.split_at(y_ * (kPinUnits / units_.down));
-        !below.empty())
+  for (DotLayer& layer : dots) {
+    DotLayer below = layer.split_at(y_ * (kPinUnits / units_.down));
+    below.split_at(form_length_ * (kPinUnits / units_.down) +
+                   kTallestHead * layer.pin_pitch());
+    if (!below.empty())
       line_dots.push_back(std::move(below));
+  }
   std::erase_if(dots, [](const DotLayer& layer) { return layer.empty(); });
   forms_.back().length = y_;  // the form the printer counted ends here
   new_form();
