@@ -434,7 +434,11 @@ void PrinterModel::top_of_form_here() {
   }
   std::erase_if(dots, [](const DotLayer& layer) { return layer.empty(); });
   forms_.back().length = y_;  // the form the printer counted ends here
+  // A reset or a new length part-way down the paper tells nothing of the
+  // printer: it finishes no form the paper was fed through.
+  const Telling told = telling_;
   new_form();
+  telling_ = told;
   for (PlacedGlyph& glyph : line)
     glyph.y = 0;
   line_start_ = line.size() - unprinted;

@@ -306,6 +306,10 @@ TEST(LqModel, AStreamTellsItsPrinter) {
       {"inside_an_image", "\x1bK\x03\x00\x1b+\x08\n"_b, Printer::fx850},
       // A form finished first: the FX-850's stream.
       {"after_the_first_form", "A\f\x1b+\x08"_b, Printer::fx850},
+      {"after_lines_past_the_form", std::string(66, '\n') + "\x1b+\x08",
+       Printer::fx850},
+      // A reset part-way down the first form finishes none.
+      {"after_a_reset_below_the_top", "A\n\x1b@\x1b+\x08"_b, Printer::lq},
       // Struck over and over on one line, past the bytes it may take.
       {"after_too_many_bytes", overprinted(EscpInterpreter::kMostBytesToTell) +
                                    "\x1b+\x08",
