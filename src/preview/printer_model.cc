@@ -301,8 +301,11 @@ void PrinterModel::vertical_tab() {
   carriage_return();
   if (vertical_tabs_.empty())
     return;
+  // The 24-pin printer's stops lie on the form: one past its end is none
+  // (the FX-850's paper runs on to it through the forms between).
+  const bool on_form = printer_ == Printer::lq;
   for (int stop : vertical_tabs_) {
-    if (stop > y_) {
+    if (stop > y_ && (!on_form || stop < form_length_)) {
       feed_paper(stop - y_);
       return;
     }

@@ -114,6 +114,11 @@ TEST(LqModel, FormsAreInItsUnits) {
       {"ran_back_then_form_length",
        "\x1b(v\x02\x00\x78\x00" "B\x1b(v\x02\x00\x9c\xff\x1b" "C\x01" "C"_b,
        120, 2},
+      // A vertical tab stop past the form's end is none: VT goes to the
+      // next form, not through forms to the stop.
+      {"vertical_tab_past_the_form",
+       "\x1b+\x01\x1b" "C\x0a\x1b" "3\x1e\x1b" "B\x02\x00" "A\x0b" "B"_b,
+       10, 2},
       {"bottom_margin_ends_the_page",
        "\x1b(c\x04\x00\x00\x00\x68\x01" "A\n\n\n\n\n\n\nB"_b, 3960, 2},
   };
