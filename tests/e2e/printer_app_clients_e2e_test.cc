@@ -305,6 +305,34 @@ class ClientTest : public PrinterAppTest {
   }
 };
 
+// What the clients choose their resolution from: CUPS and macOS the RS of
+// urf-supported (normal at the lower, high at the higher: the head's
+// columns at double and quadruple density, the rows taken down to the
+// head's), Windows pwg-raster-document-resolution-supported (the head's
+// own grids), Android the square ones of printer-resolution-supported
+// (none: it sends 300 dpi).
+TEST_F(ClientTest, ItAdvertisesTheResolutionsClientsRenderAt) {
+  int status = 0;
+  const std::string said = app_->ipptool(
+      "{\n  NAME \"Resolutions\"\n" + operation("Get-Printer-Attributes") +
+          "  STATUS successful-ok\n}\n",
+      "-v", &status);
+  ASSERT_EQ(status, 0) << said;
+  // ipptool -v shows each attribute on a line: "name (syntax) = values".
+  const auto values = [&](const std::string& name) {
+    const std::size_t at = said.find(" " + name + " (");
+    if (at == std::string::npos)
+      return std::string();
+    const std::size_t from = said.find(" = ", at) + 3;
+    return said.substr(from, said.find('\n', from) - from);
+  };
+  EXPECT_EQ(values("urf-supported"), "V1.5,W8,PQ3-4-5,FN3,IS1,OB10,RS120-240");
+  for (const char* name : {"pwg-raster-document-resolution-supported",
+                           "printer-resolution-supported"})
+    EXPECT_EQ(values(name), "60x72dpi,120x72dpi,240x216dpi") << name;
+  EXPECT_EQ(values("pwg-raster-document-type-supported"), "sgray_8");
+}
+
 struct ClientRow {
   const char* client;
   const char* request;  // in e2e/ipp
@@ -455,6 +483,87 @@ TEST_F(ClientTest, EveryClientsPdfLandsAtItsPlace) {
         document);
     ASSERT_TRUE(printed.starts_with("\x1b@")) << app_->log();
     EXPECT_EQ(densities(printed), std::vector<char>{density_of(quality)});
+    expect_pages_land(draw_back(printed, app_->path("drawn")), row.form,
+                      row.printed, 0.2);
+  }
+}
+
+// A CUPS 2.4 queue made with `lpadmin -m everywhere` from the printer's
+// attributes, as any Linux computer adds it: CUPS renders the PDF itself,
+// as Apple raster at urf-supported's RS resolutions (RS120-240: draft
+// 120x60 with its rows sent twice, normal 120x120, high 240x240), or sends
+// the PDF once the printer lists it; it makes the copies and the pages of
+// page-ranges itself. Each page prints at its place.
+TEST_F(ClientTest, ACupsEverywhereQueuesPagesLandAtTheirPlace) {
+  if (!fs::exists(kCupsd) || geteuid() != 0)
+    GTEST_SKIP() << "needs root and cupsd";
+  PrivateCupsd cupsd(fs::temp_directory_path() /
+                     ("zep_cupsd_clients_" + std::to_string(getpid())));
+  const fs::path ppd = cupsd.root() / "conf/ppd/zepapp.ppd";
+  int status = 1;
+  std::string said;
+  for (int i = 0; i < 300 && status != 0; ++i) {
+    said = cupsd.client(
+        "lpadmin -p zepapp -E -v " + app_->uri() + " -m everywhere", &status);
+    if (status != 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_EQ(status, 0) << said;
+  bool ready = false;
+  for (int i = 0; i < 600 && !ready; ++i) {
+    said = cupsd.client("lpstat -p zepapp -a zepapp", &status);
+    ready = status == 0 && said.find("is idle") != std::string::npos &&
+            said.find("accepting requests") != std::string::npos &&
+            read_file(ppd.string()).find("*cupsFilter2: \"image/urf") !=
+                std::string::npos;
+    if (!ready)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  const std::string made = read_file(ppd.string());
+  ASSERT_TRUE(ready) << said << made;
+  for (const char* quality :
+       {"*cupsPrintQuality Draft: \"<</HWResolution[120 60]>>setpagedevice\"",
+        "*cupsPrintQuality Normal: \"<</HWResolution[120 120]>>setpagedevice\"",
+        "*cupsPrintQuality High: \"<</HWResolution[240 240]>>setpagedevice\""})
+    EXPECT_NE(made.find(quality), std::string::npos) << quality << "\n" << made;
+
+  const struct {
+    const char* name;
+    std::string options;
+    int quality;
+    ClientForm form;
+    int pages;
+    std::vector<int> printed;
+  } rows[] = {
+      {"draft", "-o print-quality=3", 3, kLetter, 1, {1}},
+      {"normal", "-o print-quality=4", 4, kLetter, 1, {1}},
+      {"high", "-o print-quality=5", 5, kLetter, 1, {1}},
+      {"A4", "-o media=A4", 4, kA4, 1, {1}},
+      {"page-ranges", "-o page-ranges=2-3", 4, kLetter, 3, {2, 3}},
+      {"2 copies collated",
+       "-n 2 -o collate=true",
+       4,
+       kLetter,
+       2,
+       {1, 2, 1, 2}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const fs::path document = app_->path("cups.pdf");
+    write_client_pdf(document, row.form, row.pages);
+    said = cupsd.client("lp -d zepapp " + row.options + " " + document.string(),
+                        &status);
+    ASSERT_EQ(status, 0) << said;
+    for (int i = 0; i < 600; ++i) {
+      said = cupsd.client("lpstat -o zepapp", &status);
+      if (said.empty() && !fs::is_empty(app_->out()))
+        break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    const std::string printed = take_output(app_->out());
+    ASSERT_TRUE(printed.starts_with("\x1b@"))
+        << read_file((cupsd.root() / "log/error_log").string()) << app_->log();
+    EXPECT_EQ(densities(printed), std::vector<char>{density_of(row.quality)});
     expect_pages_land(draw_back(printed, app_->path("drawn")), row.form,
                       row.printed, 0.2);
   }
