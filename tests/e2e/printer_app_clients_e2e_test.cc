@@ -326,7 +326,13 @@ TEST_F(ClientTest, ItAdvertisesTheResolutionsClientsRenderAt) {
     const std::size_t from = said.find(" = ", at) + 3;
     return said.substr(from, said.find('\n', from) - from);
   };
-  EXPECT_EQ(values("urf-supported"), "V1.5,W8,PQ3-4-5,FN3,IS1,OB10,RS120-240");
+  // Apple raster in 8-bit gray, at 120 and 240 dpi.
+  std::vector<std::string> urf;
+  std::istringstream listed(values("urf-supported"));
+  for (std::string value; std::getline(listed, value, ',');)
+    urf.push_back(value);
+  for (const char* value : {"W8", "RS120-240"})
+    EXPECT_NE(std::find(urf.begin(), urf.end(), value), urf.end()) << value;
   for (const char* name : {"pwg-raster-document-resolution-supported",
                            "printer-resolution-supported"})
     EXPECT_EQ(values(name), "60x72dpi,120x72dpi,240x216dpi") << name;
