@@ -39,14 +39,15 @@ struct Mark {
 };
 
 // The marks of page `page` (1 up) of a form: a half-inch square an inch in
-// from each corner, and one quarter-inch square a page number along the
-// top, so that the pages' order shows.
+// from each corner, a quarter-inch one half an inch in from the top left
+// and the bottom right corners (near the printable area's edges), and one
+// quarter-inch square a page number along the top, so that the pages'
+// order shows.
 std::vector<Mark> page_marks(const ClientForm& form, int page) {
   const double w = form.width_in(), l = form.length_in();
-  std::vector<Mark> marks = {{1, 1, 0.5},
-                             {w - 1.5, 1, 0.5},
-                             {1, l - 1.5, 0.5},
-                             {w - 1.5, l - 1.5, 0.5}};
+  std::vector<Mark> marks = {{1, 1, 0.5},       {w - 1.5, 1, 0.5},
+                             {1, l - 1.5, 0.5}, {w - 1.5, l - 1.5, 0.5},
+                             {0.5, 0.5, 0.25},  {w - 0.75, l - 0.75, 0.25}};
   for (int n = 0; n < page; ++n)
     marks.push_back({2.25 + 0.5 * n, 1.25, 0.25});
   return marks;
@@ -375,6 +376,12 @@ TEST_F(ClientTest, EveryClientsRasterLandsAtItsPlace) {
        kLetter, 1, "none", 2},
       {"Android custom", "android.test", "image/pwg-raster", 300, 300, 0,
        kCustom, 1, "auto", 2, kCustomSizes},
+      // Any other client's resolution prints at its place as well.
+      {"PWG 150 draft", "windows.test", "image/pwg-raster", 150, 150, 3,
+       kLetter},
+      {"PWG 203 high", "windows.test", "image/pwg-raster", 203, 203, 5, kA4},
+      {"PWG 360", "android.test", "image/pwg-raster", 360, 360, 0, kLetter},
+      {"URF 300 draft", "macos-urf.test", "image/urf", 300, 150, 3, kLetter},
       {"Windows draft", "windows.test", "image/pwg-raster", 60, 72, 3, kLetter},
       {"Windows normal", "windows.test", "image/pwg-raster", 120, 72, 4,
        kLetter, 1, "auto", 3},
@@ -401,9 +408,7 @@ TEST_F(ClientTest, EveryClientsRasterLandsAtItsPlace) {
                             " -d copies=" + std::to_string(row.copies) +
                             " -d scaling=" + row.scaling;
     const int quality = row.quality ? row.quality : 4;
-    variables += " -d quality=" + std::to_string(quality) +
-                 " -d resolution=" + std::to_string(row.x_dpi) + "x" +
-                 std::to_string(row.y_dpi) + "dpi";
+    variables += " -d quality=" + std::to_string(quality);
     const std::string printed = send(row.request, variables, document);
     ASSERT_TRUE(printed.starts_with("\x1b@")) << app_->log();
     EXPECT_EQ(densities(printed), std::vector<char>{density_of(quality)});
