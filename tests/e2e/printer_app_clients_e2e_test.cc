@@ -125,6 +125,44 @@ void write_client_pdf(const fs::path& file, const ClientForm& form, int pages) {
   cairo_surface_destroy(surface);
 }
 
+// A photo of the form's printable area (within its margins and the head's
+// 8-inch line, centred) at 100 dpi, the page's marks on it where they lie
+// on the form: fitted to the area, whichever way print-scaling fits or
+// fills, it lands as the page would.
+void write_client_jpeg(const fs::path& file, const ClientForm& form) {
+  const double line_left = std::max(0.0, (form.width_in() - 8) / 2);
+  const double left = std::max(form.side / 2540.0, line_left);
+  const double right =
+      std::min(form.width_in() - form.side / 2540.0, line_left + 8);
+  const double top = form.end / 2540.0;
+  const int width = static_cast<int>((right - left) * 100);
+  const int height = static_cast<int>((form.length_in() - 2 * top) * 100);
+  FILE* out = std::fopen(file.c_str(), "wb");
+  jpeg_compress_struct info{};
+  jpeg_error_mgr error{};
+  info.err = jpeg_std_error(&error);
+  jpeg_create_compress(&info);
+  jpeg_stdio_dest(&info, out);
+  info.image_width = static_cast<JDIMENSION>(width);
+  info.image_height = static_cast<JDIMENSION>(height);
+  info.input_components = 1;
+  info.in_color_space = JCS_GRAYSCALE;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 95, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<unsigned char> row(static_cast<std::size_t>(width));
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x)
+      row[x] = static_cast<unsigned char>(
+          paint_page(form, 1, left + (x + 0.5) / 100, top + (y + 0.5) / 100));
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::fclose(out);
+}
+
 // A drawn-back page: darkness (0 white, 1 black) of each pixel.
 class DrawnPage {
  public:
@@ -151,21 +189,30 @@ class DrawnPage {
   double length_in() const { return height_ / dpi(); }
 
   // The box of ink within `around` inches of where `m` should be, on a
-  // page offset `dx` inches across: its left, top, right, bottom.
+  // page offset `dx` inches across: its left, top, right, bottom. An edge
+  // is where the columns (or rows) across the mark's span turn more than
+  // half dark: a stray dot beside it, as a photo's faint fringe dithers
+  // to, moves no edge.
   Block ink_box(const Mark& m, double dx, double around) const {
     Block box{1e9, 1e9, -1e9, -1e9};
     const int x0 = std::max(0, pixel(m.left + dx - around));
     const int x1 = std::min(width_, pixel(m.left + dx + m.size + around));
     const int y0 = std::max(0, pixel(m.top - around));
     const int y1 = std::min(height_, pixel(m.top + m.size + around));
+    const int span_x0 = std::max(0, pixel(m.left + dx));
+    const int span_x1 = std::min(width_, pixel(m.left + dx + m.size));
+    const int span_y0 = std::max(0, pixel(m.top));
+    const int span_y1 = std::min(height_, pixel(m.top + m.size));
+    for (int x = x0; x < x1; ++x)
+      if (mean(x, x + 1, span_y0, span_y1) > 0.5) {
+        box.left = std::min(box.left, x / dpi() - dx);
+        box.right = std::max(box.right, (x + 1) / dpi() - dx);
+      }
     for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x)
-        if (dark_[static_cast<std::size_t>(y) * width_ + x] > 0.5) {
-          box.left = std::min(box.left, x / dpi() - dx);
-          box.right = std::max(box.right, (x + 1) / dpi() - dx);
-          box.top = std::min(box.top, y / dpi());
-          box.bottom = std::max(box.bottom, (y + 1) / dpi());
-        }
+      if (mean(span_x0, span_x1, y, y + 1) > 0.5) {
+        box.top = std::min(box.top, y / dpi());
+        box.bottom = std::max(box.bottom, (y + 1) / dpi());
+      }
     return box;
   }
   // The mean darkness of a block, an eighth of an inch in from its edges.
@@ -183,6 +230,13 @@ class DrawnPage {
   }
 
  private:
+  double mean(int x0, int x1, int y0, int y1) const {
+    double sum = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        sum += dark_[static_cast<std::size_t>(y) * width_ + x];
+    return x1 > x0 && y1 > y0 ? sum / ((x1 - x0) * (y1 - y0)) : 0;
+  }
   int pixel(double inches) const {
     return static_cast<int>(std::lround(inches * dpi()));
   }
@@ -424,6 +478,36 @@ TEST_F(ClientTest, EveryClientsRasterLandsAtItsPlace) {
               << "\n";
 }
 
+// A photo sent as JPEG, fitted to the printable area: at its place at
+// each print-scaling that fits it whole, and each quality's density.
+TEST_F(ClientTest, APhotosPageLandsAtItsPlace) {
+  const struct {
+    const char* scaling;
+    int quality;
+    ClientForm form;
+  } rows[] = {
+      {"auto", 4, kLetter},
+      {"fit", 3, kLetter},
+      {"fill", 5, kLetter},
+      {"auto", 4, kA4},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.scaling) + " " + row.form.name + " quality " +
+                 std::to_string(row.quality));
+    const fs::path photo = app_->path("photo.jpg");
+    write_client_jpeg(photo, row.form);
+    const std::string printed =
+        send("photo.test",
+             form_variables(row.form) + " -d scaling=" + row.scaling +
+                 " -d quality=" + std::to_string(row.quality),
+             photo);
+    ASSERT_TRUE(printed.starts_with("\x1b@")) << app_->log();
+    EXPECT_EQ(densities(printed), std::vector<char>{density_of(row.quality)});
+    expect_pages_land(draw_back(printed, app_->path("drawn")), row.form, {1},
+                      0.2);
+  }
+}
+
 struct PdfRow {
   const char* client;
   const char* request;  // in e2e/ipp
@@ -504,7 +588,8 @@ TEST_F(ClientTest, EveryClientsPdfLandsAtItsPlace) {
 // as Apple raster at urf-supported's RS resolutions (RS120-240: draft
 // 120x60 with its rows sent twice, normal 120x120, high 240x240), or sends
 // the PDF once the printer lists it; it makes the copies and the pages of
-// page-ranges itself. Each page prints at its place.
+// page-ranges itself, and passes a JPEG through. Each page prints at its
+// place.
 TEST_F(ClientTest, ACupsEverywhereQueuesPagesLandAtTheirPlace) {
   if (!fs::exists(kCupsd) || geteuid() != 0)
     GTEST_SKIP() << "needs root and cupsd";
@@ -538,6 +623,7 @@ TEST_F(ClientTest, ACupsEverywhereQueuesPagesLandAtTheirPlace) {
         "*cupsPrintQuality High: \"<</HWResolution[240 240]>>setpagedevice\""})
     EXPECT_NE(made.find(quality), std::string::npos) << quality << "\n" << made;
 
+  const bool pdf = lists(kTakesPdf);
   const struct {
     const char* name;
     std::string options;
@@ -545,6 +631,7 @@ TEST_F(ClientTest, ACupsEverywhereQueuesPagesLandAtTheirPlace) {
     ClientForm form;
     int pages;
     std::vector<int> printed;
+    bool photo = false;  // a JPEG, which CUPS passes through as it is
   } rows[] = {
       {"draft", "-o print-quality=3", 3, kLetter, 1, {1}},
       {"normal", "-o print-quality=4", 4, kLetter, 1, {1}},
@@ -557,11 +644,15 @@ TEST_F(ClientTest, ACupsEverywhereQueuesPagesLandAtTheirPlace) {
        kLetter,
        2,
        {1, 2, 1, 2}},
+      {"photo", "-o print-quality=5", 5, kLetter, 1, {1}, true},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    const fs::path document = app_->path("cups.pdf");
-    write_client_pdf(document, row.form, row.pages);
+    const fs::path document = app_->path(row.photo ? "cups.jpg" : "cups.pdf");
+    if (row.photo)
+      write_client_jpeg(document, row.form);
+    else
+      write_client_pdf(document, row.form, row.pages);
     said = cupsd.client("lp -d zepapp " + row.options + " " + document.string(),
                         &status);
     ASSERT_EQ(status, 0) << said;
@@ -574,6 +665,17 @@ TEST_F(ClientTest, ACupsEverywhereQueuesPagesLandAtTheirPlace) {
     const std::string printed = take_output(app_->out());
     ASSERT_TRUE(printed.starts_with("\x1b@"))
         << read_file((cupsd.root() / "log/error_log").string()) << app_->log();
+    // What CUPS sent, as the server's log shows the request.
+    const std::string log = app_->log();
+    const std::size_t sent =
+        log.rfind("Send-Document request:   document-format");
+    ASSERT_NE(sent, std::string::npos);
+    EXPECT_EQ(log.substr(sent, log.find('\n', sent) - sent),
+              std::string("Send-Document request:   document-format "
+                          "mimeMediaType ") +
+                  (row.photo ? "image/jpeg"
+                   : pdf     ? "application/pdf"
+                             : "image/urf"));
     EXPECT_EQ(densities(printed), std::vector<char>{density_of(row.quality)});
     expect_pages_land(draw_back(printed, app_->path("drawn")), row.form,
                       row.printed, 0.2);
