@@ -301,14 +301,20 @@ void expect_pages_land(const std::vector<DrawnPage>& pages,
   }
 }
 
-// The m of every ESC * in the printer's bytes: the bit-image density.
+// The m of every ESC * in the printer's bytes: the bit-image density. Each
+// image's columns are skipped, so that none is read as a command.
 std::vector<char> densities(const std::string& escp) {
   std::vector<char> modes;
-  for (std::size_t at = 0; (at = escp.find("\x1b*", at)) != std::string::npos;
-       at += 2)
-    if (at + 2 < escp.size() &&
-        std::find(modes.begin(), modes.end(), escp[at + 2]) == modes.end())
-      modes.push_back(escp[at + 2]);
+  for (std::size_t at = 0;
+       (at = escp.find("\x1b*", at)) != std::string::npos;) {
+    if (at + 5 > escp.size())
+      break;
+    const char mode = escp[at + 2];
+    if (std::find(modes.begin(), modes.end(), mode) == modes.end())
+      modes.push_back(mode);
+    at += 5 + (static_cast<unsigned char>(escp[at + 3]) |
+               static_cast<unsigned char>(escp[at + 4]) << 8);
+  }
   return modes;
 }
 
