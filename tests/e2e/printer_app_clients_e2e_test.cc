@@ -688,5 +688,57 @@ TEST_F(ClientTest, ACupsEverywhereQueuesPagesLandAtTheirPlace) {
   }
 }
 
+// A raster job's copies go to the printer after the client's stream has
+// ended: cancelled while they are sent, the job stops at its next block
+// and ends with the reset; nothing after.
+TEST(ClientCopiesTest, CopiesStopWhenTheJobIsCancelled) {
+  const fs::path root = fs::temp_directory_path() /
+                        ("zep_app_copies_" + std::to_string(getpid()));
+  // A printer slower than the copies, so that they are still being sent
+  // when the job is cancelled, whatever the sockets buffer.
+  JobListener printer(0, std::chrono::milliseconds(20), 65536);
+  PrinterApp app(root, "socket://127.0.0.1:" + std::to_string(printer.port()));
+  ASSERT_TRUE(app.ready()) << app.log();
+  write_client_raster(app.path("page.pwg"), false, kLetter, 240, 216, 1);
+  int status = 0;
+  std::string said;
+  // The client's thread prints a streamed raster: its Print-Job is
+  // answered once the job is done.
+  std::thread client([&] {
+    said = app.ipptool(
+        print_job_test("copies", "image/pwg-raster", app.path("page.pwg"),
+                       "  ATTR integer copies 999\n"
+                       "  ATTR enum print-quality 5\n",
+                       false),
+        "", &status);
+  });
+  const bool receiving = printer.receiving(4 << 20, std::chrono::seconds(60));
+  int cancelled = 0;
+  const std::string cancel =
+      app.ipptool("{\n  NAME \"Cancel-Job\"\n" + operation("Cancel-Job") +
+                      "  ATTR integer job-id 1\n  STATUS successful-ok\n}\n"
+                      "{\n  NAME \"Until cancelled\"\n" +
+                      operation("Get-Job-Attributes") +
+                      "  ATTR integer job-id 1\n  STATUS successful-ok\n"
+                      "  DELAY \"0.05,0.1\"\n"
+                      "  EXPECT job-state WITH-VALUE 7 REPEAT-NO-MATCH "
+                      "REPEAT-LIMIT 1200\n}\n",
+                  "", &cancelled);
+  client.join();
+  ASSERT_TRUE(receiving);
+  EXPECT_EQ(cancelled, 0) << cancel << app.log();
+  const std::vector<std::string> jobs =
+      printer.jobs(1, std::chrono::seconds(60));
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_TRUE(jobs[0].ends_with("\f\x1b@") || jobs[0].ends_with("\r\x1b@"))
+      << jobs[0].substr(jobs[0].size() - 16);
+  // More than one copy, and far fewer than the 999 asked (what the
+  // sockets held when the job was cancelled comes after).
+  const std::size_t page = jobs[0].find('\f');
+  ASSERT_NE(page, std::string::npos);
+  EXPECT_GT(jobs[0].size(), page * 2);
+  EXPECT_LT(jobs[0].size(), page * 999 / 2);
+}
+
 }  // namespace
 }  // namespace zep::testing
