@@ -405,7 +405,7 @@ struct ClientRow {
   const char* request;  // in e2e/ipp
   const char* format;
   int x_dpi, y_dpi;  // of the client's raster
-  int quality;       // 0: none sent, the printer's default (normal)
+  int quality;
   ClientForm form;
   int copies = 1;
   const char* scaling = "auto";
@@ -425,30 +425,33 @@ TEST_F(ClientTest, EveryClientsRasterLandsAtItsPlace) {
       {"macOS normal A4", "macos-urf.test", "image/urf", 120, 120, 4, kA4},
       {"macOS custom", "macos-urf.test", "image/urf", 120, 120, 4, kCustom, 1,
        "auto", 1, kCustomSizes},
-      {"Android 300", "android.test", "image/pwg-raster", 300, 300, 0, kLetter},
-      {"Android 300 A4, 2 copies", "android.test", "image/pwg-raster", 300, 300,
-       0, kA4, 2},
-      {"Android 600 fit", "android.test", "image/pwg-raster", 600, 600, 0,
-       kLetter, 1, "fit"},
-      {"Android 72 fill", "android.test", "image/pwg-raster", 72, 72, 0,
-       kLetter, 1, "fill"},
-      {"Android 120 none", "android.test", "image/pwg-raster", 120, 120, 0,
-       kLetter, 1, "none", 2},
-      {"Android custom", "android.test", "image/pwg-raster", 300, 300, 0,
+      {"Android 300", "android.test", "image/pwg-raster", 300, 300, 4, kLetter},
+      {"Android 300 A4, 2 pages", "android.test", "image/pwg-raster", 300, 300,
+       4, kA4, 1, "auto", 2},
+      {"Android custom", "android.test", "image/pwg-raster", 300, 300, 4,
        kCustom, 1, "auto", 2, kCustomSizes},
-      // Any other client's resolution prints at its place as well.
+      // Any other client's resolution, and any print-scaling, prints at its
+      // place as well; copies made by the printer, collated.
+      {"PWG 600 fit", "android.test", "image/pwg-raster", 600, 600, 4, kLetter,
+       1, "fit"},
+      {"PWG 72 fill", "android.test", "image/pwg-raster", 72, 72, 4, kLetter, 1,
+       "fill"},
+      {"PWG 120 none", "android.test", "image/pwg-raster", 120, 120, 4, kLetter,
+       1, "none", 2},
       {"PWG 150 draft", "windows.test", "image/pwg-raster", 150, 150, 3,
        kLetter},
       {"PWG 203 high", "windows.test", "image/pwg-raster", 203, 203, 5, kA4},
-      {"PWG 360", "android.test", "image/pwg-raster", 360, 360, 0, kLetter},
+      {"PWG 360", "android.test", "image/pwg-raster", 360, 360, 4, kLetter},
+      {"PWG A4, 2 copies", "windows.test", "image/pwg-raster", 300, 300, 4, kA4,
+       2},
       {"URF 300 draft", "macos-urf.test", "image/urf", 300, 150, 3, kLetter},
       {"Windows draft", "windows.test", "image/pwg-raster", 60, 72, 3, kLetter},
       {"Windows normal", "windows.test", "image/pwg-raster", 120, 72, 4,
        kLetter, 1, "auto", 3},
       {"Windows high", "windows.test", "image/pwg-raster", 240, 216, 5,
        kLetter},
-      {"Windows normal A4", "windows.test", "image/pwg-raster", 120, 72, 4, kA4,
-       2},
+      {"Windows normal A4, 2 copies of 2 pages", "windows.test",
+       "image/pwg-raster", 120, 72, 4, kA4, 2, "auto", 2},
       {"Windows 12-in fan-fold", "windows.test", "image/pwg-raster", 120, 72, 4,
        kFanfold12},
   };
@@ -467,8 +470,10 @@ TEST_F(ClientTest, EveryClientsRasterLandsAtItsPlace) {
                             " -d format=" + row.format +
                             " -d copies=" + std::to_string(row.copies) +
                             " -d scaling=" + row.scaling;
-    const int quality = row.quality ? row.quality : 4;
-    variables += " -d quality=" + std::to_string(quality);
+    const int quality = row.quality;
+    variables += " -d quality=" + std::to_string(quality) +
+                 " -d resolution=" + std::to_string(row.x_dpi) + "x" +
+                 std::to_string(row.y_dpi) + "dpi";
     const std::string printed = send(row.request, variables, document);
     ASSERT_TRUE(printed.starts_with("\x1b@")) << app_->log();
     EXPECT_EQ(densities(printed), std::vector<char>{density_of(quality)});
@@ -516,14 +521,14 @@ TEST_F(ClientTest, APhotosPageLandsAtItsPlace) {
 
 struct PdfRow {
   const char* client;
-  const char* request;  // in e2e/ipp
-  int quality;          // 0: none sent, the printer's default (normal)
+  std::vector<int> printed;  // the document's pages, in the order printed
+  const char* request;       // in e2e/ipp
+  int quality;
   ClientForm form;
   int pages;           // in the document
   const char* ranges;  // page-ranges sent
   int copies;
   const char* scaling;
-  std::vector<int> printed;  // the document's pages, in the order printed
 };
 
 // Clients that send PDF once the printer lists it: Android's print
@@ -532,54 +537,54 @@ TEST_F(ClientTest, EveryClientsPdfLandsAtItsPlace) {
   if (!lists(kTakesPdf))
     GTEST_SKIP() << "the printer does not list application/pdf";
   const PdfRow rows[] = {
-      {"Android PDF", "android.test", 0, kLetter, 2, "1-2", 1, "auto", {1, 2}},
+      {"Android PDF", {1, 2}, "android.test", 4, kLetter, 2, "1-2", 1, "auto"},
       {"Android PDF A4, 2 copies, fit",
+       {1, 1},
        "android.test",
-       0,
+       4,
        kA4,
        1,
        "1-1",
        2,
-       "fit",
-       {1, 1}},
+       "fit"},
       {"PDF page-ranges draft",
+       {2, 3},
        "everywhere-pdf.test",
        3,
        kLetter,
        3,
        "2-3",
        1,
-       "auto",
-       {2, 3}},
+       "auto"},
       {"PDF page-ranges high, 2 copies",
+       {2, 2},
        "everywhere-pdf.test",
        5,
        kLetter,
        3,
        "2-2",
        2,
-       "none",
-       {2, 2}},
+       "none"},
       {"PDF on A4, normal",
+       {1, 2},
        "everywhere-pdf.test",
        4,
        kA4,
        2,
        "1-2",
        1,
-       "fill",
-       {1, 2}},
+       "fill"},
   };
   for (const PdfRow& row : rows) {
     SCOPED_TRACE(row.client);
     const fs::path document = app_->path("client.pdf");
     write_client_pdf(document, row.form, row.pages);
-    const int quality = row.quality ? row.quality : 4;
+    const int quality = row.quality;
     const std::string printed = send(
         row.request,
         form_variables(row.form) + " -d format=application/pdf -d copies=" +
             std::to_string(row.copies) + " -d scaling=" + row.scaling +
-            " -d ranges=" + row.ranges +
+            " -d ranges=" + row.ranges + " -d resolution=300x300dpi" +
             " -d quality=" + std::to_string(quality),
         document);
     ASSERT_TRUE(printed.starts_with("\x1b@")) << app_->log();
