@@ -415,8 +415,9 @@ struct ClientRow {
 
 // macOS sends Apple raster at urf-supported's RS resolutions; Android PWG
 // raster at its one square resolution; Windows PWG raster at the
-// resolutions pwg-raster-document-resolution-supported lists. Each page
-// prints at its place and size, at its quality's density.
+// resolutions pwg-raster-document-resolution-supported lists; other
+// clients at their own. Each page prints at its place and size, at its
+// quality's density.
 TEST_F(ClientTest, EveryClientsRasterLandsAtItsPlace) {
   const ClientRow rows[] = {
       {"macOS draft", "macos-urf.test", "image/urf", 120, 60, 3, kLetter},
@@ -425,25 +426,28 @@ TEST_F(ClientTest, EveryClientsRasterLandsAtItsPlace) {
       {"macOS normal A4", "macos-urf.test", "image/urf", 120, 120, 4, kA4},
       {"macOS custom", "macos-urf.test", "image/urf", 120, 120, 4, kCustom, 1,
        "auto", 1, kCustomSizes},
-      {"Android 300", "android.test", "image/pwg-raster", 300, 300, 4, kLetter},
-      {"Android 300 A4, 2 pages", "android.test", "image/pwg-raster", 300, 300,
-       4, kA4, 1, "auto", 2},
-      {"Android custom", "android.test", "image/pwg-raster", 300, 300, 4,
+      {"Android 300", "android-pwg.test", "image/pwg-raster", 300, 300, 4,
+       kLetter},
+      {"Android 300 A4, 2 pages", "android-pwg.test", "image/pwg-raster", 300,
+       300, 4, kA4, 1, "auto", 2},
+      {"Android custom", "android-pwg.test", "image/pwg-raster", 300, 300, 4,
        kCustom, 1, "auto", 2, kCustomSizes},
       // Any other client's resolution, and any print-scaling, prints at its
       // place as well; copies made by the printer, collated.
-      {"PWG 600 fit", "android.test", "image/pwg-raster", 600, 600, 4, kLetter,
-       1, "fit"},
-      {"PWG 72 fill", "android.test", "image/pwg-raster", 72, 72, 4, kLetter, 1,
-       "fill"},
-      {"PWG 120 none", "android.test", "image/pwg-raster", 120, 120, 4, kLetter,
-       1, "none", 2},
-      {"PWG 150 draft", "windows.test", "image/pwg-raster", 150, 150, 3,
+      {"PWG 600 fit", "everywhere-pwg.test", "image/pwg-raster", 600, 600, 4,
+       kLetter, 1, "fit"},
+      {"PWG 72 fill", "everywhere-pwg.test", "image/pwg-raster", 72, 72, 4,
+       kLetter, 1, "fill"},
+      {"PWG 120 none", "everywhere-pwg.test", "image/pwg-raster", 120, 120, 4,
+       kLetter, 1, "none", 2},
+      {"PWG 150 draft", "everywhere-pwg.test", "image/pwg-raster", 150, 150, 3,
        kLetter},
-      {"PWG 203 high", "windows.test", "image/pwg-raster", 203, 203, 5, kA4},
-      {"PWG 360", "android.test", "image/pwg-raster", 360, 360, 4, kLetter},
-      {"PWG A4, 2 copies", "windows.test", "image/pwg-raster", 300, 300, 4, kA4,
-       2},
+      {"PWG 203 high", "everywhere-pwg.test", "image/pwg-raster", 203, 203, 5,
+       kA4},
+      {"PWG 360", "everywhere-pwg.test", "image/pwg-raster", 360, 360, 4,
+       kLetter},
+      {"PWG A4, 2 copies", "everywhere-pwg.test", "image/pwg-raster", 300, 300,
+       4, kA4, 2},
       {"URF 300 draft", "macos-urf.test", "image/urf", 300, 150, 3, kLetter},
       {"Windows draft", "windows.test", "image/pwg-raster", 60, 72, 3, kLetter},
       {"Windows normal", "windows.test", "image/pwg-raster", 120, 72, 4,
@@ -532,21 +536,30 @@ struct PdfRow {
 };
 
 // Clients that send PDF once the printer lists it: Android's print
-// service, and the self-certification's page-ranges and copies.
+// service, and the self-certification's page-ranges, copies and
+// print-scaling.
 TEST_F(ClientTest, EveryClientsPdfLandsAtItsPlace) {
   if (!lists(kTakesPdf))
     GTEST_SKIP() << "the printer does not list application/pdf";
   const PdfRow rows[] = {
-      {"Android PDF", {1, 2}, "android.test", 4, kLetter, 2, "1-2", 1, "auto"},
-      {"Android PDF A4, 2 copies, fit",
+      {"Android PDF",
+       {1, 2},
+       "android-pdf.test",
+       4,
+       kLetter,
+       2,
+       "1-2",
+       1,
+       "auto"},
+      {"Android PDF A4, 2 copies",
        {1, 1},
-       "android.test",
+       "android-pdf.test",
        4,
        kA4,
        1,
        "1-1",
        2,
-       "fit"},
+       "auto"},
       {"PDF page-ranges draft",
        {2, 3},
        "everywhere-pdf.test",
