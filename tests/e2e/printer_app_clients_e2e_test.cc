@@ -19,6 +19,7 @@ constexpr double kPlacement = 0.05;  // inches a mark may land off its place
 // A form and its margins, in 1/100 mm, as a client's media-col gives them.
 struct ClientForm {
   const char* name;
+  const char* ppd_name;  // its PageSize in a CUPS queue's PPD
   int width;
   int length;
   int side = 635;
@@ -27,11 +28,11 @@ struct ClientForm {
   double length_in() const { return length / 2540.0; }
 };
 
-const ClientForm kLetter{"letter", 21590, 27940};
-const ClientForm kA4{"a4", 21000, 29700};
-const ClientForm kFanfold12{"fan-fold 8.5x12", 21590, 30480};
+const ClientForm kLetter{"letter", "Letter", 21590, 27940};
+const ClientForm kA4{"a4", "A4", 21000, 29700};
+const ClientForm kFanfold12{"fan-fold 8.5x12", "FanFoldGerman", 21590, 30480};
 // A custom size, as a client's custom form sends it.
-const ClientForm kCustom{"custom 8x7.25", 20320, 18415};
+const ClientForm kCustom{"custom 8x7.25", "Custom.8x7.25in", 20320, 18415};
 
 // A black square of the page: where the client drew it, inches.
 struct Mark {
@@ -607,6 +608,25 @@ TEST_F(ClientTest, EveryClientsPdfLandsAtItsPlace) {
   }
 }
 
+// `form` with the margins a CUPS queue's PPD gives it (its ImageableArea,
+// in points, from the printer's media-col-database): the area the printer
+// fits a picture to.
+ClientForm imageable(const std::string& ppd, ClientForm form) {
+  const std::string key =
+      "*ImageableArea " + std::string(form.ppd_name) + ": \"";
+  const std::size_t at = ppd.find(key);
+  if (at == std::string::npos) {
+    ADD_FAILURE() << "no " << key << " in the PPD";
+    return form;
+  }
+  std::istringstream area(ppd.substr(at + key.size()));
+  double left = 0, bottom = 0;
+  area >> left >> bottom;
+  form.side = static_cast<int>(std::lround(left / 72 * 2540));
+  form.end = static_cast<int>(std::lround(bottom / 72 * 2540));
+  return form;
+}
+
 // A CUPS 2.4 queue made with `lpadmin -m everywhere` from the printer's
 // attributes, as any Linux computer adds it: CUPS renders the PDF itself,
 // as Apple raster at urf-supported's RS resolutions (RS120-240: draft
@@ -674,7 +694,7 @@ TEST_F(ClientTest, ACupsEverywhereQueuesPagesLandAtTheirPlace) {
     SCOPED_TRACE(row.name);
     const fs::path document = app_->path(row.photo ? "cups.jpg" : "cups.pdf");
     if (row.photo)
-      write_client_jpeg(document, row.form);
+      write_client_jpeg(document, imageable(made, row.form));
     else
       write_client_pdf(document, row.form, row.pages);
     said = cupsd.client("lp -d zepapp " + row.options + " " + document.string(),
