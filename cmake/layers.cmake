@@ -55,6 +55,7 @@ else()
     src/platform/input_file-posix.cc
     src/platform/process-posix.cc
     src/platform/process_destination-posix.cc
+    src/platform/program_run-posix.cc
     src/platform/scratch_file-posix.cc
     src/platform/spooler_destination-posix.cc
     src/platform/write_all-posix.cc
@@ -149,6 +150,9 @@ if(ZEP_PAPPL_FOUND)
             src/printer_app/drivers.cc
             src/printer_app/image_job.cc
             src/printer_app/job_log_console.cc
+            src/printer_app/pdf_document.cc
+            src/printer_app/pdf_job.cc
+            src/printer_app/pgm_image.cc
             src/printer_app/picture_fit.cc
             src/printer_app/raster_job.cc
             src/printer_app/server.cc

@@ -88,6 +88,8 @@ forms a 9-pin Epson FX-850 would print from it, in the printer's own \
 geometry, as a PDF with selectable text or as PNG pictures.")
   set(CPACK_DEBIAN_PRINTER_APP_PACKAGE_NAME zep-printer-app)
   set(CPACK_DEBIAN_PRINTER_APP_PACKAGE_SECTION net)
+  # Its PDF renderer, run as a program: without it PDF is refused.
+  set(CPACK_DEBIAN_PRINTER_APP_PACKAGE_RECOMMENDS poppler-utils)
   set(CPACK_DEBIAN_PRINTER_APP_DESCRIPTION
       "serve an Epson 9-pin printer as a driverless IPP Everywhere printer
 zep-printer-app serves Epson FX-850 and other ESC/P 9-pin printers to every \

@@ -2,7 +2,9 @@
 // raster headers: the media a job asks for is taken within the FX-850's
 // forms, a picture's rows lie within the page's and the area's, a page is
 // no longer than its form, and the bit image printed from it feeds at most
-// the form, its rows written into buffers of exactly the page's width.
+// the form, its rows written into buffers of exactly the page's width;
+// scaled as print-scaling says, pictures and PDF pages show only what
+// lies on the printable area.
 
 #include <cstdint>
 #include <cstring>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "printer_app/bit_image.h"
+#include "printer_app/pdf_document.h"
 #include "printer_app/picture_fit.h"
 #include "printer_app/fx850_forms.h"
 #include "property.h"
@@ -171,6 +174,59 @@ void check_picture(int width, int height, const zep::Form& form,
   print(page, mode, page.height, fit.left, fit.left + width);
 }
 
+// Scaled any way, the part of the picture shown lies within it, within
+// the page's rows and on the area.
+void check_scaled_picture(int width, int height, const zep::Form& form,
+                          const zep::PrinterForms& forms,
+                          zep::Scaling scaling) {
+  zep::PictureFit fit;
+  if (!zep::fit_picture(width, height, form, forms, &fit, scaling).ok())
+    return;
+  const zep::RasterPage& page = fit.page;
+  const std::int64_t dpi = page.x_dpi;
+  const Area area = area_of(form, forms.line);
+  check(fit.from_x >= 0 && fit.from_y >= 0 && fit.shown_width >= 0 &&
+            fit.shown_height >= 0 &&
+            std::int64_t{fit.from_x} + fit.shown_width <= width &&
+            std::int64_t{fit.from_y} + fit.shown_height <= height,
+        "the part shown is of the picture");
+  check(fit.left >= 0 && std::int64_t{fit.left} + fit.shown_width <= page.width &&
+            fit.top >= 0 &&
+            std::int64_t{fit.top} + fit.shown_height <= page.height,
+        "the part shown lies within the page");
+  check((std::int64_t{fit.left} + fit.shown_width) * kUnit <= area.right * dpi &&
+            (std::int64_t{fit.top} + fit.shown_height) * kUnit <=
+                area.bottom * dpi,
+        "the part shown ends on the area");
+}
+
+// A PDF page of any size renders only dots on the area of the form's
+// page at the head's grid.
+void check_pdf_plan(const zep::PdfPageSize& size, zep::Scaling scaling,
+                    const zep::Form& form, const zep::PrinterForms& forms,
+                    const zep::BitImageMode& mode) {
+  zep::PdfPagePlan plan;
+  if (!zep::plan_pdf_page(size, scaling, form, forms, mode, &plan).ok())
+    return;
+  const zep::RasterPage page =
+      zep::form_page(form, forms, mode.x_dpi, mode.y_dpi);
+  const Area area = area_of(form, forms.line);
+  check(plan.x_res > 0 && plan.y_res > 0, "a page renders at some resolution");
+  check(plan.crop_x >= 0 && plan.crop_y >= 0 && plan.crop_width >= 1 &&
+            plan.crop_height >= 1,
+        "a page renders some of itself");
+  check(std::int64_t{plan.at_x} * kUnit >= area.left * mode.x_dpi &&
+            (std::int64_t{plan.at_x} + plan.crop_width) * kUnit <=
+                area.right * mode.x_dpi &&
+            std::int64_t{plan.at_y} * kUnit >= area.top * mode.y_dpi &&
+            (std::int64_t{plan.at_y} + plan.crop_height) * kUnit <=
+                area.bottom * mode.y_dpi,
+        "what is rendered lies on the area");
+  check(std::int64_t{plan.at_x} + plan.crop_width <= page.width &&
+            std::int64_t{plan.at_y} + plan.crop_height <= page.height,
+        "what is rendered lies within the form's page");
+}
+
 void check_raster(const zep::RasterHeader& header, const zep::Form& form,
                   const zep::PrinterForms& forms,
                   const zep::BitImageMode& mode) {
@@ -222,6 +278,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   header.x_dpi = in.word();
   header.y_dpi = in.word();
   header.ink_high = in.byte() & 1;
+  const auto scaling = static_cast<zep::Scaling>(in.byte() % 4);
+  const zep::PdfPageSize pdf_page{in.integer() / 16.0, in.integer() / 16.0};
 
   const zep::PrinterForms forms = zep::testing::fx850_forms();
   const zep::JobMedia media =
@@ -232,6 +290,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   check_picture(width, height, media.form, forms, mode, true);
   // The fitting trusts no form it is given, checked or not.
   check_picture(width, height, asked, forms, mode, false);
+  check_scaled_picture(width, height, media.form, forms, scaling);
+  check_scaled_picture(width, height, asked, forms, scaling);
+  check_pdf_plan(pdf_page, scaling, media.form, forms, mode);
   check_raster(header, media.form, forms, mode);
   check_raster(header, asked, forms, mode);
   return 0;

@@ -31,6 +31,12 @@ int spawn_child(const std::vector<std::string>& argv, ChildStreams streams,
   posix_spawn_file_actions_init(&actions);
   if (streams.stdin_fd >= 0)
     posix_spawn_file_actions_adddup2(&actions, streams.stdin_fd, STDIN_FILENO);
+  if (streams.stdout_fd >= 0)
+    posix_spawn_file_actions_adddup2(&actions, streams.stdout_fd,
+                                     STDOUT_FILENO);
+  if (streams.stderr_fd >= 0)
+    posix_spawn_file_actions_adddup2(&actions, streams.stderr_fd,
+                                     STDERR_FILENO);
   posix_spawnattr_init(&attributes);
   // We ignore these ourselves; the child should not inherit that.
   sigset_t defaults;

@@ -14,6 +14,8 @@ namespace zep {
 
 struct ChildStreams {
   int stdin_fd = -1;  // -1: inherited
+  int stdout_fd = -1;
+  int stderr_fd = -1;
 };
 
 // Starts argv[0], a path (never looked up on PATH), in a process group of

@@ -124,66 +124,92 @@ class PngReader : public PictureReader {
   int next_ = 0;
 };
 
-// The picture fitted to the job's form (picture_fit.h), drawn on a page
-// of white rows.
+bool damaged(pappl_job_t* job) {
+  papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "The picture is damaged");
+  papplJobSetReasons(job, PAPPL_JREASON_DOCUMENT_FORMAT_ERROR,
+                     PAPPL_JREASON_NONE);
+  return false;
+}
+
+// The picture scaled to the job's form as print-scaling says
+// (picture_fit.h), drawn on a page of white rows.
 bool print_picture(pappl_job_t* job, pappl_device_t* device,
-                   PictureReader& picture) {
-  pappl_pr_options_t* options = papplJobCreatePrintOptions(job, 1, false);
-  const PrinterForms printer = printer_forms(job);
-  const JobMedia media = checked_job_media(job, *options, printer);
-  papplJobDeletePrintOptions(options);
+                   PictureReader& picture, const JobMedia& media,
+                   const PrinterForms& printer, Scaling scaling,
+                   bool* started) {
   PictureFit fit;
-  if (Status fitted = fit_picture(picture.width(), picture.height(), media.form,
-                                  printer, &fit);
+  if (Status fitted = fit_picture(picture.width(), picture.height(),
+                                  media.form, printer, &fit, scaling);
       !fitted.ok()) {
     papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "%s", fitted.message().c_str());
     papplJobSetReasons(job, PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR,
                        PAPPL_JREASON_NONE);
     return false;
   }
+  if (!*started && !start_bit_image_job(media, device))
+    return false;
+  *started = true;
   const RasterPage& page = fit.page;
   const BitImageMode mode =
       bit_image_mode(media.resolution.x_dpi, media.resolution.y_dpi);
-  bool ok = start_bit_image_job(media, device);
-
   BitImagePage printed(page, mode, [device](std::string_view bytes) {
     return papplDeviceWrite(device, bytes.data(), bytes.size()) >= 0;
   });
   std::vector<unsigned char> row(static_cast<std::size_t>(page.width), 255);
-  const std::span<unsigned char> at =
-      std::span(row).subspan(static_cast<std::size_t>(fit.left));
+  std::vector<unsigned char> pixels(static_cast<std::size_t>(picture.width()));
+  const auto shown = std::span(pixels).subspan(
+      static_cast<std::size_t>(fit.from_x),
+      static_cast<std::size_t>(fit.shown_width));
+  // The rows above the part shown are read and dropped.
+  for (int y = 0; y < fit.from_y; ++y)
+    if (!picture.read_row(pixels))
+      return damaged(job);
+  bool ok = true;
   for (int y = 0; ok && y < page.height; ++y) {
+    // A cancelled page is not fed out: the reset that ends the job
+    // leaves the printer ready for the next.
     if (papplJobIsCanceled(job))
-      return end_bit_image_job(device);
+      return true;
     std::fill(row.begin(), row.end(), 255);
-    if (y >= fit.top && y - fit.top < picture.height() &&
-        !picture.read_row(at)) {
-      papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "The picture is damaged");
+    if (y >= fit.top && y - fit.top < fit.shown_height) {
+      if (!picture.read_row(pixels))
+        return damaged(job);
+      std::copy(shown.begin(), shown.end(), row.begin() + fit.left);
+    }
+    ok = printed.add_row(row.data());
+  }
+  return ok && printed.finish();
+}
+
+template <typename Reader>
+bool print_file(pappl_job_t* job, pappl_device_t* device, void*) {
+  pappl_pr_options_t* options = papplJobCreatePrintOptions(job, 1, false);
+  const PrinterForms printer = printer_forms(job);
+  const JobMedia media = checked_job_media(job, *options, printer);
+  const Scaling scaling = scaling_of(options->print_scaling);
+  const int copies = std::max(1, options->copies);
+  papplJobDeletePrintOptions(options);
+  papplJobSetImpressions(job, copies);
+  bool ok = true;
+  bool started = false;
+  // Each copy reads the picture again, as the first did.
+  for (int copy = 0; ok && copy < copies && !papplJobIsCanceled(job); ++copy) {
+    Reader reader;
+    if (!reader.open(papplJobGetFilename(job))) {
+      papplLogJob(job, PAPPL_LOGLEVEL_ERROR,
+                  "Cannot read the picture: damaged, or too large");
       papplJobSetReasons(job, PAPPL_JREASON_DOCUMENT_FORMAT_ERROR,
                          PAPPL_JREASON_NONE);
       ok = false;
       break;
     }
-    ok = printed.add_row(row.data());
+    ok = print_picture(job, device, reader, media, printer, scaling, &started);
+    if (ok && !papplJobIsCanceled(job))
+      papplJobSetImpressionsCompleted(job, 1);
   }
-  ok = ok && printed.finish();
-  if (ok)
-    papplJobSetImpressionsCompleted(job, 1);
-  return end_bit_image_job(device) && ok;
-}
-
-template <typename Reader>
-bool print_file(pappl_job_t* job, pappl_device_t* device, void*) {
-  Reader reader;
-  papplJobSetImpressions(job, 1);
-  if (!reader.open(papplJobGetFilename(job))) {
-    papplLogJob(job, PAPPL_LOGLEVEL_ERROR,
-                "Cannot read the picture: damaged, or too large");
-    papplJobSetReasons(job, PAPPL_JREASON_DOCUMENT_FORMAT_ERROR,
-                       PAPPL_JREASON_NONE);
-    return false;
-  }
-  return print_picture(job, device, reader);
+  if (started)
+    ok = end_bit_image_job(device) && ok;
+  return ok;
 }
 
 }  // namespace

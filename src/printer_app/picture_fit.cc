@@ -125,8 +125,80 @@ JobMedia check_job_media(const Form& asked, Resolution resolution,
   return media;
 }
 
+Area printable_area(const Form& form, const PrinterForms& printer) {
+  const Span x = across(form, printer.line);
+  const Span y = down(form);
+  return {x.from, x.to, y.from, y.to};
+}
+
+RasterPage form_page(const Form& form, const PrinterForms& printer, int x_dpi,
+                     int y_dpi) {
+  const Line line = line_on(form.width, printer.line);
+  RasterPage page;
+  page.width = static_cast<int>(ceil_div(std::int64_t{form.width} * x_dpi,
+                                         kUnit));
+  page.height = static_cast<int>(std::int64_t{form.length} * y_dpi / kUnit);
+  page.x_dpi = x_dpi;
+  page.y_dpi = y_dpi;
+  page.left_in = static_cast<double>(line.left) / kUnit;
+  page.line_in = static_cast<double>(line.length) / kUnit;
+  page.form_length_in = static_cast<double>(form.length) / kUnit;
+  return page;
+}
+
+namespace {
+
+// The dpi a picture of `w` by `h` pixels is taken at to be scaled as
+// asked on an area of `x` by `y`: fitted, the least whole dpi at which its
+// pixels span no more than the area (w / dpi inches <= the area's width);
+// filling, the most at which they span all of it.
+std::int64_t picture_dpi(std::int64_t w, std::int64_t h, const Span& x,
+                         const Span& y, Scaling scaling) {
+  switch (scaling) {
+    case Scaling::none:
+      return kPictureDpi;
+    case Scaling::fill:
+      return std::clamp<std::int64_t>(
+          std::min(w * kUnit / x.size(), h * kUnit / y.size()), 1,
+          kMostSourceDpi);
+    case Scaling::automatic:
+    case Scaling::fit:
+      break;
+  }
+  return std::max({std::int64_t{1}, ceil_div(w * kUnit, x.size()),
+                   ceil_div(h * kUnit, y.size())});
+}
+
+std::int64_t floor_div(std::int64_t a, std::int64_t b) {
+  return a >= 0 ? a / b : -ceil_div(-a, b);
+}
+
+// One way of the picture: `size` pixels centred on the area `span` at
+// `dpi`, cut to it. Where its first pixel shown lands, which it is, and
+// how many are shown; none when the area holds no whole pixel.
+struct Cut {
+  std::int64_t at = 0, from = 0, shown = 0;
+};
+Cut centre(std::int64_t size, const Span& span, std::int64_t dpi) {
+  // In pixels times kUnit: the area's first edge and half the room the
+  // picture leaves in it (negative when it spills over), floored.
+  const std::int64_t start =
+      floor_div(span.from * dpi + (span.size() * dpi - size * kUnit) / 2, kUnit);
+  const std::int64_t first = span.from * dpi / kUnit;
+  const std::int64_t end = span.to * dpi / kUnit;
+  Cut cut;
+  cut.at = std::max(start, first);
+  cut.from = cut.at - start;
+  cut.shown = std::max<std::int64_t>(
+      0, std::min(start + size, end) - cut.at);
+  return cut;
+}
+
+}  // namespace
+
 Status fit_picture(int width, int height, const Form& form,
-                   const PrinterForms& printer, PictureFit* fit) {
+                   const PrinterForms& printer, PictureFit* fit,
+                   Scaling scaling) {
   if (width < 1 || height < 1)
     return Status::error("Cannot print a picture of " + std::to_string(width) +
                          " by " + std::to_string(height) + " pixels");
@@ -145,12 +217,8 @@ Status fit_picture(int width, int height, const Form& form,
                          "no printable area");
   const Span x = across(form, printer.line);
   const Span y = down(form);
-  // The least dpi at which the picture's pixels span no more than the
-  // area: width / dpi inches <= the area's width, in whole numbers.
   const std::int64_t w = width, h = height;
-  const std::int64_t dpi =
-      std::max({std::int64_t{1}, ceil_div(w * kUnit, x.size()),
-                ceil_div(h * kUnit, y.size())});
+  const std::int64_t dpi = picture_dpi(w, h, x, y, scaling);
   if (dpi > kMostSourceDpi)
     return Status::error(
         "Cannot print a picture of " + std::to_string(width) + " by " +
@@ -158,31 +226,22 @@ Status fit_picture(int width, int height, const Form& form,
         " dpi to fit the printable area of " + inches(x.size()) + " by " +
         inches(y.size()) + " in, and pictures are taken at up to " +
         std::to_string(kMostSourceDpi) + " dpi");
-  const std::int64_t page_width = ceil_div(form.width * dpi, kUnit);
-  if (page_width > kMostRowPixels)
+  if (ceil_div(form.width * dpi, kUnit) > kMostRowPixels)
     return Status::error("Cannot print a picture on a form " +
                          inches(form.width) + " in wide at " +
                          std::to_string(dpi) + " dpi: rows are at most " +
                          std::to_string(kMostRowPixels) + " pixels");
-  const std::int64_t page_height = form.length * dpi / kUnit;
-
-  const Line line = line_on(form.width, printer.line);
-  RasterPage& page = fit->page;
-  page = RasterPage{};
-  page.width = static_cast<int>(page_width);
-  page.height = static_cast<int>(page_height);
-  page.x_dpi = page.y_dpi = static_cast<int>(dpi);
-  page.left_in = static_cast<double>(line.left) / kUnit;
-  page.line_in = static_cast<double>(line.length) / kUnit;
-  page.form_length_in = static_cast<double>(form.length) / kUnit;
-  // In pixels times kUnit: the area's left edge and half the room the
-  // picture leaves in it, floored to a pixel. w * kUnit <= x.size() * dpi
-  // keeps the picture's right edge within the area's.
-  fit->left = static_cast<int>(
-      (x.from * dpi + (x.size() * dpi - w * kUnit) / 2) / kUnit);
-  fit->top = static_cast<int>(
-      std::min((y.from * dpi + kUnit / 2) / kUnit, page_height - h));
-  return check_page(page);
+  fit->page = form_page(form, printer, static_cast<int>(dpi),
+                        static_cast<int>(dpi));
+  const Cut across_cut = centre(w, x, dpi);
+  const Cut down_cut = centre(h, y, dpi);
+  fit->left = static_cast<int>(across_cut.at);
+  fit->from_x = static_cast<int>(across_cut.from);
+  fit->shown_width = static_cast<int>(across_cut.shown);
+  fit->top = static_cast<int>(down_cut.at);
+  fit->from_y = static_cast<int>(down_cut.from);
+  fit->shown_height = static_cast<int>(down_cut.shown);
+  return check_page(fit->page);
 }
 
 Status fit_raster(const RasterHeader& header, const Form& form,

@@ -70,20 +70,55 @@ struct JobMedia {
 JobMedia check_job_media(const Form& asked, Resolution resolution,
                          PrintQuality quality, const PrinterForms& printer);
 
-// A picture of `width` by `height` pixels as large as the printable area
-// lets it be, its shape kept, centred across the area and from the top
-// margin down: the page it is drawn on (the whole form, at one resolution
-// both ways, the least whole dpi that keeps the picture within the area)
-// and where its first pixel lands.
+// print-scaling, as IPP has it: `automatic` fits what has no size of its
+// own (a picture) and what is larger than its form (a PDF page), and
+// prints anything else at its size; `fit` makes it as large as the
+// printable area lets it be, its shape kept; `fill` covers the printable
+// area, what spills past it not printed (the head prints nothing past
+// its line, so the area is what there is to fill); `none` prints it at
+// its size. Each is centred on the printable area, and cut to it.
+enum class Scaling { automatic, fit, fill, none };
+
+// A picture's size when it is printed at its size: pictures carry no size
+// we read, and this is what a screen's pixels come to on paper.
+inline constexpr int kPictureDpi = 200;
+
+// Where the printable area lies on a form, in 1/100 mm from its top left
+// corner: within the margins, and across the head's line only.
+struct Area {
+  std::int64_t left = 0;
+  std::int64_t right = 0;
+  std::int64_t top = 0;
+  std::int64_t bottom = 0;
+  std::int64_t width() const { return right - left; }
+  std::int64_t length() const { return bottom - top; }
+};
+Area printable_area(const Form& form, const PrinterForms& printer);
+
+// The form as a page of `x_dpi` by `y_dpi` pixels, the head's line
+// centred on it; its rows are the form's.
+RasterPage form_page(const Form& form, const PrinterForms& printer, int x_dpi,
+                     int y_dpi);
+
+// A picture of `width` by `height` pixels scaled as `scaling` says: the
+// page it is drawn on (the whole form, at one resolution both ways, the
+// least whole dpi that keeps the picture within the area when it is
+// fitted), where the first pixel shown lands and which of the picture's
+// pixels are shown: all of them unless it is cut to the area.
 struct PictureFit {
   RasterPage page;
   int left = 0;
   int top = 0;
+  int from_x = 0;  // the first column and row shown
+  int from_y = 0;
+  int shown_width = 0;
+  int shown_height = 0;
 };
 // Fails on a form with no printable area, an empty picture, or one that
 // needs more than kMostSourceDpi to fit.
 Status fit_picture(int width, int height, const Form& form,
-                   const PrinterForms& printer, PictureFit* fit);
+                   const PrinterForms& printer, PictureFit* fit,
+                   Scaling scaling = Scaling::fit);
 
 // A client's raster page header, as far as printing it goes.
 struct RasterHeader {

@@ -261,6 +261,19 @@ bool start_bit_image_job(const JobMedia& media, pappl_device_t* device) {
   return put(device, setup);
 }
 
+Scaling scaling_of(pappl_scaling_t scaling) {
+  switch (scaling) {
+    case PAPPL_SCALING_FIT:
+      return Scaling::fit;
+    case PAPPL_SCALING_FILL:
+      return Scaling::fill;
+    case PAPPL_SCALING_NONE:
+      return Scaling::none;
+    default:
+      return Scaling::automatic;
+  }
+}
+
 bool end_bit_image_job(pappl_device_t* device) {
   bool ok = put(device, "\x1b@");
   papplDeviceFlush(device);

@@ -21,6 +21,9 @@ PrinterForms printer_forms(pappl_job_t* job);
 JobMedia checked_job_media(pappl_job_t* job, const pappl_pr_options_t& options,
                            const PrinterForms& printer);
 
+// print-scaling as PAPPL gives it; auto-fit is taken for auto.
+Scaling scaling_of(pappl_scaling_t scaling);
+
 // What frames every bit-image job: the reset and the form's length before,
 // the reset after.
 bool start_bit_image_job(const JobMedia& media, pappl_device_t* device);

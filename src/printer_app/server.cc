@@ -9,6 +9,7 @@
 #include "platform/os.h"
 #include "printer_app/drivers.h"
 #include "printer_app/image_job.h"
+#include "printer_app/pdf_job.h"
 #include "printer_app/text_job.h"
 #include "printer_app/vendor_options.h"
 
@@ -129,6 +130,11 @@ pappl_system_t* make_server(const ServerSettings& settings) {
                            nullptr);
   papplSystemSetMIMECallback(system, sniff_document, nullptr);
   add_image_filters(system);
+  // Before the printers are loaded: their formats are settled as they are.
+  if (!add_pdf_filter(system))
+    papplLog(system, PAPPL_LOGLEVEL_WARN,
+             "pdftoppm and pdfinfo (poppler-utils) are not on PATH: PDF "
+             "documents are refused");
 
   // The path lives as long as the process: the request is main()'s.
   const char* state = settings.state_file.c_str();

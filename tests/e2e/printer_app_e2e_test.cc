@@ -99,22 +99,29 @@ TEST_F(PrinterAppTest, RasterPagesPrintAtTheQualitysResolution) {
 }
 
 // A picture is fitted to the page, its shape kept: 400 by 300 pixels fill
-// the 8-inch line and 6 inches down from the top margin.
+// the 8-inch line and 6 inches of the 10.5 between the margins, centred.
 TEST_F(PrinterAppTest, PicturesAreFittedToThePage) {
   write_png(app_->path("half.png"));
   write_jpeg(app_->path("half.jpg"));
   const Paint placed = [](double x, double y) {
-    if (x < 0.25 || x >= 8.25 || y < 0.25 || y >= 6.25)
+    if (x < 0.25 || x >= 8.25 || y < 2.5 || y >= 8.5)
       return 255;
     return half_black(static_cast<int>((x - 0.25) * 50), 0);
   };
-  const DarknessMap source = darkness_of_paint(placed, 0.5, 22, 17);
+  // From 2.5 in down, where the picture's black is at row 2, column 2.
+  DarknessMap source = darkness_of_paint(placed, 0.5, 22, 17);
+  source.erase(source.begin(), source.begin() + 5);
   for (const auto& [file, format] :
        {std::pair{"half.png", "image/png"}, {"half.jpg", "image/jpeg"}}) {
     SCOPED_TRACE(file);
     const std::string printed = print(file, format, app_->path(file), "");
-    expect_looks_like(preview_darkness(printed, app_->path(""), 0.5), source,
-                      0.2);
+    DarknessMap drawn = preview_darkness(printed, app_->path(""), 0.5);
+    ASSERT_GT(drawn.size(), 5u);
+    for (int row = 0; row < 5; ++row)
+      for (double ink : drawn[row])
+        EXPECT_LT(ink, 0.05) << "above the picture, in row " << row;
+    drawn.erase(drawn.begin(), drawn.begin() + 5);
+    expect_looks_like(drawn, source, 0.2);
   }
 }
 
@@ -360,9 +367,21 @@ TEST_F(PrinterAppTest, ACupsEverywhereQueuePrintsThroughIt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     return take_output(app_->out());
   };
+  // The queue sends the PDF as it is, the printer listing PDF.
+  const auto pdf_jobs = [] {
+    const std::string log = app_->log();
+    const std::string line = "format \"application/pdf\"";
+    int count = 0;
+    for (std::size_t at = log.find(line); at != std::string::npos;
+         at = log.find(line, at + 1))
+      ++count;
+    return count;
+  };
+  const int pdf_jobs_before = pdf_jobs();
   const std::string page = lp_and_wait(app_->path("blocks.pdf").string());
   ASSERT_TRUE(page.starts_with("\x1b@"))
       << read_file((cupsd.root() / "log/error_log").string()) << app_->log();
+  EXPECT_EQ(pdf_jobs(), pdf_jobs_before + 1);
   expect_looks_like(preview_darkness(page, app_->path(""), 0.5),
                     darkness_of_paint(test_page, 0.5, 22, 17), 0.2);
 

@@ -37,9 +37,11 @@ using Paint = std::function<int(double x, double y)>;
 // `fx` on `device_uri`.
 class PrinterApp {
  public:
-  // `extra` words follow the server's own settings on its command line.
+  // `extra` words follow the server's own settings on its command line;
+  // `path` is its PATH, where it finds the programs it runs.
   PrinterApp(const fs::path& root, const std::string& device_uri,
-             const std::vector<std::string>& extra = {})
+             const std::vector<std::string>& extra = {},
+             const std::string& path = "/usr/bin:/bin")
       : root_(root), port_(closed_port()) {
     fs::remove_all(root_);
     for (const char* sub : {"home", "tmp", "spool", "out", "work"})
@@ -55,10 +57,11 @@ class PrinterApp {
       const std::string home = "HOME=" + (root_ / "home").string();
       const std::string tmp = "TMPDIR=" + (root_ / "tmp").string();
       const std::string epoch = "SOURCE_DATE_EPOCH=" + kEpoch;
+      const std::string path_setting = "PATH=" + path;
       std::vector<char*> env = {
           const_cast<char*>(home.c_str()), const_cast<char*>(tmp.c_str()),
           const_cast<char*>(epoch.c_str()), const_cast<char*>("TZ=UTC"),
-          const_cast<char*>("PATH=/usr/bin:/bin")};
+          const_cast<char*>(path_setting.c_str())};
       for (std::string& setting : sanitizer)
         env.push_back(setting.data());
       env.push_back(nullptr);

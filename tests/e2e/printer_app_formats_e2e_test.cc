@@ -31,11 +31,6 @@ TEST_F(PrinterAppTest, DocumentsOfNoFormatItTakesAreRefused) {
     const char* format;
     const char* status;
   } cases[] = {
-      {"pdf", "%PDF-1.4\n1 0 obj\n<<>>\nendobj\n", "application/pdf",
-       "client-error-document-format-not-supported"},
-      {"pdf-untyped", "%PDF-1.4\n1 0 obj\n<<>>\nendobj\n",
-       "application/octet-stream",
-       "client-error-document-format-not-supported"},
       {"postscript", "%!PS-Adobe-3.0\nshowpage\n", "application/octet-stream",
        "client-error-document-format-not-supported"},
       {"binary", std::string("PK\x03\x04\x1b\x00\x00\x08\x00\x00\xfe\x01", 12),

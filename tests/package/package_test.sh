@@ -72,6 +72,11 @@ for app in "$scratch"/cpack/zep-printer-app_*.deb; do
     grep -q "$library" <<<"$app_depends" ||
       fail "zep-printer-app does not depend on $library: $app_depends"
   done
+  # Its PDF renderer is a program it runs: recommended, not linked.
+  dpkg-deb -f "$app" Recommends | grep -q poppler-utils ||
+    fail "zep-printer-app does not recommend poppler-utils"
+  ! grep -q libpoppler <<<"$app_depends" ||
+    fail "zep-printer-app must not link Poppler: $app_depends"
   # It installs where its dependencies are, libpappl1 or not, and runs.
   if [ "$(id -u)" -eq 0 ]; then
     dpkg --dry-run -i "$app" >/dev/null || fail "zep-printer-app does not install"

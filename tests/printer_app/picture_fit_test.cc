@@ -185,6 +185,39 @@ TEST(PictureFitTest, PicturesFitTheAreaOrAreRefused) {
   }
 }
 
+struct ScaledCase {
+  const char* name;
+  Scaling scaling;
+  int dpi, left, top, from_x, from_y, shown_width, shown_height;
+};
+
+// 400 by 300 pixels on Letter's area (8 by 10.5 in from a quarter inch
+// in), centred each way; filling cuts the sides and a little of the ends.
+TEST(PictureFitTest, PicturesAreScaledAsPrintScalingSays) {
+  const ScaledCase cases[] = {
+      {"fit", Scaling::fit, 50, 12, 125, 0, 0, 400, 300},
+      {"automatic", Scaling::automatic, 50, 12, 125, 0, 0, 400, 300},
+      {"none", Scaling::none, 200, 650, 950, 0, 0, 400, 300},
+      {"fill", Scaling::fill, 28, 7, 7, 88, 3, 224, 294},
+  };
+  for (const ScaledCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    PictureFit fit;
+    const Status fitted = fit_picture(400, 300, letter(),
+                                      testing::fx850_forms(), &fit, c.scaling);
+    ASSERT_TRUE(fitted.ok()) << fitted.message();
+    EXPECT_EQ(fit.page.x_dpi, c.dpi);
+    EXPECT_EQ(fit.left, c.left);
+    EXPECT_EQ(fit.top, c.top);
+    EXPECT_EQ(fit.from_x, c.from_x);
+    EXPECT_EQ(fit.from_y, c.from_y);
+    EXPECT_EQ(fit.shown_width, c.shown_width);
+    EXPECT_EQ(fit.shown_height, c.shown_height);
+    EXPECT_LE(fit.left + fit.shown_width, fit.page.width);
+    EXPECT_LE(fit.top + fit.shown_height, fit.page.height);
+  }
+}
+
 struct RasterCase {
   const char* name;
   RasterHeader header;

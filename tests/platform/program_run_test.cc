@@ -1,0 +1,78 @@
+#include "platform/program_run-posix.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zep {
+namespace {
+
+struct RunCase {
+  const char* name;
+  std::string script;          // for /bin/sh -c
+  int cpu_seconds;
+  bool refuse_output;          // `take` says no to the first piece
+  bool cancel;                 // `cancelled` says yes from the start
+  std::size_t output;          // bytes taken
+  std::size_t errors;          // bytes of standard error kept
+  const char* ending;           // how it ended, in words
+  bool out_of_cpu;
+};
+
+// However a program writes, fails, loops or is stopped, the run ends and
+// says how: standard error is read beside the output (a program filling
+// it never waits on us), and kept only up to its bound.
+TEST(ProgramRunTest, EveryRunEndsAndSaysHow) {
+  const RunCase cases[] = {
+      {"output_errors_and_status", "printf abc; printf err >&2; exit 3", 60,
+       false, false, 3, 3, "sh exited with status 3", false},
+      {"much_of_both",
+       "head -c 1000000 /dev/zero >&2; head -c 1000000 /dev/zero", 60, false,
+       false, 1000000, kMostErrors, "sh exited with status 0", false},
+      {"output_refused", "yes", 60, true, false, 0, 0,
+       "sh was killed by signal 9", false},
+      {"cancelled", "exec sleep 600", 60, false, true, 0, 0,
+       "sh was killed by signal 9", false},
+      {"a_loop_past_its_cpu", "while :; do :; done", 1, false, false, 0, 0,
+       "sh was killed by signal 24", true},
+  };
+  for (const RunCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramLimits limits;
+    limits.cpu_seconds = c.cpu_seconds;
+    std::size_t taken = 0;
+    ProgramRun run;
+    ASSERT_TRUE(run_program({"/bin/sh", "-c", c.script}, limits,
+                            [&](std::string_view bytes) {
+                              if (c.refuse_output)
+                                return false;
+                              taken += bytes.size();
+                              return true;
+                            },
+                            [&] { return c.cancel; }, &run)
+                    .ok());
+    EXPECT_EQ(taken, c.output);
+    EXPECT_EQ(run.errors.size(), c.errors);
+    EXPECT_EQ(run.cancelled, c.cancel);
+    EXPECT_EQ(run.output_refused, c.refuse_output);
+    EXPECT_NE(run.ending.find(c.ending), std::string::npos) << run.ending;
+    EXPECT_EQ(run.out_of_cpu, c.out_of_cpu);
+    EXPECT_EQ(run.exited_cleanly,
+              run.ending.ends_with(" exited with status 0"));
+    EXPECT_EQ(run.killed, run.ending.find(" killed ") != std::string::npos);
+  }
+}
+
+TEST(ProgramRunTest, AProgramThatCannotStartIsAnError) {
+  ProgramRun run;
+  const Status started = run_program(
+      {"/nonexistent/pdftoppm"}, {}, [](std::string_view) { return true; },
+      [] { return false; }, &run);
+  ASSERT_FALSE(started.ok());
+  EXPECT_NE(started.message().find("/nonexistent/pdftoppm"), std::string::npos)
+      << started.message();
+}
+
+}  // namespace
+}  // namespace zep
