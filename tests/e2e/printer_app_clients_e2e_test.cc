@@ -587,7 +587,7 @@ TEST_F(ClientTest, EveryClientsPdfLandsAtItsPlace) {
        2,
        "1-2",
        1,
-       "fill"},
+       "auto"},
   };
   for (const PdfRow& row : rows) {
     SCOPED_TRACE(row.client);
