@@ -39,7 +39,11 @@ constexpr int kSideMargin = 635;  // 1/4 in, in 1/100 mm
 constexpr int kTopBottomMargin = 0;
 
 // PAPPL picks the resolution by print-quality from the list's order:
-// the first for draft, the middle one for normal, the last for high.
+// the first for draft, the middle one for normal, the last for high. It
+// lists them for PWG raster (Windows renders at them) and makes
+// urf-supported's RS120-240 of the last two's columns, from which CUPS
+// and macOS render normal at 120x120 and high at 240x240: the head's
+// columns, their rows only taken down to its.
 constexpr int kResolutions[][2] = {{60, 72}, {120, 72}, {240, 216}};
 
 void identify(pappl_printer_t* printer, pappl_identify_actions_t,

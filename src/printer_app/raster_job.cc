@@ -1,6 +1,12 @@
 #include "printer_app/raster_job.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,6 +17,54 @@
 namespace zep {
 namespace {
 
+// A client streams its raster once, however many copies it asks for: the
+// pages' bytes are kept in a file of their own, unlinked, and sent again
+// for each copy after the first.
+class KeptPages {
+ public:
+  KeptPages() {
+    const char* dir = std::getenv("TMPDIR");
+    fd_ =
+        open(dir && *dir ? dir : "/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  }
+  ~KeptPages() {
+    if (fd_ >= 0)
+      close(fd_);
+  }
+  KeptPages(const KeptPages&) = delete;
+  KeptPages& operator=(const KeptPages&) = delete;
+
+  bool ok() const { return fd_ >= 0; }
+  bool keep(std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t n = write(fd_, bytes.data(), bytes.size());
+      if (n <= 0)
+        return false;
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+  // Sends what is kept, once, unless the job is cancelled part-way.
+  bool send_again(pappl_job_t* job, pappl_device_t* device) const {
+    char buffer[65536];
+    for (off_t at = 0;;) {
+      if (papplJobIsCanceled(job))
+        return true;
+      const ssize_t n = pread(fd_, buffer, sizeof buffer, at);
+      if (n < 0)
+        return false;
+      if (n == 0)
+        return true;
+      if (papplDeviceWrite(device, buffer, static_cast<std::size_t>(n)) < 0)
+        return false;
+      at += n;
+    }
+  }
+
+ private:
+  int fd_ = -1;
+};
+
 struct RasterJob {
   PrinterForms printer;
   JobMedia media;
@@ -18,6 +72,9 @@ struct RasterJob {
   BitImageMode mode{};
   std::unique_ptr<BitImagePage> page;
   bool page_open = false;  // begun and not fed to the next form's top
+  int copies = 1;
+  std::unique_ptr<KeptPages> kept;  // when copies > 1
+  bool failed = false;              // a page was not printed whole
 };
 
 RasterJob* state(pappl_job_t* job) {
@@ -47,6 +104,17 @@ bool start_job(pappl_job_t* job, pappl_pr_options_t* options,
   raster->mode = bit_image_mode(raster->media.resolution.x_dpi,
                                 raster->media.resolution.y_dpi);
   raster->forms = job_forms(job, raster->media);
+  raster->copies = std::max(1, options->copies);
+  if (raster->copies > 1) {
+    raster->kept = std::make_unique<KeptPages>();
+    if (!raster->kept->ok()) {
+      papplLogJob(job, PAPPL_LOGLEVEL_ERROR,
+                  "Cannot keep the pages for %d copies: %s", raster->copies,
+                  std::strerror(errno));
+      delete raster;
+      return false;
+    }
+  }
   papplJobSetData(job, raster);
   return start_bit_image_job(raster->media, raster->forms, device);
 }
@@ -71,6 +139,7 @@ bool start_page(pappl_job_t* job, pappl_pr_options_t* options,
                 fitted.message().c_str());
     papplJobSetReasons(job, PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR,
                        PAPPL_JREASON_NONE);
+    raster->failed = true;
     return false;
   }
   if (fit.dropped_rows > 0)
@@ -82,16 +151,20 @@ bool start_page(pappl_job_t* job, pappl_pr_options_t* options,
                 header.HWResolution[1], fit.page.form_length_in,
                 static_cast<unsigned long long>(fit.dropped_rows));
   raster->page_open = true;
+  KeptPages* kept = raster->kept.get();
   raster->page = std::make_unique<BitImagePage>(
-      fit.page, raster->mode,
-      [device](std::string_view bytes) { return put(device, bytes); });
+      fit.page, raster->mode, [device, kept](std::string_view bytes) {
+        return put(device, bytes) && (!kept || kept->keep(bytes));
+      });
   return true;
 }
 
 bool write_line(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*,
                 unsigned, const unsigned char* line) {
   RasterJob* raster = state(job);
-  return raster->page && raster->page->add_row(line);
+  const bool ok = raster->page && raster->page->add_row(line);
+  raster->failed = raster->failed || !ok;
+  return ok;
 }
 
 // A page cancelled part-way is not fed out: the reset that ends the job
@@ -105,13 +178,26 @@ bool end_page(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*,
     raster->page_open = !ok;
   }
   raster->page.reset();
+  raster->failed = raster->failed || !ok;
   return ok;
 }
 
-// The reset goes out before the job's turn at the device ends.
+// The copies after the first, collated; then the reset goes out before
+// the job's turn at the device ends.
 bool end_job(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t* device) {
-  const bool ended = end_bit_image_job(device);
-  if (RasterJob* raster = state(job); ended && !raster->page_open)
+  RasterJob* raster = state(job);
+  bool copied = true;
+  if (raster && raster->kept && !raster->failed)
+    for (int copy = 1; copied && copy < raster->copies; ++copy)
+      copied = raster->kept->send_again(job, device);
+  if (!copied)
+    papplLogJob(job, PAPPL_LOGLEVEL_ERROR,
+                "Cannot send the copies of the pages: %s",
+                std::strerror(errno));
+  const bool ended = end_bit_image_job(device) && copied;
+  // Pages sent again hold the first copy's feeds: the run of forms
+  // starts afresh after them.
+  if (ended && raster && !raster->page_open && raster->copies == 1)
     end_run_job(papplJobGetPrinter(job), raster->forms);
   else
     break_run(papplJobGetPrinter(job));
