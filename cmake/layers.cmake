@@ -171,9 +171,12 @@ endif()
 # The preview reads only bytes: nothing of zep's listing code.
 zep_add_layer(preview
   SOURCES src/preview/character_tables.cc
+          src/preview/code_pages.cc
           src/preview/dot_layer.cc
           src/preview/escp_commands.cc
+          src/preview/escp_interpreter.cc
           src/preview/escp_parser.cc
+          src/preview/lq_commands.cc
           src/preview/printer_model.cc
   DEPENDS zep_util)
 find_package(PkgConfig QUIET)

@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   std::size_t cut = size == 0 ? 0 : data[0] % (size + 1);
 
-  EscpInterpreter whole, pieces;
+  // The printer the stream tells, as zep-preview draws it.
+  EscpInterpreter whole(PrinterChoice::told), pieces(PrinterChoice::told);
   whole.feed(bytes);
   // Fed in two pieces, with the finished forms taken after each, as
   // zep-preview draws them: the same forms.
@@ -35,22 +36,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   check(forms == taken, "a command split between feeds differs");
 
   for (const Form& form : forms) {
-    check(form.length > 0 && form.length <= 22 * kVerticalUnits,
+    check(form.length > 0 && form.length <= 22 * form.down,
           "form length out of range");
     for (const DotLayer& layer : form.dots) {
       // A head's lowest pin may reach past the form's end, nothing more.
-      const int rows_on_form = form.length * (kPinUnits / kVerticalUnits);
+      const int rows_on_form = form.length * (kPinUnits / form.down);
       check(!layer.empty() && !layer.row(layer.rows() - 1).empty(),
             "an empty layer");
       check(layer.rows() <= rows_on_form + 48 * layer.pin_pitch(),
             "dots off their form");
-      check(layer.pin_pitch() == 15 || layer.pin_pitch() == 6 ||
-                layer.pin_pitch() == 3,
+      check(layer.pin_pitch() == 15 || layer.pin_pitch() == 18 ||
+                layer.pin_pitch() == 6 || layer.pin_pitch() == 3,
             "a pin spacing no head has");
     }
     for (const PlacedGlyph& g : form.glyphs) {
       check(g.y >= 0 && g.y < form.length, "glyph off its form");
-      check(g.x >= 0 && g.x < kLineWidth, "glyph outside the line");
+      check(g.x >= 0 && g.x < 8 * form.across, "glyph outside the line");
       check(g.width > 0, "glyph without width");
     }
   }

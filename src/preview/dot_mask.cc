@@ -66,7 +66,8 @@ int row_step(const DotLayer& layer, int fine, int dot_rows) {
   return step % fine == 0 ? step : fine;
 }
 
-Grid grid_of(const DotLayer& layer, int offset, bool coarsest_rows) {
+Grid grid_of(const DotLayer& layer, int offset, bool coarsest_rows,
+             int lines_down) {
   const int pin_pitch = layer.pin_pitch();
   const double size = std::max(static_cast<double>(pin_pitch) / kPinUnits,
                                kSmallestDotInches);
@@ -74,10 +75,11 @@ Grid grid_of(const DotLayer& layer, int offset, bool coarsest_rows) {
       std::max(1, static_cast<int>(std::lround(size * kDotUnits)));
   const int dot_rows =
       std::max(1, static_cast<int>(std::lround(size * kPinUnits)));
-  // A 24- or 48-pin head's pins fall between the lines' grid: its dots
-  // take the nearest of rows a third of a dot high, which no eye tells
-  // from their own and which keep a page's mask a fraction of the size.
-  const int rows = kPinUnits / kVerticalUnits;
+  // A 24- or 48-pin head's pins fall between a 9-pin printer's lines'
+  // grid: its dots take the nearest of rows a third of a dot high, which
+  // no eye tells from their own and which keep a page's mask a fraction of
+  // the size.
+  const int rows = kPinUnits / lines_down;
   const bool on_lines = pin_pitch % rows == 0;
   int down = on_lines ? rows : std::max(1, dot_rows / 3);
   // A picture at a resolution of its own is averaged from the finer grid.
@@ -263,13 +265,14 @@ bool room_to_write(cairo_surface_t* surface) {
 }
 
 cairo_status_t draw_layer(cairo_t* cr, const DotLayer& layer, int form_length,
-                          double line_offset, double pixels_per_inch) {
+                          int form_down, double line_offset,
+                          double pixels_per_inch) {
   const int offset = static_cast<int>(std::lround(line_offset * kDotUnits));
-  const Grid grid = grid_of(layer, offset, pixels_per_inch <= 0);
+  const Grid grid = grid_of(layer, offset, pixels_per_inch <= 0, form_down);
   const int shift = offset / grid.columns_per_pixel;
   const int width =
       shift + kDotColumns / grid.columns_per_pixel + grid.dot_width;
-  const int form_rows = form_length * (kPinUnits / kVerticalUnits);
+  const int form_rows = form_length * (kPinUnits / form_down);
   const int height =
       (form_rows + grid.rows_per_pixel - 1) / grid.rows_per_pixel;
   if (height <= 0)
@@ -314,8 +317,8 @@ cairo_status_t draw_layer(cairo_t* cr, const DotLayer& layer, int form_length,
 cairo_status_t draw_dots(cairo_t* cr, const Form& form, double line_offset,
                          double pixels_per_inch) {
   for (const DotLayer& layer : form.dots)
-    if (cairo_status_t drawn = draw_layer(cr, layer, form.length, line_offset,
-                                          pixels_per_inch);
+    if (cairo_status_t drawn = draw_layer(cr, layer, form.length, form.down,
+                                          line_offset, pixels_per_inch);
         drawn != CAIRO_STATUS_SUCCESS)
       return drawn;
   return CAIRO_STATUS_SUCCESS;

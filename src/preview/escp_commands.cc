@@ -80,17 +80,22 @@ std::span<const CommandRow> PrinterModel::rows() {
       {E, 'C', form_length, nullptr, [](M& m, A a) { m.set_form_length(a); }},
       {E, 'N', fixed<3>, nullptr, [](M& m, A a) { m.skip_lines_ = a[2]; }},
       {E, 'O', fixed<2>, nullptr, [](M& m, A) { m.skip_lines_ = 0; }},
-      {E, '0', fixed<2>, nullptr, [](M& m, A) { m.line_spacing_ = 27; }},
-      {E, '1', fixed<2>, nullptr, [](M& m, A) { m.line_spacing_ = 21; }},
+      // 1/8, 7/72 (7/60 on 24 pins) and 1/6 inch; n/216 (n/180) and n/72
+      // (n/60) inch.
+      {E, '0', fixed<2>, nullptr,
+       [](M& m, A) { m.line_spacing_ = m.units_.down / 8; }},
+      {E, '1', fixed<2>, nullptr,
+       [](M& m, A) { m.line_spacing_ = 21 * m.units_.fine; }},
       {E, '2', fixed<2>, nullptr,
-       [](M& m, A) { m.line_spacing_ = kDefaultLineSpacing; }},
-      {E, '3', fixed<3>, nullptr, [](M& m, A a) { m.line_spacing_ = a[2]; }},
+       [](M& m, A) { m.line_spacing_ = m.units_.down / 6; }},
+      {E, '3', fixed<3>, nullptr,
+       [](M& m, A a) { m.line_spacing_ = a[2] * m.units_.fine; }},
       {E, 'A', fixed<3>, nullptr,
-       [](M& m, A a) { m.line_spacing_ = 3 * a[2]; }},
+       [](M& m, A a) { m.line_spacing_ = 3 * a[2] * m.units_.fine; }},
       {E, 'J', fixed<3>, nullptr,
        [](M& m, A a) {
          m.commit_line();
-         m.feed_paper(a[2]);
+         m.feed_paper(a[2] * m.units_.fine);
        }},
       // ESC j, the reverse feed of some later models: paper that ran back
       // would put printed lines on the far side of a new top of form.
@@ -107,7 +112,8 @@ std::span<const CommandRow> PrinterModel::rows() {
       {E, 'Q', fixed<3>, nullptr, [](M& m, A a) { m.set_right_margin(a[2]); }},
       {E, '$', fixed<4>, nullptr,
        [](M& m, A a) {
-         int position = m.left_margin_ + static_cast<int>(a.count()) * 4;
+         int position = m.left_margin_ + static_cast<int>(a.count()) *
+                                             (m.units_.across / 60);
          if (position < m.right_margin_)
            m.x_ = position;
        }},
@@ -220,15 +226,26 @@ std::span<const CommandRow> command_rows() { return PrinterModel::rows(); }
 namespace {
 
 // Each kind's rows by code.
-std::array<const CommandRow*, 256> index_of(CommandRow::Kind kind) {
+std::array<const CommandRow*, 256> index_of(CommandRow::Kind kind,
+                                            std::span<const CommandRow> table) {
   std::array<const CommandRow*, 256> rows{};
-  for (const CommandRow& row : command_rows())
+  for (const CommandRow& row : table)
     if (row.kind == kind)
       rows[row.code] = &row;
   return rows;
 }
 
+std::array<const CommandRow*, 256> index_of(CommandRow::Kind kind) {
+  return index_of(kind, command_rows());
+}
+
 }  // namespace
+
+const CommandRow* find_lq_escape(unsigned char letter) {
+  static const auto index =
+      index_of(CommandRow::Kind::escape, PrinterModel::lq_rows());
+  return index[letter];
+}
 
 const CommandRow* find_control(unsigned char c) {
   static const auto index = index_of(CommandRow::Kind::control);

@@ -2,7 +2,7 @@
 #define ZEP_PREVIEW_ESCP_COMMANDS_H_
 
 // The ESC/P command table: every control code and ESC command the preview
-// knows, one row each, with how its bytes end, what data follows it, and
+// knows, one row each (and a table of the 24-pin printer's own rows), with how its bytes end, what data follows it, and
 // what it does to the printer. The parser reads the first two, the printer
 // model runs the third.
 
@@ -59,6 +59,8 @@ std::span<const CommandRow> command_rows();
 const CommandRow* find_control(unsigned char c);
 // The row of ESC `letter`, or null: unknown, ESC and its letter alone.
 const CommandRow* find_escape(unsigned char letter);
+// The 24-pin printer's row of ESC `letter` where it has one of its own.
+const CommandRow* find_lq_escape(unsigned char letter);
 
 }  // namespace zep::preview
 

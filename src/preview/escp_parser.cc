@@ -8,6 +8,7 @@ namespace zep::preview {
 namespace {
 
 constexpr unsigned char kEsc = 0x1B;
+constexpr unsigned char kFs = 0x1C;
 
 }  // namespace
 
@@ -29,18 +30,32 @@ void EscpParser::byte(unsigned char c) {
       return;
     case Mode::command: {
       command_.push_back(static_cast<char>(c));
-      const CommandRow* row = find_escape(command_[1]);
+      const CommandRow* row = printer_.escape_row(command_[1]);
       std::size_t length = row == nullptr ? 2 : row->length(command_);
       if (length != 0 && command_.size() >= length)
         command();
       return;
     }
+    case Mode::fs_command:
+      command_.push_back(static_cast<char>(c));
+      if (command_.size() == 3) {
+        printer_.fs_line_spacing(c);
+        command_.clear();
+        mode_ = Mode::text;
+        return;
+      }
+      if (c == '3')
+        return;
+      // FS before anything but 3 does nothing: the byte is taken as text.
+      command_.clear();
+      mode_ = Mode::text;
+      break;
     case Mode::text:
       break;
   }
-  if (c == kEsc) {
+  if (c == kEsc || (c == kFs && printer_.printer() == Printer::lq)) {
     command_.push_back(static_cast<char>(c));
-    mode_ = Mode::command;
+    mode_ = c == kEsc ? Mode::command : Mode::fs_command;
     return;
   }
   printer_.character(c);
@@ -50,7 +65,8 @@ void EscpParser::command() {
   const Arguments arguments{command_};
   command_.clear();
   mode_ = Mode::text;
-  const CommandRow* row = find_escape(arguments[1]);
+  printer_.hear(arguments);  // known to this printer or not
+  const CommandRow* row = printer_.escape_row(arguments[1]);
   if (row == nullptr)
     return;
   printer_.run(*row, arguments);
@@ -69,7 +85,8 @@ void EscpParser::command() {
 }
 
 // One byte of a run-length coded raster: a count below 128 is that many
-// plus one literal bytes; 128 and up, the next byte 257 - count times.
+// plus one literal bytes; 128 and up, the next byte 257 - count times. The
+// bytes it makes go to the printer as data.
 void EscpParser::run_length_byte(unsigned char c) {
   std::size_t produced;
   if (run_literal_ > 0) {
@@ -87,7 +104,10 @@ void EscpParser::run_length_byte(unsigned char c) {
     }
     return;
   }
-  run_length_left_ -= std::min(produced, run_length_left_);
+  produced = std::min(produced, run_length_left_);
+  for (std::size_t k = 0; k < produced; ++k)
+    printer_.data_byte(c);
+  run_length_left_ -= produced;
   if (run_length_left_ == 0 && run_literal_ == 0)
     mode_ = Mode::text;
 }

@@ -11,8 +11,10 @@ namespace zep::preview {
 
 // Bytes to commands: gathers each ESC command to the length its row in the
 // command table gives, hands it to the printer, then passes the data the
-// command announces to the printer byte by byte (or, for a run-length
-// coded raster, over it). Every other byte goes to the printer as text.
+// command announces to the printer byte by byte (a run-length coded
+// raster's as it decodes). On the 24-pin printer FS 3 n, the line spacing
+// in 1/360 inch that NEC's 24-pin printers and Epson's Kanji ones take,
+// is a command too. Every other byte goes to the printer as text.
 class EscpParser {
  public:
   explicit EscpParser(PrinterModel& printer) : printer_(printer) {}
@@ -22,7 +24,7 @@ class EscpParser {
   void feed(std::string_view bytes);
 
  private:
-  enum class Mode { text, command, data, run_length };
+  enum class Mode { text, command, fs_command, data, run_length };
 
   void byte(unsigned char c);
   void command();  // the complete command in command_

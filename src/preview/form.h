@@ -1,7 +1,7 @@
 #ifndef ZEP_PREVIEW_FORM_H_
 #define ZEP_PREVIEW_FORM_H_
 
-// The marks an FX-850 leaves on a form: placed glyphs and the dots of bit
+// The marks a printer leaves on a form: placed glyphs and the dots of bit
 // images, in the printer's own units. Nothing here draws.
 
 #include <vector>
@@ -10,8 +10,9 @@
 
 namespace zep::preview {
 
-// Horizontal positions are in 1/240 inch, vertical ones in 1/216 inch: the
-// grids that hold every pitch and every line spacing of a 9-pin printer.
+// The FX-850 keeps horizontal positions in 1/240 inch, vertical ones in
+// 1/216 inch: the grids that hold every pitch and every line spacing of a
+// 9-pin printer. A form says which units its marks are in.
 inline constexpr int kHorizontalUnits = 240;
 inline constexpr int kVerticalUnits = 216;
 inline constexpr int kLineWidth = 8 * kHorizontalUnits;  // the 8-inch line
@@ -50,6 +51,9 @@ struct Form {
   int length = kDefaultFormLength;
   std::vector<PlacedGlyph> glyphs;
   std::vector<DotLayer> dots;  // one a pin spacing, as they came
+  // Units an inch of the glyphs' places and widths and of the length.
+  int across = kHorizontalUnits;
+  int down = kVerticalUnits;
   bool operator==(const Form&) const = default;
 };
 

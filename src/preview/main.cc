@@ -1,5 +1,5 @@
-// zep-preview: draws the pages an FX-850 would print from an ESC/P byte
-// stream, to PDF or PNG.
+// zep-preview: draws the pages an FX-850, or a 24-pin ESC/P 2 printer,
+// would print from an ESC/P byte stream, to PDF or PNG.
 
 #include <cerrno>
 #include <csignal>
@@ -20,13 +20,16 @@
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: zep-preview [-o OUT] [FILE]\n"
-    "Draws the pages an Epson FX-850 would print from the ESC/P stream in\n"
-    "FILE (standard input when FILE is missing or -) into OUT: a PDF, one\n"
-    "page per form, when OUT ends in .pdf; PNG files, OUT-1.png, OUT-2.png\n"
-    "..., when it ends in .png.\n"
+    "Usage: zep-preview [-o OUT] [--printer PRINTER] [FILE]\n"
+    "Draws the pages an Epson FX-850 or a 24-pin ESC/P 2 printer (the LQ\n"
+    "line) would print from the ESC/P stream in FILE (standard input when\n"
+    "FILE is missing or -) into OUT: a PDF, one page per form, when OUT ends\n"
+    "in .pdf; PNG files, OUT-1.png, OUT-2.png ..., when it ends in .png.\n"
     "\n"
     "  -o OUT      where the pages go; FILE's name made .pdf when left out\n"
+    "  --printer PRINTER\n"
+    "              fx850, lq, or auto (the default): the 24-pin printer when\n"
+    "              the stream's first form has a command only it knows\n"
     "  --help      show this help\n"
     "  --version   show the version\n"
     "\n"
@@ -35,6 +38,7 @@ constexpr char kUsage[] =
 struct Options {
   std::string output;
   std::string input = "-";
+  zep::preview::PrinterChoice printer = zep::preview::PrinterChoice::told;
   bool help = false, version = false;
 };
 
@@ -58,6 +62,22 @@ std::string default_output(const std::string& input) {
   return (has_extension ? input.substr(0, dot) : input) + ".pdf";
 }
 
+zep::Status printer_named(const std::string& name,
+                          zep::preview::PrinterChoice* printer) {
+  using zep::preview::PrinterChoice;
+  if (name == "fx850")
+    *printer = PrinterChoice::fx850;
+  else if (name == "lq")
+    *printer = PrinterChoice::lq;
+  else if (name == "auto")
+    *printer = PrinterChoice::told;
+  else
+    return zep::Status::error(std::string("unknown printer '")
+                                  .append(name)
+                                  .append("': give fx850, lq or auto"));
+  return {};
+}
+
 // getopt's conventions: -o OUT or -oOUT, "--" ends the options, "-" is
 // standard input.
 zep::Status parse(int argc, char** argv, Options* options) {
@@ -73,6 +93,17 @@ zep::Status parse(int argc, char** argv, Options* options) {
       options->help = true;
     } else if (arg == "--version") {
       options->version = true;
+    } else if (arg == "--printer" || arg.starts_with("--printer=")) {
+      std::string name;
+      if (arg.size() > 9)
+        name = arg.substr(10);
+      else if (i + 1 < argc)
+        name = argv[++i];
+      else
+        return zep::Status::error("option --printer needs fx850, lq or auto");
+      if (zep::Status chosen = printer_named(name, &options->printer);
+          !chosen.ok())
+        return chosen;
     } else if (arg.starts_with("-o")) {
       if (arg.size() > 2)
         options->output = arg.substr(2);
@@ -192,7 +223,7 @@ int main(int argc, char** argv) {
                     ? "no output file for standard input: give -o OUT.pdf or -o OUT.png"
                     : options.output + ": the output must end in .pdf or .png");
 
-  zep::preview::EscpInterpreter interpreter;
+  zep::preview::EscpInterpreter interpreter(options.printer);
   // Drawing over the stream being read would destroy it.
   std::unique_ptr<zep::preview::PageSink> pages;
   if (pdf) {

@@ -41,10 +41,13 @@ const Face& face_of(const GlyphStyle& style) {
   return style.sans_serif ? kSans : kRoman;
 }
 
-double inches_x(int x) {
-  return kLineOffsetInches + static_cast<double>(x) / kHorizontalUnits;
+// A form's units as inches on the paper.
+double inches_x(const Form& form, int x) {
+  return kLineOffsetInches + static_cast<double>(x) / form.across;
 }
-double inches_y(int y) { return static_cast<double>(y) / kVerticalUnits; }
+double inches_y(const Form& form, int y) {
+  return static_cast<double>(y) / form.down;
+}
 
 // How tall a glyph is against a normal one.
 double height_factor(const GlyphStyle& style) {
@@ -54,8 +57,8 @@ double height_factor(const GlyphStyle& style) {
 }
 
 // Sets the face for `style`, scaled so that one character advances exactly
-// `width` units and capitals stand 7 dots high.
-void set_font(cairo_t* cr, const GlyphStyle& style, int width) {
+// `width` units of `across` an inch and capitals stand 7/72 inch high.
+void set_font(cairo_t* cr, const GlyphStyle& style, int width, int across) {
   const Face& face = face_of(style);
   cairo_select_font_face(
       cr, face.family,
@@ -69,7 +72,7 @@ void set_font(cairo_t* cr, const GlyphStyle& style, int width) {
   double cap = h.y_bearing < 0 ? -h.y_bearing : 0.7;
   cairo_matrix_t matrix;
   cairo_matrix_init_scale(&matrix,
-                          static_cast<double>(width) / kHorizontalUnits / advance,
+                          static_cast<double>(width) / across / advance,
                           kBaselineInches / cap * height_factor(style));
   cairo_set_font_matrix(cr, &matrix);
 }
@@ -84,15 +87,16 @@ double baseline_of(const GlyphStyle& style) {
 }
 
 // Glyphs side by side on one line in one style: drawn as one string.
-void draw_run(cairo_t* cr, const std::vector<PlacedGlyph>& glyphs,
-              std::size_t begin, std::size_t end) {
+void draw_run(cairo_t* cr, const Form& form, std::size_t begin,
+              std::size_t end) {
+  const std::vector<PlacedGlyph>& glyphs = form.glyphs;
   const PlacedGlyph& first = glyphs[begin];
   std::string text;
   for (std::size_t i = begin; i < end; ++i)
     utf8::append(text, glyphs[i].ch);
-  set_font(cr, first.style, first.width);
-  double x = inches_x(first.x);
-  double baseline = inches_y(first.y) + baseline_of(first.style);
+  set_font(cr, first.style, first.width, form.across);
+  double x = inches_x(form, first.x);
+  double baseline = inches_y(form, first.y) + baseline_of(first.style);
   cairo_move_to(cr, x, baseline);
   cairo_show_text(cr, text.c_str());
   // Second strikes are ink, not text, so that the text reads once.
@@ -108,7 +112,7 @@ void draw_run(cairo_t* cr, const std::vector<PlacedGlyph>& glyphs,
   }
   if (first.style.underline) {
     double width = static_cast<double>(glyphs[end - 1].x + glyphs[end - 1].width -
-                                       first.x) / kHorizontalUnits;
+                                       first.x) / form.across;
     cairo_rectangle(cr, x, baseline + 1.0 / 72, width, 0.6 / 72);
     cairo_fill(cr);
   }
@@ -139,7 +143,7 @@ cairo_status_t draw_form(cairo_t* cr, const Form& form,
   std::size_t begin = 0;
   for (std::size_t i = 1; i <= glyphs.size(); ++i) {
     if (i == glyphs.size() || !continues_run(glyphs[i - 1], glyphs[i])) {
-      draw_run(cr, glyphs, begin, i);
+      draw_run(cr, form, begin, i);
       begin = i;
     }
   }
@@ -223,7 +227,7 @@ Status cairo_result(const std::string& path, cairo_status_t status) {
   return Status::error(path + ": " + cairo_status_to_string(status));
 }
 
-double form_height(const Form& form) { return inches_y(form.length); }
+double form_height(const Form& form) { return inches_y(form, form.length); }
 
 }  // namespace
 

@@ -7,8 +7,10 @@
 namespace zep::preview {
 namespace {
 
-// Dot rows (1/1080 inch) in a line-spacing unit (1/216 inch).
-constexpr int kRowsPerUnit = kPinUnits / kVerticalUnits;
+constexpr PrinterUnits kFx850Units{kHorizontalUnits, kVerticalUnits, 1, 15};
+// 1/360 inch down holds n/180, n/360 and n/60; 1/720 across every pitch,
+// 1/180 and the 24-pin head's 360 dots an inch.
+constexpr PrinterUnits kLqUnits{kDotUnits, 360, 2, 18};
 
 // The printer's line buffer holds one line: one that fills it, the head
 // sent back and forth over it, is printed.
@@ -43,8 +45,27 @@ BitImageMode bit_image_mode(unsigned char m) {
   }
 }
 
-int graphics_width(std::size_t columns, int dots_per_inch) {
-  return static_cast<int>(columns * kHorizontalUnits / dots_per_inch);
+// The 24-pin printer's tables at power-on: italic, 437, the characters
+// defined (drawn as 437) and 437 again.
+constexpr int kDefaultTables[4] = {0, 437, 437, 437};
+
+int graphics_width(std::size_t columns, int dots_per_inch, int across) {
+  return static_cast<int>(columns * across / dots_per_inch);
+}
+
+// The commands only a 24-pin printer has: ESC * at its densities, ESC +,
+// ESC ( and raster graphics.
+bool only_on_24_pins(const Arguments& a) {
+  switch (a[1]) {
+    case '*':
+      return a[2] >= 32 && a[2] <= 73;
+    case '+':
+    case '(':
+    case '.':
+      return true;
+    default:
+      return false;
+  }
 }
 
 // The control codes that do nothing on the printer, those without a row
@@ -53,9 +74,21 @@ bool idle_control(unsigned char c) { return find_control(c & 0x7F) == nullptr; }
 
 }  // namespace
 
-PrinterModel::PrinterModel() {
-  forms_.emplace_back();
+PrinterModel::PrinterModel(Printer printer)
+    : printer_(printer),
+      units_(printer == Printer::lq ? kLqUnits : kFx850Units),
+      line_spacing_(units_.down / 6),
+      right_margin_(8 * units_.across),
+      form_length_(66 * line_spacing_) {
+  forms_.push_back(Form{form_length_, {}, {}, units_.across, units_.down});
   set_default_tabs();
+}
+
+const CommandRow* PrinterModel::escape_row(unsigned char letter) const {
+  if (printer_ == Printer::lq)
+    if (const CommandRow* row = find_lq_escape(letter))
+      return row;
+  return find_escape(letter);
 }
 
 bool PrinterModel::on_fresh_form() const {
@@ -74,7 +107,7 @@ std::vector<Form> PrinterModel::take_forms() {
   std::vector<Form> out = std::move(forms_);
   if (fresh)
     out.pop_back();
-  forms_.assign(1, Form{form_length_, {}, {}});
+  forms_.assign(1, Form{form_length_, {}, {}, units_.across, units_.down});
   placed_.clear();
   line_start_ = 0;
   fed_ = false;
@@ -85,7 +118,7 @@ void PrinterModel::character(unsigned char c) {
   if (controls_printed_ && (c < 0x20 || (c >= 0x80 && c < 0xA0)) &&
       idle_control(c)) {
     print_glyph(c < 0x80 || italic_table_ ? control_glyph(c)
-                                          : graphics_table(c));
+                                          : upper_glyph(c));
   } else if (c < 0x20) {
     control(c);
   } else if (c == 0x7F) {
@@ -95,7 +128,7 @@ void PrinterModel::character(unsigned char c) {
   } else if (!italic_table_ && upper_controls_ && (c < 0xA0 || c == 0xFF)) {
     control(c & 0x7F);  // after ESC 7, the high-bit twins of the controls
   } else if (!italic_table_) {
-    print_glyph(graphics_table(c));
+    print_glyph(upper_glyph(c));
   } else if (c < 0xA0) {
     control(c & 0x7F);  // the high-bit twins of the control codes
   } else if (c < 0xFF) {
@@ -111,8 +144,15 @@ void PrinterModel::control(unsigned char c) {
     row->action(*this, Arguments(""));
 }
 
+void PrinterModel::hear(const Arguments& arguments) {
+  if (telling_ == Telling::open && only_on_24_pins(arguments))
+    telling_ = Telling::twenty_four_pin;
+}
+
 void PrinterModel::run(const CommandRow& row, const Arguments& arguments) {
   image_left_ = 0;
+  raster_left_ = 0;
+  characters_left_ = 0;
   if (row.action != nullptr)
     row.action(*this, arguments);
 }
@@ -137,8 +177,8 @@ void PrinterModel::delete_character() {
 }
 
 void PrinterModel::set_form_length(const Arguments& a) {
-  int length = a[2] != 0 ? a[2] * line_spacing_ : a[3] * kVerticalUnits;
-  if (length <= 0 || length > 22 * kVerticalUnits)
+  int length = a[2] != 0 ? a[2] * line_spacing_ : a[3] * units_.down;
+  if (length <= 0 || length > 22 * units_.down)
     return;  // out of range: ignored
   form_length_ = length;
   skip_lines_ = 0;
@@ -171,7 +211,7 @@ void PrinterModel::set_left_margin(unsigned char columns) {
 
 void PrinterModel::set_right_margin(unsigned char columns) {
   int margin = columns * cell_width();
-  if (margin > left_margin_ && margin <= kLineWidth) {
+  if (margin > left_margin_ && margin <= 8 * units_.across) {
     discard_line();
     right_margin_ = margin;
   }
@@ -202,7 +242,7 @@ void PrinterModel::nine_pin_image(const Arguments& a) {
   std::size_t columns = a[3] + 256u * a[4];
   int density = kGraphicsDensity[a[2] & 7];
   start_image(columns, density, 2, 15, true);
-  advance_graphics(graphics_width(columns, density));
+  advance_graphics(graphics_width(columns, density, units_.across));
 }
 
 int PrinterModel::shorthand_index(unsigned char letter) {
@@ -215,11 +255,16 @@ void PrinterModel::bit_image(unsigned char mode_number,
                                 std::size_t columns) {
   BitImageMode mode = bit_image_mode(mode_number);
   start_image(columns, mode.dots_per_inch, mode.bytes_per_column,
-              mode.bytes_per_column == 1   ? 15
+              mode.bytes_per_column == 1   ? units_.eight_pin_pitch
               : mode.bytes_per_column == 3 ? 6
                                            : 3,
               false);
-  advance_graphics(graphics_width(columns, mode.dots_per_inch));
+  // The 24-pin head's densities at which a pin cannot fire twice running:
+  // 120 dots an inch at double speed, 240, and 360 of 24 or 48 pins.
+  no_adjacent_ = printer_ == Printer::lq &&
+                 (mode_number == 2 || mode_number == 3 || mode_number == 40 ||
+                  mode_number == 72);
+  advance_graphics(graphics_width(columns, mode.dots_per_inch, units_.across));
 }
 
 void PrinterModel::print_glyph(char32_t ch) {
@@ -312,7 +357,8 @@ void PrinterModel::feed_paper(int units) {
   y_ += units;
   fed_ = true;
   int bottom = form_length_ - skip_lines_ * line_spacing_;
-  if (skip_lines_ > 0 && y_ >= bottom) {
+  if ((skip_lines_ > 0 && y_ >= bottom) ||
+      (bottom_margin_ > 0 && y_ >= bottom_margin_)) {
     new_form();  // skip over the perforation to the next top of form
   } else {
     while (y_ >= form_length_) {
@@ -340,10 +386,12 @@ void PrinterModel::form_feed() {
 }
 
 void PrinterModel::new_form() {
-  forms_.push_back(Form{form_length_, {}, {}});
+  if (telling_ == Telling::open)
+    telling_ = Telling::nine_pin;
+  forms_.push_back(Form{form_length_, {}, {}, units_.across, units_.down});
   line_start_ = 0;
   placed_.clear();
-  y_ = 0;
+  y_ = top_margin_;
   fed_ = false;
 }
 
@@ -365,7 +413,8 @@ void PrinterModel::top_of_form_here() {
   std::vector<DotLayer>& dots = forms_.back().dots;
   std::vector<DotLayer> line_dots;
   for (DotLayer& layer : dots)
-    if (DotLayer below = layer.split_at(y_ * kRowsPerUnit); !below.empty())
+    if (DotLayer below = layer.split_at(y_ * (kPinUnits / units_.down));
+        !below.empty())
       line_dots.push_back(std::move(below));
   std::erase_if(dots, [](const DotLayer& layer) { return layer.empty(); });
   forms_.back().length = y_;  // the form the printer counted ends here
@@ -395,14 +444,20 @@ void PrinterModel::reset() {
   std::copy_n("\0\1\2\3", 4, shorthand_modes_);
   vertical_tabs_.clear();
   vertical_tabs_set_ = false;
-  line_spacing_ = kDefaultLineSpacing;
+  line_spacing_ = units_.down / 6;
   skip_lines_ = 0;
   left_margin_ = 0;
-  right_margin_ = kLineWidth;
+  right_margin_ = 8 * units_.across;
   extra_space_ = 0;
   x_ = 0;
   set_default_tabs();
-  form_length_ = kDefaultFormLength;
+  form_length_ = 66 * line_spacing_;
+  code_page_ = nullptr;
+  std::copy_n(kDefaultTables, 4, tables_);
+  table_ = 1;
+  unit_ = 0;
+  top_margin_ = 0;
+  bottom_margin_ = 0;
   top_of_form_here();
 }
 
@@ -413,7 +468,7 @@ void PrinterModel::start_image(std::size_t columns, int dots_per_inch,
                                int bytes_per_column, int pin_pitch,
                                bool nine_pin) {
   image_left_ = columns * static_cast<std::size_t>(bytes_per_column);
-  image_x_ = x_ * (kDotUnits / kHorizontalUnits);
+  image_x_ = x_ * (kDotUnits / units_.across);
   image_step_ = kDotUnits / dots_per_inch;
   image_bytes_ = bytes_per_column;
   image_pitch_ = pin_pitch;
@@ -421,9 +476,20 @@ void PrinterModel::start_image(std::size_t columns, int dots_per_inch,
   nine_pin_ = nine_pin;
   image_column_ = 0;
   image_taken_ = 0;
+  no_adjacent_ = false;
+  image_fired_ = 0;
 }
 
 void PrinterModel::data_byte(unsigned char c) {
+  if (raster_left_ > 0) {
+    raster_byte(c);
+    return;
+  }
+  if (characters_left_ > 0) {
+    --characters_left_;
+    print_glyph(data_glyph(c));
+    return;
+  }
   if (image_left_ == 0)
     return;  // data that shows nothing
   --image_left_;
@@ -434,8 +500,12 @@ void PrinterModel::data_byte(unsigned char c) {
   }
   if (++image_taken_ < image_bytes_)
     return;
+  if (no_adjacent_) {
+    image_column_ &= ~image_fired_;
+    image_fired_ = image_column_;
+  }
   if (image_column_ != 0 &&
-      image_x_ < right_margin_ * (kDotUnits / kHorizontalUnits))
+      image_x_ < right_margin_ * (kDotUnits / units_.across))
     strike_column();
   image_x_ += image_step_;
   image_column_ = 0;
@@ -445,8 +515,8 @@ void PrinterModel::data_byte(unsigned char c) {
 // The column's fired pins, the top pin first.
 void PrinterModel::strike_column() {
   dot_layer(image_pitch_)
-      .strike(image_x_, y_ * kRowsPerUnit, image_pitch_, image_pins_,
-              image_column_);
+      .strike(image_x_, y_ * (kPinUnits / units_.down), image_pitch_,
+              image_pins_, image_column_);
   fed_ = true;
 }
 
@@ -465,8 +535,10 @@ void PrinterModel::advance_graphics(int width) {
 }
 
 int PrinterModel::cell_width() const {
-  int width =
-      style_.condensed ? (style_.elite ? 12 : 14) : (style_.elite ? 20 : 24);
+  // 10, 12, 17.14 and 20 characters an inch.
+  const int across = units_.across;
+  int width = style_.condensed ? (style_.elite ? across / 20 : across * 7 / 120)
+                               : (style_.elite ? across / 12 : across / 10);
   if (style_.double_width || one_line_double_)
     width *= 2;
   return width;
@@ -475,7 +547,8 @@ int PrinterModel::cell_width() const {
 // Every 8 columns of pica, whatever the pitch later becomes.
 void PrinterModel::set_default_tabs() {
   tabs_.clear();
-  for (int tab = 8 * 24; tab < kLineWidth; tab += 8 * 24)
+  const int every = 8 * (units_.across / 10);
+  for (int tab = every; tab < 8 * units_.across; tab += every)
     tabs_.push_back(tab);
 }
 

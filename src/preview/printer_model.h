@@ -1,8 +1,11 @@
 #ifndef ZEP_PREVIEW_PRINTER_MODEL_H_
 #define ZEP_PREVIEW_PRINTER_MODEL_H_
 
-// What an FX-850 does with the commands of a byte stream, as marks on
+// What a printer does with the commands of a byte stream, as marks on
 // paper: its head, its paper, its settings, and the forms it has printed.
+// Two printers: the FX-850, a 9-pin printer, and a 24-pin ESC/P 2 printer
+// of the LQ line, whose finer head keeps finer units and knows more
+// commands.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,17 +18,36 @@
 
 namespace zep::preview {
 
+enum class Printer { fx850, lq };
+
+// How a stream tells which printer it was made for: by the first command
+// that only a 24-pin printer has, or, once a form is finished without one,
+// as a 9-pin stream.
+enum class Telling { open, nine_pin, twenty_four_pin };
+
+// The units a printer keeps its positions in.
+struct PrinterUnits {
+  int across;  // an inch across: 240 (FX-850), 720 (LQ)
+  int down;    // an inch down: 216, 360
+  int fine;    // ESC 3's n/216 or n/180 inch, in `down`
+  int eight_pin_pitch;  // 1/1080 inch between the pins of 8-dot graphics
+};
+
 class PrinterModel {
  public:
-  PrinterModel();
+  explicit PrinterModel(Printer printer = Printer::fx850);
 
   // A byte that is no part of an ESC command: a character to print, or a
   // control code.
   void character(unsigned char c);
+  // An ESC command, whole, that this printer may not know: what it tells.
+  void hear(const Arguments& arguments);
   // An ESC command, whole.
   void run(const CommandRow& row, const Arguments& arguments);
   // A byte of the data that the last command announced.
   void data_byte(unsigned char c);
+  // FS 3 n on the 24-pin printer: line spacing n/360 inch.
+  void fs_line_spacing(unsigned char n) { line_spacing_ = n; }
 
   // The forms the paper has been fed through and not yet taken, the one it
   // rests on included when anything was printed on it or it was fed
@@ -39,6 +61,15 @@ class PrinterModel {
 
   // The command table; its actions are the printer's own.
   static std::span<const CommandRow> rows();
+  // The 24-pin printer's rows where they differ from the table's, and
+  // those of its own commands.
+  static std::span<const CommandRow> lq_rows();
+  // The row of ESC `letter` on this printer, or null.
+  const CommandRow* escape_row(unsigned char letter) const;
+
+  Printer printer() const { return printer_; }
+  // What the commands so far tell of the printer the stream is for.
+  Telling telling() const { return telling_; }
 
   // A form holds at most this many different glyphs: a page of condensed
   // text at the finest spacing, each struck in a few styles, has fewer. A
@@ -71,6 +102,19 @@ class PrinterModel {
                    int bytes_per_column, int pin_pitch, bool nine_pin);
   static int shorthand_index(unsigned char letter);  // K, L, Y, Z: 0-3
 
+  // The 24-pin printer's own.
+  void lq_parenthesis(const Arguments& a);
+  void lq_vertical_position(long target);
+  void lq_assign_table(const Arguments& a);
+  void lq_select_table(unsigned char table);
+  void lq_typeface(unsigned char face);
+  void start_raster(const Arguments& a);
+  void raster_byte(unsigned char c);
+  char32_t upper_glyph(unsigned char c) const;
+  char32_t data_glyph(unsigned char c) const;
+  int unit_across(int if_none) const;
+  int unit_down() const;
+
   void carriage_return();
   void commit_line();
   void index_form();
@@ -89,6 +133,9 @@ class PrinterModel {
   void set_default_tabs();
   void top_of_form_here();
 
+  Printer printer_;
+  PrinterUnits units_;
+  Telling telling_ = Telling::open;
   std::vector<Form> forms_;
   // The glyphs on the form the paper rests on, by place: the same glyph
   // struck again where it stands adds no mark, so that overprinting costs
@@ -109,10 +156,32 @@ class PrinterModel {
   bool nine_pin_ = false;       // ESC ^: the second byte's top bit is pin 9
   std::uint64_t image_column_ = 0;
   int image_taken_ = 0;  // bytes of the column so far
+  // 360 dots an inch on a 24-pin head: a pin that fired cannot fire again
+  // in the next column of the same pass.
+  bool no_adjacent_ = false;
+  std::uint64_t image_fired_ = 0;  // the last column's pins that fired
+
+  // A raster image being taken (ESC .), a row of bytes at a time.
+  std::size_t raster_left_ = 0;  // its bytes still to come
+  int raster_x_ = 0, raster_dx_ = 0;  // 1/720 inch: first column, step
+  int raster_top_ = 0, raster_dy_ = 0;  // 1/1080 inch: first row, step
+  int raster_row_bytes_ = 0;
+  int raster_columns_ = 0;
+  std::size_t raster_taken_ = 0;  // bytes so far
+  std::size_t characters_left_ = 0;  // ESC ( ^: data printed as characters
 
   GlyphStyle style_;
   bool one_line_double_ = false;  // SO: until the end of the line
   bool italic_table_ = false;
+  // The table bytes 128-255 print from, other than the italic one: null,
+  // code page 437 (the Epson Extended Graphics table).
+  const char32_t* code_page_ = nullptr;
+  // The 24-pin printer's four tables, as ESC ( t assigns them and ESC t
+  // selects one: a code page's number, or 0 for the italic table.
+  int tables_[4] = {0, 437, 437, 437};  // as ESC @ sets them
+  int table_ = 1;
+  int unit_ = 0;  // ESC ( U, in 1/3600 inch; 0: none given
+  int top_margin_ = 0, bottom_margin_ = 0;  // ESC ( c; 0 bottom: none
   // ESC 7: in the graphics table, 0x80-0x9F and 0xFF are control codes;
   // ESC 6 (as the switches set the graphics table): printed.
   bool upper_controls_ = false;
@@ -123,14 +192,14 @@ class PrinterModel {
   // The ESC * modes that ESC K, L, Y and Z stand for, as ESC ? sets them.
   unsigned char shorthand_modes_[4] = {0, 1, 2, 3};
   int x_ = 0, y_ = 0;
-  int line_spacing_ = kDefaultLineSpacing;
+  int line_spacing_;
   int skip_lines_ = 0;  // ESC N
-  int left_margin_ = 0, right_margin_ = kLineWidth;
+  int left_margin_ = 0, right_margin_;
   int extra_space_ = 0;             // ESC SP
   std::vector<int> tabs_;           // from the left margin
   std::vector<int> vertical_tabs_;  // 1/216 inch from the top of the form
   bool vertical_tabs_set_ = false;  // ESC B came since the last reset
-  int form_length_ = kDefaultFormLength;
+  int form_length_;
   std::size_t line_start_ = 0;  // first glyph of the unprinted line
   bool fed_ = false;  // the current form has moved or been printed on
   bool overfull_ = false;

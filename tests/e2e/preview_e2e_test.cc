@@ -95,13 +95,16 @@ class PreviewTest : public ZepTest {
     env_["ZEP_PRINTER"] = std::string("|") + ZEP_PREVIEW_BINARY + " -o " + out;
     return zep(args);
   }
-  // `stream` drawn by zep-preview to NAME.png; its first page.
+  // `stream` drawn by zep-preview to NAME.png, with `options` given; its
+  // first page.
   std::unique_ptr<Picture> drawn(const std::string& stream,
-                                 const std::string& name) {
+                                 const std::string& name,
+                                 const std::string& options = "") {
     write_file(path(name + ".prn"), stream);
     int status = 0;
-    command_output("cd " + dir_.string() + " && " + ZEP_PREVIEW_BINARY +
-                       " -o " + name + ".png " + name + ".prn 2>/dev/null",
+    command_output("cd " + dir_.string() + " && " + ZEP_PREVIEW_BINARY + " " +
+                       options + " -o " + name + ".png " + name +
+                       ".prn 2>/dev/null",
                    &status);
     EXPECT_EQ(status, 0);
     return std::make_unique<Picture>(path(name + "-1.png"));
@@ -198,15 +201,16 @@ TEST_F(PreviewTest, DraftAndNlqLookDifferent) {
   EXPECT_NE(draft.bytes(), nlq.bytes());
 }
 
-// Bit images drawn where their pins strike: a bar of 8 dots 1/72 inch
-// apart, then a gap, then a 24-pin bar three times as fine, at 120 dots
-// per inch on the picture (column 1 at 0.25 inch: x 30).
+// Bit images drawn where the FX-850's pins strike: a bar of 8 dots 1/72
+// inch apart, then a gap, then a 24-pin bar three times as fine, at 120
+// dots per inch on the picture (column 1 at 0.25 inch: x 30). The 24-pin
+// image would tell a 24-pin printer: the FX-850 is named.
 TEST_F(PreviewTest, BitImagesArePrintedAsDots) {
   std::string stream("\x1bK\x02\x00\xff\x00", 6);      // a bar at 0 in
   stream += std::string("\x1b*\x27\x0a\x00", 5) + std::string(30, '\0');
   stream += std::string("\x1b*\x27\x01\x00\xff\xff\xff", 8);  // 24 pins
   stream += "\n\f";
-  std::unique_ptr<Picture> picture = drawn(stream, "dots");
+  std::unique_ptr<Picture> picture = drawn(stream, "dots", "--printer fx850");
   const Picture& page = *picture;
   ASSERT_TRUE(page.loaded());
   // The 8-pin bar: 8/72 inch tall (13 px) at x 30.
@@ -273,6 +277,14 @@ TEST_F(PreviewTest, CommandLine) {
        "zep-preview: full.pdf: No space left on device\n"},
       {"glued_output", "-oout.pdf stream.prn", 0,
        "zep-preview: 1 page to out.pdf\n"},
+      {"printer_named", "--printer lq -o out.pdf stream.prn", 0,
+       "zep-preview: 1 page to out.pdf\n"},
+      {"printer_glued", "--printer=fx850 -o out.pdf stream.prn", 0,
+       "zep-preview: 1 page to out.pdf\n"},
+      {"unknown_printer", "--printer lx80 -o out.pdf stream.prn", 1,
+       "zep-preview: unknown printer 'lx80': give fx850, lq or auto\n"},
+      {"printer_missing", "-o out.pdf stream.prn --printer", 1,
+       "zep-preview: option --printer needs fx850, lq or auto\n"},
   };
   for (const UsageCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -463,14 +475,23 @@ TEST_F(PreviewTest, ShortOfMemoryItSaysSo) {
   std::string dots;
   for (int i = 0; i < 2000; ++i)
     dots += image + "\r";
-  // 24-pin graphics 8 inches wide down a whole form, a band a line.
-  std::string fine = std::string("\x1b" "3\x01", 3);
-  for (int band = 0; band < 2000; ++band)
-    fine += std::string("\x1b*\x47\x40\x06", 5) + std::string(9600, '\xff') +
-            "\r\n";
-  const std::pair<const char*, std::string> streams[] = {{"dots", dots},
-                                                         {"fine", fine}};
-  for (const auto& [name, stream] : streams) {
+  // 24-pin graphics 8 inches wide down a whole form, a band a line: on
+  // the FX-850 a line is 1/216 inch, on the 24-pin printer 1/180.
+  auto fine = [](int bands) {
+    std::string stream = std::string("\x1b" "3\x01", 3);
+    for (int band = 0; band < bands; ++band)
+      stream += std::string("\x1b*\x47\x40\x06", 5) +
+                std::string(9600, '\xff') + "\r\n";
+    return stream;
+  };
+  const struct {
+    const char* name;
+    std::string stream;
+    const char* options;
+  } streams[] = {{"dots", dots, ""},
+                 {"fine", fine(2000), "--printer fx850 "},
+                 {"fine_24_pin", fine(1960), ""}};
+  for (const auto& [name, stream, options] : streams) {
     write_file(path("short.prn"), stream + "\f");
     for (const char* out : {"short.pdf", "short.png"}) {
       for (int megabytes = 14; megabytes <= 40; megabytes += 2) {
@@ -478,7 +499,8 @@ TEST_F(PreviewTest, ShortOfMemoryItSaysSo) {
                      std::to_string(megabytes) + " MB");
         fs::remove(path("short.pdf"));
         fs::remove(path("short-1.png"));
-        const std::string said = drawn_within(megabytes, out, "short.prn");
+        const std::string said =
+            drawn_within(megabytes, out, std::string(options) + "short.prn");
         if (said.find("error while loading shared libraries") !=
             std::string::npos)
           continue;  // too little to start at all
