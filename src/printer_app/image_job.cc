@@ -143,10 +143,9 @@ bool print_picture(pappl_job_t* job, pappl_device_t* device,
     return false;
   }
   const RasterPage& page = fit.page;
-  const BitImageMode mode =
-      bit_image_mode(media.resolution.x_dpi, media.resolution.y_dpi);
-  FormFeeds forms = job_forms(job, media);
-  bool ok = start_bit_image_job(media, forms, device);
+  const BitImageMode mode = job_mode(job, media);
+  FormFeeds forms = job_forms(job, media, mode);
+  bool ok = start_bit_image_job(mode, forms, device);
 
   BitImagePage printed(page, mode, [device](std::string_view bytes) {
     return papplDeviceWrite(device, bytes.data(), bytes.size()) >= 0;

@@ -69,7 +69,7 @@ bool read_server_settings(int argc, char** argv, ServerSettings* settings) {
   }
   if (!zep::driver_device_id(settings->driver)) {
     std::fprintf(stderr,
-                 "%s: no driver '%s': the drivers are fx850 and escp9\n",
+                 "%s: no driver '%s': the drivers are fx850, escp9 and escp2-24\n",
                  zep::kAppName, settings->driver.c_str());
     return false;
   }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "printer_app/bit_image.h"
+#include "printer_app/drivers.h"
 #include "printer_app/form_run.h"
 
 namespace zep {
@@ -44,11 +45,10 @@ bool start_job(pappl_job_t* job, pappl_pr_options_t* options,
   auto* raster = new RasterJob;
   raster->printer = printer_forms(job);
   raster->media = checked_job_media(job, *options, raster->printer);
-  raster->mode = bit_image_mode(raster->media.resolution.x_dpi,
-                                raster->media.resolution.y_dpi);
-  raster->forms = job_forms(job, raster->media);
+  raster->mode = job_mode(job, raster->media);
+  raster->forms = job_forms(job, raster->media, raster->mode);
   papplJobSetData(job, raster);
-  return start_bit_image_job(raster->media, raster->forms, device);
+  return start_bit_image_job(raster->mode, raster->forms, device);
 }
 
 bool start_page(pappl_job_t* job, pappl_pr_options_t* options,
@@ -172,18 +172,24 @@ JobMedia checked_job_media(pappl_job_t* job, const pappl_pr_options_t& options,
   return media;
 }
 
-FormFeeds job_forms(pappl_job_t* job, const JobMedia& media) {
-  return continue_run(papplJobGetPrinter(job), media.form.length);
+BitImageMode job_mode(pappl_job_t* job, const JobMedia& media) {
+  return bit_image_mode(print_head(papplJobGetPrinter(job)),
+                        media.resolution.x_dpi, media.resolution.y_dpi);
+}
+
+FormFeeds job_forms(pappl_job_t* job, const JobMedia& media,
+                    const BitImageMode& mode) {
+  return continue_run(papplJobGetPrinter(job), media.form.length, mode.feeds);
 }
 
 // The reset, the form's length (what FF feeds to, and where the printer's
-// top of form lies), and for the interleaved passes of high quality
-// printing in one direction, so that they meet.
-bool start_bit_image_job(const JobMedia& media, const FormFeeds& forms,
+// top of form lies), and for the densities whose columns are finest (and
+// the interleaved passes of a 9-pin head's high quality) printing in one
+// direction, so that the passes meet.
+bool start_bit_image_job(const BitImageMode& mode, const FormFeeds& forms,
                          pappl_device_t* device) {
   std::string setup = "\x1b@" + forms.setup();
-  if (bit_image_mode(media.resolution.x_dpi, media.resolution.y_dpi)
-          .escp_mode == 3)
+  if (mode.no_adjacent)
     setup += {'\x1b', 'U', '\x01'};
   return put(device, setup);
 }

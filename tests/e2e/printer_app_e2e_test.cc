@@ -198,8 +198,8 @@ TEST(PrinterAppServerTest, ASettingThatCannotBeMetIsAnError) {
   } cases[] = {
       {"-o colour=red", "zep-printer-app: unknown server setting 'colour'\n"},
       {"-o printer-name=fx -o device-uri=file:///tmp -o driver=lq570",
-       "zep-printer-app: no driver 'lq570': the drivers are fx850 and "
-       "escp9\n"},
+       "zep-printer-app: no driver 'lq570': the drivers are fx850, escp9 "
+       "and escp2-24\n"},
       {"-o listen-hostname=127.0.0.1 -o server-port=" + std::to_string(taken),
        "zep-printer-app: cannot listen on 127.0.0.1 port " +
            std::to_string(taken) +
