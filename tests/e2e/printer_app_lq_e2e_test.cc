@@ -94,9 +94,11 @@ GrayPicture crop(const GrayPicture& page, int x, int y, int width,
   return part;
 }
 
-void write_pwg_page(const fs::path& file, const GrayPicture& page, int dpi) {
+// A one-page Letter raster of `page`, PWG or Apple's.
+void write_raster_page(const fs::path& file, cups_mode_t mode,
+                       const GrayPicture& page, int dpi) {
   const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  cups_raster_t* raster = cupsRasterOpen(fd, CUPS_RASTER_WRITE_PWG);
+  cups_raster_t* raster = cupsRasterOpen(fd, mode);
   cups_page_header2_t header;
   cupsRasterInitPWGHeader(&header, pwgMediaForPWG("na_letter_8.5x11in"),
                           "sgray_8", dpi, dpi, "one-sided", "normal");
@@ -109,6 +111,30 @@ void write_pwg_page(const fs::path& file, const GrayPicture& page, int dpi) {
         header.cupsBytesPerLine);
   cupsRasterClose(raster);
   close(fd);
+}
+
+void write_jpeg_picture(const fs::path& file, const GrayPicture& picture) {
+  FILE* out = std::fopen(file.c_str(), "wb");
+  jpeg_compress_struct info{};
+  jpeg_error_mgr error{};
+  info.err = jpeg_std_error(&error);
+  jpeg_create_compress(&info);
+  jpeg_stdio_dest(&info, out);
+  info.image_width = static_cast<JDIMENSION>(picture.width);
+  info.image_height = static_cast<JDIMENSION>(picture.height);
+  info.input_components = 1;
+  info.in_color_space = JCS_GRAYSCALE;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 90, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  for (int y = 0; y < picture.height; ++y) {
+    JSAMPROW rows[1] = {const_cast<unsigned char*>(picture.pixels.data()) +
+                        static_cast<std::size_t>(y) * picture.width};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::fclose(out);
 }
 
 void write_png_picture(const fs::path& file, const GrayPicture& picture) {
@@ -167,18 +193,22 @@ std::optional<GrayPicture> drawn_back(const std::string& bytes,
   return read_pgm((work / "lq.pgm").string());
 }
 
-// A PWG page and a PNG picture at each quality print as 24-dot bit images
+// A PWG or Apple raster page and a PNG or JPEG picture at each quality
+// print as 24-dot bit images
 // of the quality's density (high quality's two passes 1/360 in apart) and
 // draw back as the page sent: F1 of ink cells at least 0.9.
 TEST_F(LqPrinterAppTest, DocumentsDrawBackAsTheirPagesAtEachQuality) {
   constexpr int kDpi = 180;
   const GrayPicture page = lq_test_page(kDpi);
-  write_pwg_page(app_->path("page.pwg"), page, kDpi);
+  write_raster_page(app_->path("page.pwg"), CUPS_RASTER_WRITE_PWG, page, kDpi);
+  write_raster_page(app_->path("page.urf"), CUPS_RASTER_WRITE_APPLE, page,
+                    kDpi);
   // The picture fills the printable area, 8 by 10.5 in inside the margins
   // of 1/4 in, at the page's own scale.
   const GrayPicture picture =
       crop(page, kDpi / 4, kDpi / 4, 8 * kDpi, kDpi * 21 / 2);
   write_png_picture(app_->path("page.png"), picture);
+  write_jpeg_picture(app_->path("page.jpg"), picture);
   const struct {
     int quality;
     int mode;  // of ESC * m
@@ -189,7 +219,9 @@ TEST_F(LqPrinterAppTest, DocumentsDrawBackAsTheirPagesAtEachQuality) {
     const char* format;
     const GrayPicture* reference;
   } documents[] = {{"page.pwg", "image/pwg-raster", &page},
-                   {"page.png", "image/png", &picture}};
+                   {"page.urf", "image/urf", &page},
+                   {"page.png", "image/png", &picture},
+                   {"page.jpg", "image/jpeg", &picture}};
   for (const auto& q : qualities)
     for (const auto& d : documents) {
       SCOPED_TRACE(std::string(d.file) + " at print-quality " +
