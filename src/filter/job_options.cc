@@ -85,6 +85,8 @@ Status parse_job_options(const std::string& copies, const std::string& options,
   take("LeaveLastPage", kBoolean, &listing.no_final_eject, "True and False");
   take("Overflow", kOverflow, &listing.overflow, "Wrap, Truncate and Pieces");
   take("Pitch", kPitch, &listing.pitch, "10, 12, 17 and 20");
+  take("SkipPerforation", kBoolean, &listing.skip_perforation,
+       "True and False");
   take("InputEncoding", kEncoding, &job->encoding,
        "Auto, UTF-8, PC437 and Latin1");
   for (const char* name : {"media", "PageSize"}) {
@@ -94,13 +96,13 @@ Status parse_job_options(const std::string& copies, const std::string& options,
     if (int length = form_length_of(*value); length > 0) {
       listing.form_length = length;
       listing.form_lines = FormFeeds(length).lines();
-    } else
+    } else {
       warnings->push_back(std::string(name) + "=" + *value +
-                          ": not a form the printer can take (5 to 127 "
-                          "lines, at most 22 inches); printing on the one "
-                          "before");
+                          ": not a form the printer can take (5 lines to 22 "
+                          "inches); printing on the one before");
+    }
   }
-  listing.page_length = listing.form_lines - 2;
+  fit_page_to_form(&listing);
   return {};
 }
 

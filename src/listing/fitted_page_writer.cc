@@ -48,7 +48,15 @@ FittedPageWriter::FittedPageWriter(const ListingOptions& options,
                  !options.line_numbers),
       rows_alone_(layout == Layout::rows_alone),
       feeds_(layout == Layout::rows_alone ? nullptr : feeds) {
-  if (options_.page_headers && !rows_alone_)
+  if (!rows_alone_)
+    start_page();
+}
+
+// The blank lines above the perforation's skip, then the header.
+void FittedPageWriter::start_page() {
+  for (int i = 0; i < options_.top_lines; ++i)
+    printer_.write("\n");
+  if (options_.page_headers)
     header_.write(printer_, page_, clock_);
 }
 
@@ -234,7 +242,7 @@ const char* FittedPageWriter::fit_rows(const char* p, const char* end) {
       in_line = false;
       column = 0;
     } else if (c == '\f' && !options_.page_headers && !feeds_ &&
-               starts_line(p[1])) {
+               options_.top_lines == 0 && starts_line(p[1])) {
       // A form feed that text follows: the line ends, and the page breaks
       // before the text, unless nothing is on it yet.
       rows += in_line ? 1 : 0;
@@ -334,20 +342,23 @@ void FittedPageWriter::break_page() {
     printer_.write(feeds_->end_form(fed_lines() * feeds_->units().line()));
   else
     send_form_feed(printer_);
-  if (options_.page_headers)
-    header_.write(printer_, page_, clock_);
+  start_page();
   lines_on_page_ = 0;
 }
 
 std::int64_t FittedPageWriter::fed_lines() const {
-  return lines_on_page_ + (options_.page_headers && !rows_alone_ ? 2 : 0);
+  if (rows_alone_)
+    return lines_on_page_;
+  return options_.top_lines + lines_on_page_ - (last_row_unfed_ ? 1 : 0) +
+         (options_.page_headers ? 2 : 0);
 }
 
+// The last line, when no line feed ends it, counts as a row but has not
+// moved the paper.
 void FittedPageWriter::finish() {
   if (in_line_ && printer_.ok()) {
-    if (feeds_)
-      put('\n');
     end_line();
+    last_row_unfed_ = true;
   }
   commit();
 }

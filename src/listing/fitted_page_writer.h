@@ -57,6 +57,7 @@ class FittedPageWriter {
   void next_row();
   void count_row();
   void break_page();
+  void start_page();
   bool make_room(std::size_t size);
   bool refill(std::size_t size);
   void commit();
@@ -83,6 +84,7 @@ class FittedPageWriter {
   bool dropping_ = false;    // truncate: the rest of the line goes
   bool break_due_ = false;   // the page is full, or a form feed ended it
   bool ended_ = false;       // a Ctrl-Z ended the text
+  bool last_row_unfed_ = false;  // finish() ended a line without its LF
   // The printer's buffer, taken in large rooms: [start_, out_) is written
   // and not yet committed, [out_, end_) is free.
   char* start_ = nullptr;

@@ -95,6 +95,13 @@ FittedPages::FittedPages(const ListingOptions& options, PrinterStream& printer,
           options.page_headers ? options.page_length - 2 : options.page_length,
           1)),
       feeds_(feeds) {
+  start_page();
+}
+
+// The blank lines above the perforation's skip, then the header.
+void FittedPages::start_page() {
+  for (int i = 0; i < options_.top_lines; ++i)
+    printer_.write("\n");
   if (options_.page_headers)
     header_.write(printer_, page_, clock_);
 }
@@ -145,8 +152,7 @@ void FittedPages::break_page() {
     printer_.write(feeds_->end_form(fed_lines() * feeds_->units().line()));
   else
     send_form_feed(printer_);
-  if (options_.page_headers)
-    header_.write(printer_, page_, clock_);
+  start_page();
   rows_ = 0;
 }
 

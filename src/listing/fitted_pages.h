@@ -34,12 +34,13 @@ class FittedPages {
   std::int64_t page() const { return page_; }
   // How far the paper is below the page's top, in lines.
   std::int64_t fed_lines() const {
-    return rows_ + (options_.page_headers ? 2 : 0);
+    return options_.top_lines + rows_ + (options_.page_headers ? 2 : 0);
   }
 
  private:
   void form_feed();
   void break_page();
+  void start_page();
 
   const ListingOptions& options_;
   PrinterStream& printer_;

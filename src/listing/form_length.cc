@@ -80,6 +80,14 @@ int form_lines_of_inches(double inches) {
   return 0;
 }
 
+void fit_page_to_form(ListingOptions* listing) {
+  const bool skip = listing->skip_perforation &&
+                    listing->form_lines >= kFewestSkippedFormLines;
+  listing->top_lines = skip ? kPerforationSkipLines : 0;
+  listing->page_length =
+      listing->form_lines - (skip ? 2 * kPerforationSkipLines : 2);
+}
+
 int form_lines_of(const std::string& media) {
   return form_of(media).lines;
 }

@@ -3,12 +3,15 @@
 
 #include <string>
 
+#include "listing/listing_options.h"
+
 namespace zep {
 
 // A page needs room for the perforation's two lines, a header's two and
-// a line of text; ESC C takes up to 127 lines and 22 inches.
+// a line of text; ESC C takes up to 22 inches (past its 127 lines, in
+// inches, or a job's feeds end the form).
 inline constexpr int kFewestFormLines = 5;
-inline constexpr int kMostFormLines = 127;
+inline constexpr int kMostFormLines = 132;
 inline constexpr double kMostFormInches = 22;
 
 // The form's length in lines of 1/6 inch for a form this long, or 0 when
@@ -22,6 +25,14 @@ int form_lines_of(const std::string& media);
 // The same form's exact length in 1/100 mm, or 0 when it names none the
 // printer can take.
 int form_length_of(const std::string& media);
+
+// A page of a driver route's listing on its form: all its lines but the
+// two above the perforation, or, skipping over the perforation, three
+// blank lines on either side of it (an inch in all, as the printer's own
+// switch skips) where the form keeps a page of text between them.
+inline constexpr int kPerforationSkipLines = 3;
+inline constexpr int kFewestSkippedFormLines = 12;
+void fit_page_to_form(ListingOptions* listing);
 
 }  // namespace zep
 

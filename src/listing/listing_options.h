@@ -36,6 +36,10 @@ struct ListingOptions {
   // then a form the printer cannot hold (A4, most custom sizes) ends with
   // feeds to the next form's top (printer/form_feeds.h). 0: form_lines.
   int form_length = 0;
+  // Skip-over-perforation: lines kept blank at the top of every page as
+  // well as at its foot (form_length.h's fit_page_to_form sets both).
+  bool skip_perforation = false;
+  int top_lines = 0;
   // After the set-up sequence, select the PC437 table, its upper half
   // printing as letters (ESC t 1, ESC 6), for text that has been made
   // PC437; the command line never does.

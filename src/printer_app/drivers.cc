@@ -26,16 +26,19 @@ pappl_pr_driver_t drivers[] = {
 // form. The 11 x 14 7/8 in wide fan-fold is not here: the drivers print
 // the 8-inch line of an 80-column carriage.
 constexpr const char* kMedia[] = {
-    "na_letter_8.5x11in",       "iso_a4_210x297mm",
-    "na_legal_8.5x14in",        "na_fanfold-eur_8.5x12in",
-    "custom_half-form_8.5x5.5in", "custom_invoice_8.5x3in",
-    "custom_invoice_8.5x3.5in", "custom_invoice_8.5x4in",
-    "custom_invoice_8.5x6in",   "custom_invoice_8.5x7in",
-    "custom_statement_8.5x8.5in", "custom_label_3.5x1in",
-    "custom_label_4x1.5in",     "custom_min_1x1in",
+    "na_letter_8.5x11in",     "iso_a4_210x297mm",
+    "na_legal_8.5x14in",      "na_fanfold-eur_8.5x12in",
+    "oe_half-form_8.5x5.5in", "oe_invoice_8.5x3in",
+    "oe_invoice_8.5x3.5in",   "oe_invoice_8.5x4in",
+    "oe_invoice_8.5x6in",     "oe_invoice_8.5x7in",
+    "oe_statement_8.5x8.5in", "oe_label_3.5x1in",
+    "oe_label_4x1.5in",       "custom_min_1x1in",
     "custom_max_10x22in"};
+// The head prints a form from perforation to perforation, tractor-fed:
+// no margin above or below; across, the 8-inch line leaves a quarter inch
+// each side of the 8.5 inches between the tractor strips.
 constexpr int kSideMargin = 635;  // 1/4 in, in 1/100 mm
-constexpr int kTopBottomMargin = 635;
+constexpr int kTopBottomMargin = 0;
 
 // PAPPL picks the resolution by print-quality from the list's order:
 // the first for draft, the middle one for normal, the last for high.

@@ -71,7 +71,9 @@ bool list_text_job(pappl_job_t* job, pappl_device_t* device, void*) {
     pages += finished;
   };
   Status listed = list_job(listing, context);
-  if (listed.ok() && context.forms)
+  // A last page left in, or pages in zep's pieces, end at no form's top.
+  if (listed.ok() && context.forms && !options.listing.no_final_eject &&
+      options.listing.overflow != Overflow::pieces)
     end_run_job(printer_of_job, *context.forms);
   else
     break_run(printer_of_job);

@@ -54,6 +54,11 @@ const std::vector<VendorOption>& vendor_options() {
                                 : Pitch::elite;
        },
        Syntax::integer, "12", {"10", "12", "17", "20"}},
+      {"zep-skip-perforation",
+       [](std::string_view v, ListingOptions* l) {
+         l->skip_perforation = v == "true";
+       },
+       Syntax::boolean, "false", {}},
   };
   return options;
 }
@@ -101,17 +106,19 @@ constexpr std::pair<const char*, const char*> kLabels[] = {
     {"zep-overflow.truncate", "Cut at the margin"},
     {"zep-overflow.pieces", "As zep lists them"},
     {"zep-pitch", "Pitch (characters per inch)"},
+    {"zep-skip-perforation",
+     "Skip over the perforation (1/2 in blank above and below it)"},
     {"media.na_letter_8.5x11in", "Letter or US fan-fold 8.5 x 11 in"},
     {"media.na_fanfold-eur_8.5x12in", "European fan-fold 8.5 x 12 in"},
-    {"media.custom_half-form_8.5x5.5in", "Half form 8.5 x 5.5 in"},
-    {"media.custom_invoice_8.5x3in", "Invoice 8.5 x 3 in"},
-    {"media.custom_invoice_8.5x3.5in", "Invoice 8.5 x 3.5 in"},
-    {"media.custom_invoice_8.5x4in", "Invoice 8.5 x 4 in"},
-    {"media.custom_invoice_8.5x6in", "Invoice 8.5 x 6 in"},
-    {"media.custom_invoice_8.5x7in", "Invoice 8.5 x 7 in"},
-    {"media.custom_statement_8.5x8.5in", "Statement 8.5 x 8.5 in"},
-    {"media.custom_label_3.5x1in", "Labels 3.5 x 15/16 in, 1 in apart"},
-    {"media.custom_label_4x1.5in",
+    {"media.oe_half-form_8.5x5.5in", "Half form 8.5 x 5.5 in"},
+    {"media.oe_invoice_8.5x3in", "Invoice 8.5 x 3 in"},
+    {"media.oe_invoice_8.5x3.5in", "Invoice 8.5 x 3.5 in"},
+    {"media.oe_invoice_8.5x4in", "Invoice 8.5 x 4 in"},
+    {"media.oe_invoice_8.5x6in", "Invoice 8.5 x 6 in"},
+    {"media.oe_invoice_8.5x7in", "Invoice 8.5 x 7 in"},
+    {"media.oe_statement_8.5x8.5in", "Statement 8.5 x 8.5 in"},
+    {"media.oe_label_3.5x1in", "Labels 3.5 x 15/16 in, 1 in apart"},
+    {"media.oe_label_4x1.5in",
      "Labels 4 x 1 7/16 in, 1.5 in apart"},
 };
 
@@ -186,12 +193,12 @@ JobOptions job_options_of(const pappl_pr_options_t& options,
   if (form_lines_of_inches(length_in) > 0) {
     listing.form_length = options.media.size_length;
     listing.form_lines = FormFeeds(listing.form_length).lines();
-  }
-  else if (options.media.size_length > 0)
+  } else if (options.media.size_length > 0) {
     warnings->push_back(std::string("media=") + options.media.size_name +
-                        ": not a form the printer can take (5 to 127 lines, "
-                        "at most 22 inches); printing on the one before");
-  listing.page_length = listing.form_lines - 2;
+                        ": not a form the printer can take (5 lines to 22 "
+                        "inches); printing on the one before");
+  }
+  fit_page_to_form(&listing);
   return job;
 }
 

@@ -126,6 +126,16 @@ inline std::vector<FittedCase> fitted_cases() {
        std::string("\x1bl\x05\x1bx\x00", 6) + "\x1bM\x1b" "C," + kTable +
            paged_lines(41, 41) + "\x1bJZ\x1b" "C,line 42\n" + kReset +
            repeat_feed(6) + "\x1b" "C,"},
+      // Three blank lines at the top of each page and three more at its
+      // foot: 60 lines of an 11-inch form; on A4, with the header, the
+      // feeds to the next top count them (3 + 2 + 62 lines, 114/216 in).
+      {"skip_perforation", text_lines(61), "SkipPerforation=True",
+       framed("\n\n\n" + paged_lines(60, 60) + "\f\n\n\nline 61\n")},
+      {"skip_perforation_headed_a4", text_lines(62),
+       "SkipPerforation=True PageHeaders=True media=iso_a4_210x297mm",
+       std::string("\x1bl\x05\x1bx\x00", 6) + "\x1bM\x1b" "CG" + kTable +
+           "\n\n\n" + header1(kTitle) + paged_lines(62, 62) + kReset +
+           "\x1bJr\x1b" "CG"},
       {"legal", text_lines(83), "PageSize=Legal",
        framed(paged_lines(83, 82), "\x1bM", "\x1b" "CT")},
       {"half_form", text_lines(32), "PageSize=StatementRotated",

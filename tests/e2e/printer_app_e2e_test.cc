@@ -100,12 +100,13 @@ TEST_F(PrinterAppTest, RasterPagesPrintAtTheQualitysResolution) {
 }
 
 // A picture is fitted to the page, its shape kept: 400 by 300 pixels fill
-// the 8-inch line and 6 inches down from the top margin.
+// the 8-inch line and 6 inches down from the form's top (a tractor-fed
+// form has no top margin).
 TEST_F(PrinterAppTest, PicturesAreFittedToThePage) {
   write_png(app_->path("half.png"));
   write_jpeg(app_->path("half.jpg"));
   const Paint placed = [](double x, double y) {
-    if (x < 0.25 || x >= 8.25 || y < 0.25 || y >= 6.25)
+    if (x < 0.25 || x >= 8.25 || y >= 6)
       return 255;
     return half_black(static_cast<int>((x - 0.25) * 50), 0);
   };

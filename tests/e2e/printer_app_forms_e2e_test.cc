@@ -31,10 +31,12 @@ const TestForm kForms[] = {
     {"letter", "na_letter_8.5x11in", 21590, 27940},
     {"a4", "iso_a4_210x297mm", 21000, 29700},
     {"fanfold_12in", "na_fanfold-eur_8.5x12in", 21590, 30480},
-    {"half_form", "custom_half-form_8.5x5.5in", 21590, 13970},
-    {"invoice_6in", "custom_invoice_8.5x6in", 21590, 15240},
-    {"label_1in", "custom_label_3.5x1in", 8890, 2540},
+    {"half_form", "oe_half-form_8.5x5.5in", 21590, 13970},
+    {"invoice_6in", "oe_invoice_8.5x6in", 21590, 15240},
+    {"label_1in", "oe_label_3.5x1in", 8890, 2540},
     {"custom_8x7.25in", nullptr, 20320, 18415},
+    // The longest, which ESC C sets in inches.
+    {"custom_22in", nullptr, 21590, 55880},
 };
 
 // The top of a job's form `k`, in 1/216 in below the first: the nearest
@@ -386,6 +388,113 @@ TEST_F(FormsTest, AFormFeedInTheTextAdvancesOneForm) {
         firsts.push_back(mark);
     EXPECT_EQ(firsts, (std::vector<long>{0, top_of(*form, 1), top_of(*form, 2),
                                          top_of(*form, 2) + 36}));
+  }
+}
+
+// A job on the forms of the job before goes on counting them, so that its
+// feeds keep to the tops one job would have had (on A4 the second form is
+// 2525/216 in, the first 2526); a job that left its last page in ended at
+// no form's top, and the next counts afresh from where the paper stands.
+TEST_F(FormsTest, AJobGoesOnCountingTheFormsOfTheJobBefore) {
+  const TestForm& a4 = kForms[1];
+  write_file(app_->path("one.txt").string(), "one\r\n");
+  write_file(app_->path("two.txt").string(), "one\ftwo\r\n");
+  const auto job = [&](const char* file, const std::string& extra) {
+    return follow(print(file, "text/plain", app_->path(file),
+                        media_attributes(a4) + extra));
+  };
+  // A job on another form ends the run before.
+  const auto letter = [&] {
+    print("one.txt", "text/plain", app_->path("one.txt"),
+          media_attributes(kForms[0]));
+  };
+  letter();
+  EXPECT_EQ(job("one.txt", "").end, 2526);
+  EXPECT_EQ(job("one.txt", "").end, 2525);
+  letter();
+  job("two.txt", "  ATTR boolean zep-leave-last-page true\n");
+  EXPECT_EQ(job("one.txt", "").end, 2526);
+}
+
+// Skipping over the perforation keeps half an inch blank on either side
+// of it, on forms long enough to keep text between (a 1-inch label is
+// not), whether the printer's form feed or the job's feeds end them.
+TEST_F(FormsTest, SkippingThePerforationKeepsItsMarginsBlank) {
+  struct Case {
+    const TestForm& form;
+    long blank;  // 1/216 in, at a form's top and above its end at least
+  } const cases[] = {{kForms[2], kUnits / 2},
+                     {kForms[6], kUnits / 2},
+                     {kForms[5], 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.form.name);
+    std::string text;
+    for (int line = 1; line <= 150; ++line)
+      text += "line " + std::to_string(line) + "\n";
+    write_file(app_->path("long.txt").string(), text);
+    const Paper paper =
+        follow(print("long.txt", "text/plain", app_->path("long.txt"),
+                     media_attributes(c.form) +
+                         "  ATTR boolean zep-skip-perforation true\n"));
+    ASSERT_EQ(paper.not_understood, "");
+    ASSERT_FALSE(paper.marks.empty());
+    EXPECT_EQ(paper.marks.front(), c.blank);
+    long form = 0;
+    for (long mark : paper.marks) {
+      while (mark >= top_of(c.form, form + 1))
+        ++form;
+      EXPECT_GE(mark - top_of(c.form, form), c.blank);
+      // A line's top: the line itself is 1/6 in tall.
+      EXPECT_LE(mark + 36, top_of(c.form, form + 1) - c.blank);
+    }
+    EXPECT_EQ(paper.end, top_of(c.form, form + 1));
+  }
+}
+
+// The Media page in Debian's Chromium, driven by Playwright: it offers the
+// forms and a custom size, and the form saved there is the next job's
+// when the job names none.
+TEST(FormsBrowserTest, TheFormSavedOnTheMediaPageIsTheNextJobs) {
+  const fs::path script = ZEP_BROWSER_TESTS_DIR "/forms_media.mjs";
+  if (!fs::exists("/usr/bin/chromium") || !fs::exists("/usr/bin/node") ||
+      !fs::exists(ZEP_BROWSER_TESTS_DIR "/node_modules/playwright-core"))
+    GTEST_SKIP() << "needs chromium, node and playwright-core "
+                    "(npm ci --prefix tests/browser)";
+  const fs::path root = fs::temp_directory_path() /
+                        ("zep_forms_web_" + std::to_string(getpid()));
+  PrinterApp app(root, "file://" + (root / "out").string() + "?ext=prn");
+  ASSERT_TRUE(app.ready()) << app.log();
+  write_file(app.path("a.txt").string(), "alpha\r\nbeta\r\n");
+  struct Case {
+    const char* size;
+    std::string setup;  // the form's length as the job sets it
+    long length;        // 1/216 in
+  } const cases[] = {
+      {"oe_invoice_8.5x6in", "\x1b" "C$", 6 * kUnits},
+      {"custom:8x7.25", "\x1b" "C,", 1566},
+      {"na_letter_8.5x11in", "", 11 * kUnits},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    int status = 0;
+    const std::string said = command_output(
+        "HOME=" + (root / "home").string() + " node " + script.string() +
+            " http://localhost:" + std::to_string(app.port()) + "/fx/media " +
+            c.size + " 2>&1",
+        &status);
+    EXPECT_EQ(status, 0) << said;
+    const std::string printed = app.ipptool(
+        print_job_test("a.txt", "text/plain", app.path("a.txt"), ""), "",
+        &status);
+    EXPECT_EQ(status, 0) << printed;
+    const std::string bytes = take_output(root / "out");
+    const std::size_t table = bytes.find("\x1bt\x01");
+    ASSERT_NE(table, std::string::npos);
+    EXPECT_TRUE(bytes.substr(0, table).ends_with(c.setup))
+        << ::testing::PrintToString(bytes.substr(0, table));
+    const Paper paper = follow(bytes);
+    EXPECT_EQ(paper.not_understood, "");
+    EXPECT_EQ(paper.end, c.length);
   }
 }
 

@@ -115,7 +115,7 @@ TEST(JobOptions, AValueThatIsNoChoiceIsAWarning) {
                           "Pitch=15: the choices are 10, 12, 17 and 20; "
                           "printing as if it were not given",
                           "PageSize=Custom.8.5x30in: not a form the printer "
-                          "can take (5 to 127 lines, at most 22 inches); "
+                          "can take (5 lines to 22 inches); "
                           "printing on the one before",
                       }));
   EXPECT_FALSE(job.listing.page_headers);

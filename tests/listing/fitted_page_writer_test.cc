@@ -138,13 +138,17 @@ TEST(FittedPageWriter, FormFeedsAndFullPagesStartPagesOnlyBeforeALine) {
 // printer never had to wrap one).
 // Lays `text` out given in blocks of `block` bytes, each copied to a
 // buffer of exactly its size so that a read past a block shows under
-// ASan, into a printer stream of `buffer` bytes; then the page it ends on.
+// ASan, into a printer stream of `buffer` bytes; then the page it ends on,
+// and on forms that the listing's feeds end, how far down it the paper is.
 std::string laid_out(const ListingOptions& options, std::string_view text,
                      std::size_t block, std::size_t buffer) {
   testing::MemoryDestination destination;
   testing::FixedClock clock({1990, 3, 7, 9, 5});
   PrinterStream printer(destination, buffer);
-  FittedPageWriter writer(options, printer, clock);
+  FormFeeds feeds(options.form_length);
+  FittedPageWriter writer(options, printer, clock,
+                          FittedPageWriter::Layout::pages,
+                          options.form_length > 0 ? &feeds : nullptr);
   for (std::size_t at = 0; at < text.size() && !writer.ended(); at += block) {
     const std::string_view part = text.substr(at, block);
     const std::vector<char> bytes(part.begin(), part.end());
@@ -154,7 +158,10 @@ std::string laid_out(const ListingOptions& options, std::string_view text,
   EXPECT_TRUE(printer.close());
   // The page the writer ends on counts the pages for the scheduler's log.
   return destination.bytes + "\n[ends on page " +
-         std::to_string(writer.page()) + "]";
+         std::to_string(writer.page()) + "]" +
+         (options.form_length > 0
+              ? "[" + std::to_string(writer.fed_lines()) + " lines down]"
+              : "");
 }
 
 // Text of the kinds a row meets: runs of every length around the row's
@@ -263,7 +270,9 @@ std::string paged(const ListingOptions& options, std::string_view rows,
   testing::MemoryDestination destination;
   testing::FixedClock clock({1990, 3, 7, 9, 5});
   PrinterStream printer(destination);
-  FittedPages pages(options, printer, clock);
+  FormFeeds feeds(options.form_length);
+  FittedPages pages(options, printer, clock,
+                    options.form_length > 0 ? &feeds : nullptr);
   for (std::size_t at = 0; at < rows.size() && !pages.ended(); at += block) {
     const std::string_view part = rows.substr(at, block);
     const std::vector<char> bytes(part.begin(), part.end());
@@ -272,12 +281,17 @@ std::string paged(const ListingOptions& options, std::string_view rows,
   pages.finish();
   EXPECT_TRUE(printer.close());
   return destination.bytes + "\n[ends on page " + std::to_string(pages.page()) +
-         "]";
+         "]" +
+         (options.form_length > 0
+              ? "[" + std::to_string(pages.fed_lines()) + " lines down]"
+              : "");
 }
 
 // Cut after line ends, each piece laid out in rows alone on its own, and
 // the rows paged: the bytes and the last page the writer gives the whole
-// text, at every page length, with headers or without, wrapped or cut.
+// text, at every page length, with headers or without, wrapped or cut,
+// ended by form feeds or (on A4, with or without the lines that skip the
+// perforation) by feeds to the next form's top.
 // After a Ctrl-Z the later pieces' rows are there, as workers lay them out
 // whatever came before.
 TEST(FittedPages, PagesRowsLaidOutInPiecesAsTheWriterPagesTheText) {
@@ -304,6 +318,10 @@ TEST(FittedPages, PagesRowsLaidOutInPiecesAsTheWriterPagesTheText) {
                static_cast<Pitch>(round % 4));
     options.page_headers = round % 3 == 1;
     options.page_length = round % 2 == 0 ? 3 + static_cast<int>(round % 9) : 64;
+    if (round % 5 >= 3) {
+      options.form_length = 29700;
+      options.top_lines = round % 5 == 4 ? 3 : 0;
+    }
     std::string rows;
     for (std::size_t at = 0; at < text.size();) {
       std::size_t cut = text.find('\n', at + rng() % 400);
