@@ -491,25 +491,44 @@ void BitImagePage::emit_row(const std::vector<std::uint32_t>& sum, int rows,
       ((std::uint64_t{1} << 24) + static_cast<std::uint64_t>(rows) - 1) /
       static_cast<std::uint64_t>(rows);
   std::uint8_t any = 0;
+  if (rows == 1)
+    for (int i = 0; i <= last; ++i)
+      mean[i] = static_cast<std::uint8_t>(ink[i]);
+  else
+    for (int i = 0; i <= last; ++i)
+      mean[i] = static_cast<std::uint8_t>(ink[i] * inverse >> 24);
   for (int i = 0; i <= last; ++i) {
     any |= high[i];
-    mean[i] = static_cast<std::uint8_t>(ink[i] * inverse >> 24);
     level[i] = density[mean[i]];
   }
-  for (int i = 0; i <= last; ++i) {
-    // The pixels around: this dot's, its neighbours' across, and the
-    // row's above.
-    const int left = i > 0 ? i - 1 : 0, right = i < last ? i + 1 : last;
-    const std::uint8_t lightest =
-        std::min({low[left], low[i], low[right], above_low[i]});
-    const std::uint8_t darkest =
-        std::max({high[left], high[i], high[right], above_high[i]});
-    if (darkest < kNearBlack || lightest > kNearWhite) {
-      line[i] = 0;
+  // Where the pixels around a dot (its own, its neighbours' across, the
+  // row's above) hold both black and white, the dot is text or line art;
+  // marked first in loops the compiler makes wide, as most rows have
+  // none.
+  const auto edge = [&](int i, int left, int right) {
+    const std::uint8_t lightest = std::min(std::min(low[left], low[i]),
+                                           std::min(low[right], above_low[i]));
+    const std::uint8_t darkest = std::max(std::max(high[left], high[i]),
+                                          std::max(high[right], above_high[i]));
+    return static_cast<std::uint8_t>((darkest >= kNearBlack) &
+                                     (lightest <= kNearWhite));
+  };
+  line[0] = edge(0, 0, std::min(1, last));
+  std::uint8_t edges = line[0];
+  for (int i = 1; i < last; ++i) {
+    line[i] = edge(i, i - 1, i + 1);
+    edges |= line[i];
+  }
+  if (last > 0) {
+    line[last] = edge(last, last - 1, last);
+    edges |= line[last];
+  }
+  for (int i = 0; edges != 0 && i <= last; ++i) {
+    if (line[i] == 0)
       continue;
-    }
     // A stroke thinner than a dot, between two columns or two rows,
     // prints in one of them: the one it covers more of, or the later.
+    const int left = i > 0 ? i - 1 : 0, right = i < last ? i + 1 : last;
     const bool black = high[i] >= kNearBlack;
     const bool upright =
         black && mean[i] >= mean[left] && (i == last || mean[i] > mean[right]);
@@ -572,15 +591,10 @@ void BitImagePage::print_pass(int pass) {
     }
     const int position = start / step;
     const int count = end - start;
-    out_ += {kEsc,
-             '$',
-             static_cast<char>(position & 0xff),
-             static_cast<char>(position >> 8),
-             kEsc,
-             '*',
+    out_ += {kEsc, '$', static_cast<char>(position & 0xff),
+             static_cast<char>(position >> 8), kEsc, '*',
              static_cast<char>(mode_.escp_mode),
-             static_cast<char>(count & 0xff),
-             static_cast<char>(count >> 8)};
+             static_cast<char>(count & 0xff), static_cast<char>(count >> 8)};
     if (bytes == 1) {
       out_.append(planes[0], static_cast<std::size_t>(start),
                   static_cast<std::size_t>(count));

@@ -75,13 +75,19 @@ struct RasterPage {
 // its bounds), or success.
 Status check_page(const RasterPage& page);
 
-// Error diffusion of rows of levels into dots (bit_image.cc).
+// Error diffusion of rows of levels (0-255) into dots, a row at a time,
+// top first; `y` is the row's place on the page.
 class ErrorDiffusion {
  public:
+  // Clears the error for rows `columns` wide.
   void reset(int columns);
-  // Sets `bit` in dots[i] where column i takes a dot.
+  // Sets `bit` in dots[i] where column i takes a dot; a column that
+  // `line` (may be null) marks 1 or 2 takes none or one, as text or line
+  // art, without error. `dense`: no dots in two adjacent columns.
   void row(const std::uint8_t* level, const std::uint8_t* line, int columns,
            int y, bool dense, std::uint8_t* dots, std::uint8_t bit);
+  // The error that ran off either end of the last row brought in at the
+  // other, for a pattern that repeats across.
   void wrap(int columns);
 
  private:
