@@ -129,8 +129,9 @@ std::string_view id_field(std::string_view id, std::string_view key,
   return {};
 }
 
-// Epson's 9-pin families; the LQ and SQ lines are 24-pin, whose feeds and
-// densities differ, and ESC/P-R is an ink-jet raster language.
+// Epson's 9-pin families; the LQ, DLQ and SQ lines are 24-pin, whose feeds
+// and densities differ (escp2-24), and ESC/P-R is an ink-jet raster
+// language.
 bool nine_pin_model(std::string_view model) {
   for (std::string_view family : {"FX-", "LX-", "MX-", "RX-", "DFX-"})
     if (model.starts_with(family))
