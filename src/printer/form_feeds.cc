@@ -48,8 +48,8 @@ FormFeeds::FormFeeds(int length_hmm, std::int64_t first_form, FeedUnits units)
       count_ = static_cast<int>(lines);
     } else {
       in_inches_ = true;
-      count_ = static_cast<int>((fine + kFeedUnitsPerInch - 1) /
-                                kFeedUnitsPerInch);
+      count_ =
+          static_cast<int>((fine + kFeedUnitsPerInch - 1) / kFeedUnitsPerInch);
     }
   }
 }

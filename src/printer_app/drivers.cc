@@ -17,8 +17,8 @@ pappl_pr_driver_t drivers[] = {
     {kEscp2_24, "Epson 24-pin ESC/P2 (ZEP)", "MFG:EPSON;CMD:ESCP2;", nullptr},
 };
 
-// What a tractor printer takes, 9-pin or 24-pin: the cut sheets of a friction feed
-// (Letter, which is US fan-fold's size too, A4, Legal), European fan-fold,
+// What a tractor printer takes, 9-pin or 24-pin: the cut sheets of a friction
+// feed (Letter, which is US fan-fold's size too, A4, Legal), European fan-fold,
 // half forms and the usual invoice and statement lengths, all 8.5 in wide,
 // tractor labels by their pitch (3 1/2 x 15/16 in labels are 1 in apart,
 // 4 x 1 7/16 in ones 1 1/2 in), and any form 1 to 22 in long up to the

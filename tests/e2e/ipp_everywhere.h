@@ -61,11 +61,10 @@ inline void expect_everywhere_suite_passes(
       const std::string at = "-" + std::to_string(dpi) + "dpi/sgray-8/";
       if (word.find(at) == std::string::npos)
         continue;
-      const char* media = word.find("4x6") != std::string::npos
-                              ? "na_index-4x6_4x6in"
-                          : word.find("-a4") != std::string::npos
-                              ? "iso_a4_210x297mm"
-                              : "na_letter_8.5x11in";
+      const char* media =
+          word.find("4x6") != std::string::npos   ? "na_index-4x6_4x6in"
+          : word.find("-a4") != std::string::npos ? "iso_a4_210x297mm"
+                                                  : "na_letter_8.5x11in";
       write_sample_pwg(suite / word, media, dpi);
     }
   }

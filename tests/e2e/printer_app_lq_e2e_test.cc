@@ -26,8 +26,9 @@ class LqPrinterAppTest : public PrinterAppTest {
   static void SetUpTestSuite() {
     const fs::path root =
         fs::temp_directory_path() / ("zep_app_lq_" + std::to_string(getpid()));
-    app_ = new PrinterApp(root, "file://" + (root / "out").string() + "?ext=prn",
-                          {"-o", "driver=escp2-24"});
+    app_ =
+        new PrinterApp(root, "file://" + (root / "out").string() + "?ext=prn",
+                       {"-o", "driver=escp2-24"});
   }
 };
 
@@ -81,8 +82,7 @@ GrayPicture lq_test_page(int dpi) {
 }
 
 // Part of `page`, from (x, y) pixels, `width` by `height`.
-GrayPicture crop(const GrayPicture& page, int x, int y, int width,
-                 int height) {
+GrayPicture crop(const GrayPicture& page, int x, int y, int width, int height) {
   GrayPicture part;
   part.width = width, part.height = height;
   for (int r = 0; r < height; ++r)
@@ -104,11 +104,10 @@ void write_raster_page(const fs::path& file, cups_mode_t mode,
                           "sgray_8", dpi, dpi, "one-sided", "normal");
   cupsRasterWriteHeader2(raster, &header);
   for (int y = 0; y < page.height; ++y)
-    cupsRasterWritePixels(
-        raster,
-        const_cast<unsigned char*>(page.pixels.data()) +
-            static_cast<std::size_t>(y) * page.width,
-        header.cupsBytesPerLine);
+    cupsRasterWritePixels(raster,
+                          const_cast<unsigned char*>(page.pixels.data()) +
+                              static_cast<std::size_t>(y) * page.width,
+                          header.cupsBytesPerLine);
   cupsRasterClose(raster);
   close(fd);
 }
@@ -186,8 +185,7 @@ std::optional<GrayPicture> drawn_back(const std::string& bytes,
   EXPECT_EQ(status, 0) << said;
   EXPECT_TRUE(said.find(": 1 page to ") != std::string::npos) << said;
   command_output("pdftoppm -gray -singlefile -r " + std::to_string(dpi) + " " +
-                     (work / "lq.pdf").string() + " " +
-                     (work / "lq").string(),
+                     (work / "lq.pdf").string() + " " + (work / "lq").string(),
                  &status);
   EXPECT_EQ(status, 0);
   return read_pgm((work / "lq.pgm").string());
@@ -226,9 +224,9 @@ TEST_F(LqPrinterAppTest, DocumentsDrawBackAsTheirPagesAtEachQuality) {
     for (const auto& d : documents) {
       SCOPED_TRACE(std::string(d.file) + " at print-quality " +
                    std::to_string(q.quality));
-      const std::string bytes =
-          print(d.file, d.format, app_->path(d.file),
-                "  ATTR enum print-quality " + std::to_string(q.quality) + "\n");
+      const std::string bytes = print(
+          d.file, d.format, app_->path(d.file),
+          "  ATTR enum print-quality " + std::to_string(q.quality) + "\n");
       ASSERT_TRUE(bytes.starts_with("\x1b@")) << bytes.substr(0, 16);
       EXPECT_TRUE(bytes.ends_with("\f\x1b@"));
       const Images images = images_of(bytes);
@@ -240,8 +238,7 @@ TEST_F(LqPrinterAppTest, DocumentsDrawBackAsTheirPagesAtEachQuality) {
       const CellAgreement a = agreement(*d.reference, *drawn, kDpi, kDpi);
       EXPECT_GE(a.f1, 0.9) << a.reference_cells << " cells of ink sent, "
                            << a.drawn_cells << " drawn";
-      std::printf("%s at print-quality %d: F1 %.3f\n", d.file, q.quality,
-                  a.f1);
+      std::printf("%s at print-quality %d: F1 %.3f\n", d.file, q.quality, a.f1);
     }
 }
 
@@ -307,13 +304,14 @@ TEST_F(LqPrinterAppTest, FormsAreFedInItsOwnUnits) {
         std::to_string(form.length) + "\n    }\n  }\n";
     const GrayPicture bars = [&] {
       GrayPicture page;
-      page.width = form.width * 72 / 2540, page.height = form.length * 72 / 2540;
+      page.width = form.width * 72 / 2540,
+      page.height = form.length * 72 / 2540;
       page.pixels.assign(static_cast<std::size_t>(page.width) * page.height,
                          255);
       for (int y = 36; y < 44; ++y)
-        std::fill_n(page.pixels.begin() + static_cast<long>(y) * page.width +
-                        72,
-                    72, 0);
+        std::fill_n(
+            page.pixels.begin() + static_cast<long>(y) * page.width + 72, 72,
+            0);
       return page;
     }();
     const fs::path raster = app_->path("forms.pwg");
@@ -321,17 +319,15 @@ TEST_F(LqPrinterAppTest, FormsAreFedInItsOwnUnits) {
       const int fd = open(raster.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       cups_raster_t* out = cupsRasterOpen(fd, CUPS_RASTER_WRITE_PWG);
       cups_page_header2_t header;
-      cupsRasterInitPWGHeader(&header,
-                              pwgMediaForSize(form.width, form.length),
+      cupsRasterInitPWGHeader(&header, pwgMediaForSize(form.width, form.length),
                               "sgray_8", 72, 72, "one-sided", "normal");
       for (int page = 0; page < 3; ++page) {
         cupsRasterWriteHeader2(out, &header);
         for (int y = 0; y < bars.height; ++y)
-          cupsRasterWritePixels(
-              out,
-              const_cast<unsigned char*>(bars.pixels.data()) +
-                  static_cast<std::size_t>(y) * bars.width,
-              header.cupsBytesPerLine);
+          cupsRasterWritePixels(out,
+                                const_cast<unsigned char*>(bars.pixels.data()) +
+                                    static_cast<std::size_t>(y) * bars.width,
+                                header.cupsBytesPerLine);
       }
       cupsRasterClose(out);
       close(fd);

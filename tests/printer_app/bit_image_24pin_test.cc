@@ -74,8 +74,8 @@ std::vector<Dot> dots_of(const Stream& stream) {
     for (std::size_t k = 0; k < image.columns.size(); ++k)
       for (int pin = 0; pin < 24; ++pin)
         if (image.columns[k] >> (23 - pin) & 1)
-          dots.push_back({image.x + static_cast<int>(k) * step,
-                          image.y + 2 * pin});
+          dots.push_back(
+              {image.x + static_cast<int>(k) * step, image.y + 2 * pin});
   }
   return dots;
 }
@@ -117,9 +117,10 @@ TEST(BitImage24PinTest, ModesFollowTheResolution) {
 }
 
 // Lines one dot row high (none touching another, which would make them a
-// black area's) across 1 to 1.5 in, on rows of one band 2 in down (a band is 24 rows at 180 dpi, 48 at 360): each row is its pin's
-// bit, pin 1 the high bit of a column's first byte; at 360 dpi the even
-// rows are the first pass's, the odd the second's, 1/360 in below.
+// black area's) across 1 to 1.5 in, on rows of one band 2 in down (a band is 24
+// rows at 180 dpi, 48 at 360): each row is its pin's bit, pin 1 the high bit of
+// a column's first byte; at 360 dpi the even rows are the first pass's, the odd
+// the second's, 1/360 in below.
 TEST(BitImage24PinTest, ABandPacksThreeBytesAColumnTopPinFirst) {
   const struct {
     BitImageMode mode;
@@ -158,8 +159,8 @@ TEST(BitImage24PinTest, ABandPacksThreeBytesAColumnTopPinFirst) {
       std::uint32_t any = 0;
       for (std::size_t k = 0; k < image.columns.size(); ++k) {
         const std::uint32_t column = image.columns[k];
-        EXPECT_EQ(column & ~pins, 0u) << std::hex << column << " in column "
-                                      << std::dec << k;
+        EXPECT_EQ(column & ~pins, 0u)
+            << std::hex << column << " in column " << std::dec << k;
         if (c.mode.no_adjacent && k > 0) {
           EXPECT_EQ(column & image.columns[k - 1], 0u) << "column " << k;
         }
