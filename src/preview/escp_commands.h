@@ -2,9 +2,10 @@
 #define ZEP_PREVIEW_ESCP_COMMANDS_H_
 
 // The ESC/P command table: every control code and ESC command the preview
-// knows, one row each (and a table of the 24-pin printer's own rows), with how its bytes end, what data follows it, and
-// what it does to the printer. The parser reads the first two, the printer
-// model runs the third.
+// knows, one row each (and a table of the 24-pin printer's own rows), with
+// how its bytes end, what data follows it, and what it does to the
+// printer. The parser reads the first two, the printer model runs the
+// third.
 
 #include <cstddef>
 #include <span>

@@ -64,8 +64,8 @@ class EscpInterpreter {
   void tell(std::string_view bytes);
 
   std::unique_ptr<Machine> machine_;
-  bool telling_;        // the stream has still to tell its printer
-  std::string held_;    // its bytes so far, while it has
+  bool telling_;      // the stream has still to tell its printer
+  std::string held_;  // its bytes so far, while it has
 };
 
 }  // namespace zep::preview

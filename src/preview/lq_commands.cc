@@ -19,15 +19,18 @@ constexpr std::size_t kLongestParameters = 64;
 std::size_t parenthesis(std::string_view g) {
   if (g.size() < 5)
     return 0;
-  const std::size_t count =
-      static_cast<unsigned char>(g[3]) + 256u * static_cast<unsigned char>(g[4]);
+  const std::size_t count = static_cast<unsigned char>(g[3]) +
+                            256u * static_cast<unsigned char>(g[4]);
   return g[2] == '^' || count > kLongestParameters ? 5 : 5 + count;
 }
 
-std::size_t four(std::string_view) { return 4; }
-std::size_t three(std::string_view) { return 3; }
+std::size_t three_bytes(std::string_view) { return 3; }
+std::size_t four_bytes(std::string_view) { return 4; }
+std::size_t eight_bytes(std::string_view) { return 8; }
 
-int parameter(const Arguments& a, std::size_t k) { return a[k] + 256 * a[k + 1]; }
+int parameter(const Arguments& a, std::size_t k) {
+  return a[k] + 256 * a[k + 1];
+}
 
 // ESC ( t's numbers for the tables it assigns: (d2, d3) to a code page,
 // 0 the italic table.
@@ -72,9 +75,9 @@ std::span<const CommandRow> PrinterModel::lq_rows() {
   using A = const Arguments&;
   constexpr CommandRow::Kind E = CommandRow::Kind::escape;
   static const CommandRow kRows[] = {
-      {E, '+', three, nullptr, [](M& m, A a) { m.line_spacing_ = a[2]; }},
+      {E, '+', three_bytes, nullptr, [](M& m, A a) { m.line_spacing_ = a[2]; }},
       // From the left margin in 1/60 inch, or in ESC ( U's unit.
-      {E, '$', four, nullptr,
+      {E, '$', four_bytes, nullptr,
        [](M& m, A a) {
          int position = m.left_margin_ + parameter(a, 2) * m.unit_across(12);
          if (position < m.right_margin_)
@@ -82,7 +85,7 @@ std::span<const CommandRow> PrinterModel::lq_rows() {
        }},
       // Signed, in 1/180 inch in letter quality and 1/120 in draft, or in
       // ESC ( U's unit.
-      {E, '\\', four, nullptr,
+      {E, '\\', four_bytes, nullptr,
        [](M& m, A a) {
          const int step = m.unit_across(m.style_.nlq ? 4 : 6);
          int position =
@@ -90,16 +93,17 @@ std::span<const CommandRow> PrinterModel::lq_rows() {
          if (position >= m.left_margin_ && position < m.right_margin_)
            m.x_ = position;
        }},
-      {E, ' ', three, nullptr,
+      {E, ' ', three_bytes, nullptr,
        [](M& m, A a) { m.extra_space_ = a[2] * (m.style_.nlq ? 4 : 6); }},
-      {E, 'k', three, nullptr, [](M& m, A a) { m.lq_typeface(a[2]); }},
-      {E, 't', three, nullptr, [](M& m, A a) { m.lq_select_table(a[2]); }},
+      {E, 'k', three_bytes, nullptr, [](M& m, A a) { m.lq_typeface(a[2]); }},
+      {E, 't', three_bytes, nullptr,
+       [](M& m, A a) { m.lq_select_table(a[2]); }},
       {E, '(', parenthesis,
        [](const M&, A a) {
          return Data{a.size() == 5 ? a[3] + 256u * a[4] : 0u};
        },
        [](M& m, A a) { m.lq_parenthesis(a); }},
-      {E, '.', [](std::string_view) -> std::size_t { return 8; },
+      {E, '.', eight_bytes,
        [](const M&, A a) {
          std::size_t bytes = a[5] * ((a[6] + 256u * a[7] + 7) / 8);
          return a[2] <= 1 ? Data{bytes, a[2] == 1} : Data{};
@@ -144,8 +148,10 @@ void PrinterModel::lq_parenthesis(const Arguments& a) {
         if (top < bottom && bottom <= form_length_) {
           top_margin_ = top;
           bottom_margin_ = bottom;
-          if (y_ < top_margin_ && forms_.back().glyphs.size() == line_start_)
+          if (y_ < top_margin_ && forms_.back().glyphs.size() == line_start_) {
             y_ = top_margin_;
+            deepest_ = std::max(deepest_, y_);
+          }
         }
       }
       break;
@@ -244,11 +250,17 @@ void PrinterModel::start_raster(const Arguments& a) {
   advance_graphics(raster_columns_ * raster_dx_ * units_.across / kDotUnits);
 }
 
+// A raster's rows past the end of the form are not drawn (as a head's
+// pins that reach past it are not): a raster may be taller than the form.
 void PrinterModel::raster_byte(unsigned char c) {
   --raster_left_;
-  const std::size_t row = raster_taken_ / raster_row_bytes_;
+  const int row =
+      raster_top_ +
+      static_cast<int>(raster_taken_ / raster_row_bytes_) * raster_dy_;
   const int first = static_cast<int>(raster_taken_ % raster_row_bytes_) * 8;
   ++raster_taken_;
+  if (row >= forms_.back().length * (kPinUnits / units_.down))
+    return;
   const int right = right_margin_ * (kDotUnits / units_.across);
   for (int bit = 0; bit < 8 && c != 0; ++bit) {
     if ((c >> (7 - bit) & 1) == 0 || first + bit >= raster_columns_)
@@ -256,8 +268,7 @@ void PrinterModel::raster_byte(unsigned char c) {
     const int x = raster_x_ + (first + bit) * raster_dx_;
     if (x >= right)
       break;
-    dot_layer(raster_dy_).strike(
-        x, raster_top_ + static_cast<int>(row) * raster_dy_, raster_dy_, 1, 1);
+    dot_layer(raster_dy_).strike(x, row, raster_dy_, 1, 1);
     fed_ = true;
   }
 }

@@ -12,6 +12,9 @@ constexpr PrinterUnits kFx850Units{kHorizontalUnits, kVerticalUnits, 1, 15};
 // 1/180 and the 24-pin head's 360 dots an inch.
 constexpr PrinterUnits kLqUnits{kDotUnits, 360, 2, 18};
 
+// The pins of the tallest head, 48 on the later printers' graphics.
+constexpr int kTallestHead = 48;
+
 // The printer's line buffer holds one line: one that fills it, the head
 // sent back and forth over it, is printed.
 constexpr std::size_t kLineBufferGlyphs = 2048;
@@ -182,6 +185,7 @@ void PrinterModel::set_form_length(const Arguments& a) {
     return;  // out of range: ignored
   form_length_ = length;
   skip_lines_ = 0;
+  top_margin_ = bottom_margin_ = 0;  // they were for the old length
   top_of_form_here();
 }
 
@@ -297,8 +301,11 @@ void PrinterModel::vertical_tab() {
   carriage_return();
   if (vertical_tabs_.empty())
     return;
+  // The 24-pin printer's stops lie on the form: one past its end is none
+  // (the FX-850's paper runs on to it through the forms between).
+  const bool on_form = printer_ == Printer::lq;
   for (int stop : vertical_tabs_) {
-    if (stop > y_) {
+    if (stop > y_ && (!on_form || stop < form_length_)) {
       feed_paper(stop - y_);
       return;
     }
@@ -355,6 +362,7 @@ void PrinterModel::line_feed() {
 
 void PrinterModel::feed_paper(int units) {
   y_ += units;
+  deepest_ = std::max(deepest_, y_);
   fed_ = true;
   int bottom = form_length_ - skip_lines_ * line_spacing_;
   if ((skip_lines_ > 0 && y_ >= bottom) ||
@@ -364,7 +372,7 @@ void PrinterModel::feed_paper(int units) {
     while (y_ >= form_length_) {
       int carried = y_ - form_length_;  // the paper just moves on
       new_form();
-      y_ = carried;
+      y_ = deepest_ = carried;
       fed_ = carried > 0;
     }
   }
@@ -391,12 +399,18 @@ void PrinterModel::new_form() {
   forms_.push_back(Form{form_length_, {}, {}, units_.across, units_.down});
   line_start_ = 0;
   placed_.clear();
-  y_ = top_margin_;
+  y_ = deepest_ = top_margin_;
   fed_ = false;
 }
 
 // A new form length or a reset makes the current line the top of form.
 void PrinterModel::top_of_form_here() {
+  // Paper that ran back is taken as far as it had come: what it printed
+  // there, the line too, stays on the form that ends.
+  if (y_ < deepest_) {
+    commit_line();
+    y_ = deepest_;
+  }
   if (y_ == 0) {
     forms_.back().length = form_length_;
     return;
@@ -409,16 +423,25 @@ void PrinterModel::top_of_form_here() {
       [&](const PlacedGlyph& glyph) { return glyph.y < y_; });
   std::vector<PlacedGlyph> line(on_line, glyphs.end());
   glyphs.erase(on_line, glyphs.end());
-  // Dots below the line's top are on the paper the new form begins with.
+  // Dots below the line's top are on the paper the new form begins with,
+  // as far as the tallest head reaches past its end: a raster's rows
+  // further down, which a shorter form leaves behind, are not drawn.
   std::vector<DotLayer>& dots = forms_.back().dots;
   std::vector<DotLayer> line_dots;
-  for (DotLayer& layer : dots)
-    if (DotLayer below = layer.split_at(y_ * (kPinUnits / units_.down));
-        !below.empty())
+  for (DotLayer& layer : dots) {
+    DotLayer below = layer.split_at(y_ * (kPinUnits / units_.down));
+    below.split_at(form_length_ * (kPinUnits / units_.down) +
+                   kTallestHead * layer.pin_pitch());
+    if (!below.empty())
       line_dots.push_back(std::move(below));
+  }
   std::erase_if(dots, [](const DotLayer& layer) { return layer.empty(); });
   forms_.back().length = y_;  // the form the printer counted ends here
+  // A reset or a new length part-way down the paper tells nothing of the
+  // printer: it finishes no form the paper was fed through.
+  const Telling told = telling_;
   new_form();
+  telling_ = told;
   for (PlacedGlyph& glyph : line)
     glyph.y = 0;
   line_start_ = line.size() - unprinted;

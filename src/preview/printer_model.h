@@ -192,12 +192,13 @@ class PrinterModel {
   // The ESC * modes that ESC K, L, Y and Z stand for, as ESC ? sets them.
   unsigned char shorthand_modes_[4] = {0, 1, 2, 3};
   int x_ = 0, y_ = 0;
+  int deepest_ = 0;  // the lowest y_ on this form: ESC ( v can run back
   int line_spacing_;
   int skip_lines_ = 0;  // ESC N
   int left_margin_ = 0, right_margin_;
   int extra_space_ = 0;             // ESC SP
   std::vector<int> tabs_;           // from the left margin
-  std::vector<int> vertical_tabs_;  // 1/216 inch from the top of the form
+  std::vector<int> vertical_tabs_;  // from the top of the form
   bool vertical_tabs_set_ = false;  // ESC B came since the last reset
   int form_length_;
   std::size_t line_start_ = 0;  // first glyph of the unprinted line

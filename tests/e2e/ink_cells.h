@@ -81,7 +81,8 @@ namespace ink_cells_detail {
 class DarkSums {
  public:
   explicit DarkSums(const GrayPicture& p)
-      : width_(p.width), height_(p.height),
+      : width_(p.width),
+        height_(p.height),
         sums_(static_cast<std::size_t>(p.width + 1) * (p.height + 1)) {
     for (int y = 0; y < height_; ++y) {
       int row = 0;
@@ -117,8 +118,7 @@ class DarkSums {
 // the F1 score of its ink cells against the reference's at the offset that
 // scores best.
 inline CellAgreement agreement(const GrayPicture& reference,
-                               const GrayPicture& drawn, int x_dpi,
-                               int y_dpi) {
+                               const GrayPicture& drawn, int x_dpi, int y_dpi) {
   using ink_cells_detail::DarkSums;
   const DarkSums ref(reference), ours(drawn);
   const int columns = reference.width * 10 / x_dpi;
@@ -136,9 +136,9 @@ inline CellAgreement agreement(const GrayPicture& reference,
     int both = 0;
     for (int r = 0; r < rows; ++r)
       for (int c = 0; c < columns; ++c) {
-        const bool ink = ours.dark(edge(c, x_dpi) + dx, edge(r, y_dpi) + dy,
-                                   edge(c + 1, x_dpi) + dx,
-                                   edge(r + 1, y_dpi) + dy) > 0;
+        const bool ink =
+            ours.dark(edge(c, x_dpi) + dx, edge(r, y_dpi) + dy,
+                      edge(c + 1, x_dpi) + dx, edge(r + 1, y_dpi) + dy) > 0;
         a.drawn_cells += ink;
         both += ink && ref_ink[static_cast<std::size_t>(r) * columns + c];
       }

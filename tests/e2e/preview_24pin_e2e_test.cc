@@ -115,8 +115,8 @@ class Preview24PinTest : public ZepTest {
         &status);
     ASSERT_EQ(status, 0) << said;
     EXPECT_EQ(said, "zep-preview: 1 page to " + name + ".pdf\n");
-    const std::string dpi = "-rx " + std::to_string(c.x_dpi) + " -ry " +
-                            std::to_string(c.y_dpi);
+    const std::string dpi =
+        "-rx " + std::to_string(c.x_dpi) + " -ry " + std::to_string(c.y_dpi);
     command_output("cd " + dir_.string() + " && pdftoppm -gray -singlefile " +
                        dpi + " " + name + ".pdf " + name,
                    &status);

@@ -109,6 +109,16 @@ TEST(LqModel, FormsAreInItsUnits) {
       {"66_lines_fill_a_form", std::string(66, '\n') + "A", 3960, 2},
       {"page_length_in_units", "\x1b(C\x02\x00\x08\x07" "A"_b, 1800, 1},
       {"esc_c_in_inches", "\x1b" "C\x00\x06" "A"_b, 2160, 1},
+      // Paper run back by ESC ( v, then a new length: the form that ends
+      // keeps all that was printed on it.
+      {"ran_back_then_form_length",
+       "\x1b(v\x02\x00\x78\x00" "B\x1b(v\x02\x00\x9c\xff\x1b" "C\x01" "C"_b,
+       120, 2},
+      // A vertical tab stop past the form's end is none: VT goes to the
+      // next form, not through forms to the stop.
+      {"vertical_tab_past_the_form",
+       "\x1b+\x01\x1b" "C\x0a\x1b" "3\x1e\x1b" "B\x02\x00" "A\x0b" "B"_b,
+       10, 2},
       {"bottom_margin_ends_the_page",
        "\x1b(c\x04\x00\x00\x00\x68\x01" "A\n\n\n\n\n\n\nB"_b, 3960, 2},
   };
@@ -178,6 +188,10 @@ TEST(LqModel, DrawsRasterGraphics) {
       // literal 0x01 and 0x80 (rows one after another, 1/180 apart).
       {"run_length_rows", "\x1b.\x01\x14\x14\x02\x10\x00\xff\x81\x01\x01\x80"_b,
        6, {{0, 0}, {28, 0}, {32, 0}, {60, 0}, {28, 6}, {32, 6}}},
+      // On a form 2/360 inch long the third row is past its end.
+      {"rows_past_the_form",
+       "\x1b(C\x02\x00\x02\x00\x1b.\x00\x0a\x0a\x03\x01\x00\x80\x80\x80"_b,
+       3, {{0, 0}, {0, 3}}},
       // 24 rows 1/360 inch apart, the last one's first dot.
       {"24_rows_360",
        "\x1b.\x00\x0a\x0a\x18\x01\x00"_b + std::string(23, '\0') + "\x80",
@@ -297,6 +311,10 @@ TEST(LqModel, AStreamTellsItsPrinter) {
       {"inside_an_image", "\x1bK\x03\x00\x1b+\x08\n"_b, Printer::fx850},
       // A form finished first: the FX-850's stream.
       {"after_the_first_form", "A\f\x1b+\x08"_b, Printer::fx850},
+      {"after_lines_past_the_form", std::string(66, '\n') + "\x1b+\x08",
+       Printer::fx850},
+      // A reset part-way down the first form finishes none.
+      {"after_a_reset_below_the_top", "A\n\x1b@\x1b+\x08"_b, Printer::lq},
       // Struck over and over on one line, past the bytes it may take.
       {"after_too_many_bytes", overprinted(EscpInterpreter::kMostBytesToTell) +
                                    "\x1b+\x08",
