@@ -4,9 +4,9 @@
 // for it or 1-bit black for CUPS's own 9-pin driver (rastertoepson).
 //
 // Usage: zep_bit_image_pages write X_DPI Y_DPI BITS PAGES FILE
-//        zep_bit_image_pages convert X_DPI Y_DPI FILE > out.prn
+//        zep_bit_image_pages convert X_DPI Y_DPI FILE [24] > out.prn
 // where convert's X_DPI and Y_DPI are the head's density, as print-quality
-// chooses it.
+// chooses it, of a 9-pin head or, with 24, a 24-pin one.
 
 #include <cups/raster.h>
 #include <fcntl.h>
@@ -137,12 +137,16 @@ int main(int argc, char** argv) {
     return write_pages(std::atoi(argv[2]), std::atoi(argv[3]),
                        std::atoi(argv[4]) == 1 ? 1 : 8, std::atoi(argv[5]),
                        argv[6]);
-  if (argc == 5 && std::string(argv[1]) == "convert")
-    return convert(zep::bit_image_mode(std::atoi(argv[2]), std::atoi(argv[3])),
+  if ((argc == 5 || (argc == 6 && std::string(argv[5]) == "24")) &&
+      std::string(argv[1]) == "convert")
+    return convert(zep::bit_image_mode(argc == 6
+                                           ? zep::PrintHead::twenty_four_pin
+                                           : zep::PrintHead::nine_pin,
+                                       std::atoi(argv[2]), std::atoi(argv[3])),
                    argv[4]);
   std::fprintf(stderr,
                "usage: zep_bit_image_pages write X_DPI Y_DPI BITS PAGES FILE\n"
-               "       zep_bit_image_pages convert X_DPI Y_DPI FILE > "
+               "       zep_bit_image_pages convert X_DPI Y_DPI FILE [24] > "
                "out.prn\n");
   return 2;
 }

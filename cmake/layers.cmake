@@ -182,6 +182,7 @@ if(ZEP_PAPPL_FOUND)
     SOURCES src/printer_app/bit_image.cc
             src/printer_app/device_destination.cc
             src/printer_app/drivers.cc
+            src/printer_app/escp2_24_driver.cc
             src/printer_app/form_run.cc
             src/printer_app/image_job.cc
             src/printer_app/job_log_console.cc

@@ -63,8 +63,9 @@ bool same(const zep::Form& a, const zep::Form& b) {
          a.right == b.right && a.top == b.top && a.bottom == b.bottom;
 }
 
-// The paper a bit-image page feeds, in 1/216 in, walking its commands.
-long fed(const std::string& bytes) {
+// The paper a bit-image page feeds, in the mode's feed units, walking its
+// commands.
+long fed(const std::string& bytes, const zep::BitImageMode& mode) {
   long feed = 0;
   const auto at = [&](std::size_t i) {
     return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0;
@@ -74,13 +75,21 @@ long fed(const std::string& bytes) {
       check(at(i) == '\r' || at(i) == '\f', "only CR and FF between commands");
       ++i;
     } else if (at(i + 1) == 'J') {
-      feed += at(i + 2);
+      feed += at(i + 2) * mode.feeds.steps_a_feed;
       i += 3;
+    } else if (at(i + 1) == '(') {
+      check(at(i + 2) == 'v' && at(i + 3) == 2 && at(i + 4) == 0,
+            "only ESC ( v of two bytes");
+      check(mode.feeds.steps_a_feed > 1, "ESC ( v only on a 24-pin head");
+      feed += at(i + 5) + 256 * at(i + 6);
+      i += 7;
     } else if (at(i + 1) == '$') {
       i += 4;
     } else {
-      check(at(i + 1) == '*', "only ESC J, ESC $ and ESC * on a page");
-      i += 5 + at(i + 3) + 256u * at(i + 4);
+      check(at(i + 1) == '*', "only ESC J, ESC ( v, ESC $ and ESC * on a page");
+      check(at(i + 2) == mode.escp_mode, "the mode's own density");
+      i += 5 + (at(i + 3) + 256u * at(i + 4)) *
+                   static_cast<unsigned>(mode.column_bytes());
     }
   }
   return feed;
@@ -108,7 +117,8 @@ void print(const zep::RasterPage& page, const zep::BitImageMode& mode,
             static_cast<std::uint64_t>(
                 rows - std::min<std::int64_t>(rows, page.height)),
         "the rows past the page are the ones dropped");
-  check(fed(out) <= page.form_length_in * 216 + 3,
+  check(fed(out, mode) <= page.form_length_in * mode.feeds.per_inch +
+                              3 * mode.feeds.steps_a_feed,
         "a page feeds at most its form");
 }
 
@@ -280,13 +290,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   header.ink_high = in.byte() & 1;
   const auto scaling = static_cast<zep::Scaling>(in.byte() % 4);
   const zep::PdfPageSize pdf_page{in.integer() / 16.0, in.integer() / 16.0};
+  // Last, so that inputs made before the 24-pin head print on the FX-850.
+  const zep::PrintHead head = in.byte() & 1 ? zep::PrintHead::twenty_four_pin
+                                            : zep::PrintHead::nine_pin;
 
-  const zep::PrinterForms forms = zep::testing::fx850_forms();
+  zep::PrinterForms forms = zep::testing::fx850_forms();
+  if (head == zep::PrintHead::twenty_four_pin)
+    forms.resolutions = {{180, 180}, {360, 180}, {360, 360}};
   const zep::JobMedia media =
       zep::check_job_media(asked, resolution, quality, forms);
   check_media(asked, resolution, media, forms);
-  const zep::BitImageMode mode =
-      zep::bit_image_mode(media.resolution.x_dpi, media.resolution.y_dpi);
+  const zep::BitImageMode mode = zep::bit_image_mode(
+      head, media.resolution.x_dpi, media.resolution.y_dpi);
   check_picture(width, height, media.form, forms, mode, true);
   // The fitting trusts no form it is given, checked or not.
   check_picture(width, height, asked, forms, mode, false);

@@ -340,7 +340,7 @@ void FittedPageWriter::break_page() {
   break_due_ = false;
   ++page_;
   if (feeds_)
-    printer_.write(feeds_->end_form(fed_lines() * kLineUnits));
+    printer_.write(feeds_->end_form(fed_lines() * feeds_->units().line()));
   else
     send_form_feed(printer_);
   start_page();

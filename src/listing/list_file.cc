@@ -114,7 +114,7 @@ ListResult list_text(const DocumentSource& source,
   }
   send_job_reset(printer, options.setup());
   if (!options.no_final_eject && feeds)
-    printer.write(feeds->end_form(fed_lines * kLineUnits));
+    printer.write(feeds->end_form(fed_lines * feeds->units().line()));
   else if (!options.no_final_eject)
     send_form_feed(printer);
   if (!printer.ok())

@@ -13,10 +13,8 @@ namespace zep {
 namespace {
 
 constexpr char kEsc = '\x1b';
-constexpr int kUnitsPerInch = 216;  // ESC J's unit
-constexpr int kHeadPins = 8;        // pins that ESC * fires, 1/72 in apart
-// A blank stretch this long costs more sent as blank columns than as the
-// ESC $ and ESC * that skip it.
+// A blank stretch of this many bytes costs more sent as blank columns
+// than as the ESC $ and ESC * that skip it.
 constexpr int kWorthSkipping = 16;
 
 // The first client row that output row `j` covers.
@@ -24,12 +22,6 @@ int first_source_row(int j, int source_dpi, int output_dpi) {
   return static_cast<int>(static_cast<std::int64_t>(j) * source_dpi /
                           output_dpi);
 }
-
-// A dot as the paper takes it from a 9-pin head, in 1/720 in across and
-// 1/1080 in down: 1/80 in wide (0.32 mm), as zep-preview draws it, and as
-// tall as the pins are apart.
-constexpr int kDotWidth = 9;
-constexpr int kDotHeight = 15;
 
 // Error diffusion's threshold is moved by up to this much (of 255), by
 // place: without it the dots of light grays line up in rows, and at
@@ -144,33 +136,41 @@ void ErrorDiffusion::wrap(int columns) {
 namespace {
 
 // The share of the paper the dots of `rows` cover, a pattern repeated
-// across and down. A row is covered by the dots struck in it and in the
-// rows above whose dots reach down into it.
+// across and down. Each slice of a row, in 1/1080 in, is covered by the
+// dots struck in it and in the rows above whose dots reach down into it.
 double pattern_cover(const BitImageMode& mode,
                      const std::vector<std::vector<std::uint8_t>>& rows) {
   const int pitch_x = 720 / mode.x_dpi, pitch_y = 1080 / mode.y_dpi;
-  const int reach = std::max(1, kDotHeight / pitch_y);
   const int height = static_cast<int>(rows.size());
   const int width = static_cast<int>(rows[0].size());
+  // The slices of a row that `reach` rows of dots cover, by reach.
+  std::map<int, int> slices;
+  for (int u = 0; u < pitch_y; ++u)
+    if (mode.dot_height > u)
+      ++slices[(mode.dot_height - u + pitch_y - 1) / pitch_y];
   std::int64_t covered = 0;
   std::vector<int> struck;
-  for (int r = 0; r < height; ++r) {
-    struck.clear();
-    for (int x = 0; x < width; ++x) {
-      bool any = false;
-      for (int k = 0; k < reach && !any; ++k)
-        any = rows[static_cast<std::size_t>((r - k + height) % height)][x];
-      if (any)
-        struck.push_back(x);
+  for (const auto& [reach, count] : slices)
+    for (int r = 0; r < height; ++r) {
+      struck.clear();
+      for (int x = 0; x < width; ++x) {
+        bool any = false;
+        for (int k = 0; k < reach && !any; ++k)
+          any = rows[static_cast<std::size_t>(((r - k) % height + height) %
+                                              height)][x];
+        if (any)
+          struck.push_back(x);
+      }
+      for (std::size_t k = 0; k < struck.size(); ++k) {
+        const int next =
+            k + 1 < struck.size() ? struck[k + 1] : struck[0] + width;
+        covered +=
+            std::int64_t{count} * std::min(mode.dot_width,
+                                           (next - struck[k]) * pitch_x);
+      }
     }
-    for (std::size_t k = 0; k < struck.size(); ++k) {
-      const int next =
-          k + 1 < struck.size() ? struck[k + 1] : struck[0] + width;
-      covered += std::min(kDotWidth, (next - struck[k]) * pitch_x);
-    }
-  }
   return static_cast<double>(covered) /
-         (static_cast<double>(width) * pitch_x * height);
+         (static_cast<double>(width) * pitch_x * height * pitch_y);
 }
 
 // The share of the paper a flat `level` covers, diffused over a patch
@@ -185,7 +185,7 @@ double diffused_cover(const BitImageMode& mode, int level) {
   std::vector<std::vector<std::uint8_t>> rows;
   for (int y = 0; y < kHeight; ++y) {
     std::fill(dots.begin(), dots.end(), 0);
-    diffusion.row(levels.data(), nullptr, kWidth, y, mode.escp_mode == 3,
+    diffusion.row(levels.data(), nullptr, kWidth, y, mode.no_adjacent,
                   dots.data(), 1);
     diffusion.wrap(kWidth);
     if (y >= kSettle)
@@ -226,9 +226,11 @@ std::array<std::uint8_t, 256> tone_map(const BitImageMode& mode) {
 // Each mode's map, made once: pages of a job, and jobs, share it.
 const std::array<std::uint8_t, 256>& cached_tone_map(const BitImageMode& mode) {
   static std::mutex mutex;
-  static std::map<std::pair<int, int>, std::array<std::uint8_t, 256>> maps;
+  static std::map<std::array<int, 5>, std::array<std::uint8_t, 256>> maps;
   std::lock_guard<std::mutex> lock(mutex);
-  auto [at, added] = maps.try_emplace({mode.x_dpi, mode.y_dpi});
+  auto [at, added] = maps.try_emplace(std::array<int, 5>{
+      mode.x_dpi, mode.y_dpi, mode.dot_width, mode.dot_height,
+      mode.no_adjacent ? 1 : 0});
   if (added)
     at->second = tone_map(mode);
   return at->second;
@@ -236,12 +238,36 @@ const std::array<std::uint8_t, 256>& cached_tone_map(const BitImageMode& mode) {
 
 }  // namespace
 
+// A 9-pin head's dots are 1/80 in wide (0.32 mm), as zep-preview draws
+// them, and as tall as its pins are apart; a 24-pin head's wires are
+// 0.2 mm, their dots a little wider and taller than the pins are apart.
 BitImageMode bit_image_mode(int x_dpi, int y_dpi) {
-  if (x_dpi >= 240)
-    return {240, 216, 3};
+  if (x_dpi >= 240) {
+    BitImageMode mode{240, 216, 3};
+    mode.no_adjacent = true;
+    return mode;
+  }
   if (x_dpi >= 120)
     return {120, y_dpi >= 216 ? 216 : 72, 1};
   return {60, 72, 0};
+}
+
+BitImageMode bit_image_mode(PrintHead head, int x_dpi, int y_dpi) {
+  if (head == PrintHead::nine_pin)
+    return bit_image_mode(x_dpi, y_dpi);
+  BitImageMode mode{180, 180, 39};
+  mode.pins = 24;
+  mode.pin_dpi = 180;
+  mode.feeds = kTwentyFourPinFeeds;
+  mode.dot_width = 6;
+  mode.dot_height = 9;
+  if (x_dpi >= 360) {
+    mode.x_dpi = 360;
+    mode.y_dpi = y_dpi >= 360 ? 360 : 180;
+    mode.escp_mode = 40;
+    mode.no_adjacent = true;
+  }
+  return mode;
 }
 
 Status check_page(const RasterPage& page) {
@@ -304,9 +330,9 @@ BitImagePage::BitImagePage(const RasterPage& page, const BitImageMode& mode,
   std::fill(low_.begin(), low_.end(), 255);
   std::fill(above_low_.begin(), above_low_.end(), 255);
   diffusion_.reset(columns_);
-  row_units_ = kUnitsPerInch / mode.y_dpi;
-  band_rows_ = kHeadPins * (mode.y_dpi / 72);
-  passes_.assign(static_cast<std::size_t>(band_rows_ / kHeadPins),
+  row_units_ = mode.feeds.per_inch / mode.y_dpi;
+  band_rows_ = mode.pins * mode.passes();
+  planes_.assign(static_cast<std::size_t>(mode.passes() * mode.column_bytes()),
                  std::string(static_cast<std::size_t>(columns_), '\0'));
   // Each column's mean by a multiply: exact, for sums below 2^14 of fewer
   // than 2^10 pixels.
@@ -436,11 +462,15 @@ void BitImagePage::emit_row(const std::vector<std::uint32_t>& sum, int rows,
                             const std::vector<std::uint8_t>& highs) {
   const int j = output_row_++;
   const int in_band = j - band_top_;
-  const int passes = band_rows_ / kHeadPins;
-  unsigned char* columns =
-      reinterpret_cast<unsigned char*>(passes_[in_band % passes].data());
+  const int passes = mode_.passes();
+  const int pin_of_row = in_band / passes;
+  unsigned char* columns = reinterpret_cast<unsigned char*>(
+      planes_[static_cast<std::size_t>((in_band % passes) *
+                                           mode_.column_bytes() +
+                                       pin_of_row / 8)]
+          .data());
   const unsigned char pin =
-      static_cast<unsigned char>(0x80 >> (in_band / passes));
+      static_cast<unsigned char>(0x80 >> (pin_of_row % 8));
   // Raw pointers: the bytes written below could otherwise alias the
   // vectors' own, and be read again at every column.
   const std::uint32_t* ink = sum.data();
@@ -516,37 +546,43 @@ void BitImagePage::emit_row(const std::vector<std::uint32_t>& sum, int rows,
   if (any == 0)
     diffusion_.reset(columns_);
   else
-    diffusion_.row(level, line, columns_, j, mode_.escp_mode == 3, columns,
+    diffusion_.row(level, line, columns_, j, mode_.no_adjacent, columns,
                    pin);
   if (output_row_ - band_top_ == band_rows_)
     flush_band();
 }
 
 void BitImagePage::feed_to(int position) {
-  for (int feed = position - position_; feed > 0; feed -= 255) {
-    out_ += {kEsc, 'J', static_cast<char>(std::min(feed, 255))};
-  }
+  out_ += paper_feeds(position - position_, mode_.feeds);
   position_ = std::max(position_, position);
 }
 
 // One pass of the head over the band: its column bytes, top pin the high
-// bit. Blank stretches are not sent: the head moves past them with ESC $,
-// in 1/60 in from the left margin, so a run starts at a column that 1/60
-// in divides.
+// bit of the first. Blank stretches are not sent: the head moves past them
+// with ESC $, in 1/60 in from the left margin, so a run starts at a column
+// that 1/60 in divides.
 void BitImagePage::print_pass(int pass) {
-  const std::string& columns = passes_[pass];
+  const int bytes = mode_.column_bytes();
+  const std::string* planes = &planes_[static_cast<std::size_t>(pass * bytes)];
+  const auto blank = [planes, bytes](int i) {
+    for (int k = 0; k < bytes; ++k)
+      if (planes[k][static_cast<std::size_t>(i)] != 0)
+        return false;
+    return true;
+  };
   const int step = mode_.x_dpi / 60;  // columns of 1/60 in
+  const int worth = std::max(kWorthSkipping / bytes, step + 3);
   bool fed = false;
   for (int i = 0; i < columns_;) {
-    if (columns[i] == 0) {
+    if (blank(i)) {
       ++i;
       continue;
     }
     const int start = i / step * step;
-    int end = i + 1, blank = 0;
-    for (int k = i + 1; k < columns_ && blank < kWorthSkipping; ++k) {
-      blank = columns[k] == 0 ? blank + 1 : 0;
-      if (columns[k] != 0)
+    int end = i + 1, blanks = 0;
+    for (int k = i + 1; k < columns_ && blanks < worth; ++k) {
+      blanks = blank(k) ? blanks + 1 : 0;
+      if (blanks == 0)
         end = k + 1;
     }
     if (!fed) {
@@ -559,8 +595,14 @@ void BitImagePage::print_pass(int pass) {
              static_cast<char>(position >> 8), kEsc, '*',
              static_cast<char>(mode_.escp_mode),
              static_cast<char>(count & 0xff), static_cast<char>(count >> 8)};
-    out_.append(columns, static_cast<std::size_t>(start),
-                static_cast<std::size_t>(count));
+    if (bytes == 1) {
+      out_.append(planes[0], static_cast<std::size_t>(start),
+                  static_cast<std::size_t>(count));
+    } else {
+      for (int c = start; c < end; ++c)
+        for (int k = 0; k < bytes; ++k)
+          out_ += planes[k][static_cast<std::size_t>(c)];
+    }
     i = end;
   }
   if (fed)
@@ -568,10 +610,10 @@ void BitImagePage::print_pass(int pass) {
 }
 
 bool BitImagePage::flush_band() {
-  for (int pass = 0; pass < static_cast<int>(passes_.size()); ++pass)
+  for (int pass = 0; pass < mode_.passes(); ++pass)
     print_pass(pass);
-  for (std::string& columns : passes_)
-    std::fill(columns.begin(), columns.end(), '\0');
+  for (std::string& plane : planes_)
+    std::fill(plane.begin(), plane.end(), '\0');
   band_top_ += band_rows_;
   if (!out_.empty() && !write_(out_))
     failed_ = true;

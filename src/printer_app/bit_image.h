@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "printer/form_feeds.h"
 #include "util/status.h"
 
 namespace zep {
@@ -22,16 +23,39 @@ inline constexpr int kMostSourceDpi = 2400;
 // The widest row of pixels a page may have.
 inline constexpr int kMostRowPixels = 1 << 20;
 
-// The three bit-image densities of a 9-pin printer, by print quality:
-// single density with the head's 8 pins 1/72 in apart (draft), double
-// density (normal), and quadruple density in three passes 1/216 in apart
-// (high). Quadruple density cannot fire a pin in two adjacent columns.
+// The print heads the drivers serve: an FX-class 9-pin head, whose bit
+// images fire 8 pins 1/72 in apart, and an LQ-class 24-pin one, whose fire
+// 24 pins 1/180 in apart.
+enum class PrintHead { nine_pin, twenty_four_pin };
+
+inline FeedUnits head_feeds(PrintHead head) {
+  return head == PrintHead::twenty_four_pin ? kTwentyFourPinFeeds
+                                            : kNinePinFeeds;
+}
+
+// A bit-image density, by print quality. A 9-pin printer's: single
+// density (draft), double density (normal), and quadruple density in
+// three passes 1/216 in apart (high). A 24-pin printer's: 180 dpi (draft),
+// 360 by 180 dpi (normal), and 360 dpi in two passes 1/360 in apart
+// (high). At 240 and 360 dpi across the head cannot fire a pin in two
+// adjacent columns.
 struct BitImageMode {
   int x_dpi;
   int y_dpi;
   int escp_mode;  // m of ESC * m
+  int pins = 8;   // that one pass fires: a column is pins / 8 bytes
+  int pin_dpi = 72;
+  bool no_adjacent = false;
+  FeedUnits feeds = kNinePinFeeds;
+  // A dot as the paper takes it, in 1/720 in across and 1/1080 in down.
+  int dot_width = 9;
+  int dot_height = 15;
+  int passes() const { return y_dpi / pin_dpi; }
+  int column_bytes() const { return pins / 8; }
 };
+// A 9-pin printer's.
 BitImageMode bit_image_mode(int x_dpi, int y_dpi);
+BitImageMode bit_image_mode(PrintHead head, int x_dpi, int y_dpi);
 
 // A page of gray rows as the client drew it, where the printer's 8-inch
 // line lies on it, and how long its form is: rows below the form's end
@@ -87,8 +111,8 @@ class BitImagePage {
   // Prints what is left of the page and the form feed.
   bool finish();
   // Prints what is left of the page, then what `form_end` gives for the
-  // paper's place then, in 1/216 in below the page's top: the bytes that
-  // take it to the next form's top.
+  // paper's place then, in the mode's feed units below the page's top: the
+  // bytes that take it to the next form's top.
   using FormEnd = std::function<std::string(int position)>;
   bool finish(const FormEnd& form_end);
   // Rows given past the page's height or its form's end.
@@ -127,14 +151,15 @@ class BitImagePage {
   std::uint64_t dropped_ = 0;
   int output_row_ = 0;           // rows of the page emitted so far
   int band_rows_ = 0;            // rows a band holds
-  int row_units_ = 0;            // a row's height in 1/216 in
+  int row_units_ = 0;            // a row's height in feed units
   std::array<std::uint8_t, 256> density_{};  // ink wanted to level
-  // The band being filled, as each pass of the head prints it: a byte a
-  // column, a bit a pin.
-  std::vector<std::string> passes_;
+  // The band being filled, as each pass of the head prints it: for each
+  // pass, a plane for each byte of a column (a byte a column, a bit a
+  // pin, the top pin the high bit of the first plane).
+  std::vector<std::string> planes_;
   bool one_pixel_a_column_ = false;
   int band_top_ = 0;             // its first row
-  int position_ = 0;             // the paper, in 1/216 in from the top
+  int position_ = 0;             // the paper, in feed units from the top
   std::string out_;
   bool failed_ = false;
 };

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "printer_app/escp2_24_driver.h"
 #include "printer_app/raster_job.h"
 #include "printer_app/text_job.h"
 #include "printer_app/vendor_options.h"
@@ -13,15 +14,16 @@ namespace {
 pappl_pr_driver_t drivers[] = {
     {"fx850", "Epson FX-850 (ZEP)", "MFG:EPSON;MDL:FX-850;CMD:ESCP;", nullptr},
     {"escp9", "Epson 9-pin ESC/P (ZEP)", "MFG:EPSON;CMD:ESCP;", nullptr},
+    {kEscp2_24, "Epson 24-pin ESC/P2 (ZEP)", "MFG:EPSON;CMD:ESCP2;", nullptr},
 };
 
-// What a 9-pin tractor printer takes: the cut sheets of a friction feed
-// (Letter, which is US fan-fold's size too, A4, Legal), European fan-fold,
+// What a tractor printer takes, 9-pin or 24-pin: the cut sheets of a friction
+// feed (Letter, which is US fan-fold's size too, A4, Legal), European fan-fold,
 // half forms and the usual invoice and statement lengths, all 8.5 in wide,
 // tractor labels by their pitch (3 1/2 x 15/16 in labels are 1 in apart,
 // 4 x 1 7/16 in ones 1 1/2 in), and any form 1 to 22 in long up to the
 // 10 in the tractors open to. The head's 8-inch line lies centred on a
-// form. The 11 x 14 7/8 in wide fan-fold is not here: both drivers print
+// form. The 11 x 14 7/8 in wide fan-fold is not here: the drivers print
 // the 8-inch line of an 80-column carriage.
 constexpr const char* kMedia[] = {
     "na_letter_8.5x11in",     "iso_a4_210x297mm",
@@ -44,7 +46,20 @@ constexpr int kTopBottomMargin = 0;
 // urf-supported's RS120-240 of the last two's columns, from which CUPS
 // and macOS render normal at 120x120 and high at 240x240: the head's
 // columns, their rows only taken down to its.
-constexpr int kResolutions[][2] = {{60, 72}, {120, 72}, {240, 216}};
+constexpr int kNinePinResolutions[][2] = {{60, 72}, {120, 72}, {240, 216}};
+
+void fill_nine_pin(pappl_pr_driver_data_t* data, bool fx850) {
+  std::strncpy(data->make_and_model,
+               fx850 ? "Epson FX-850" : "Epson 9-pin ESC/P",
+               sizeof data->make_and_model - 1);
+  data->num_resolution = static_cast<int>(std::size(kNinePinResolutions));
+  for (int i = 0; i < data->num_resolution; ++i) {
+    data->x_resolution[i] = kNinePinResolutions[i][0];
+    data->y_resolution[i] = kNinePinResolutions[i][1];
+  }
+  data->x_default = 120;
+  data->y_default = 72;
+}
 
 void identify(pappl_printer_t* printer, pappl_identify_actions_t,
               const char*) {
@@ -118,8 +133,9 @@ std::string_view id_field(std::string_view id, std::string_view key,
   return {};
 }
 
-// Epson's 9-pin families; the LQ and SQ lines are 24-pin, whose feeds and
-// densities differ, and ESC/P-R is an ink-jet raster language.
+// Epson's 9-pin families; the LQ, DLQ and SQ lines are 24-pin, whose feeds
+// and densities differ (escp2-24), and ESC/P-R is an ink-jet raster
+// language.
 bool nine_pin_model(std::string_view model) {
   for (std::string_view family : {"FX-", "LX-", "MX-", "RX-", "DFX-"})
     if (model.starts_with(family))
@@ -127,6 +143,8 @@ bool nine_pin_model(std::string_view model) {
   return false;
 }
 
+// A 9-pin model keeps its driver whatever command sets it lists; a 24-pin
+// one is told by its model's family or by ESC/P 2 among its commands.
 const char* autoadd_driver(const char*, const char*, const char* device_id,
                            void*) {
   if (!device_id)
@@ -137,18 +155,32 @@ const char* autoadd_driver(const char*, const char*, const char* device_id,
   const std::string_view model = id_field(id, "MDL", "MODEL");
   if (model == "FX-850")
     return "fx850";
-  return nine_pin_model(model) ? "escp9" : nullptr;
+  if (nine_pin_model(model))
+    return "escp9";
+  if (escp2_24_model(model) ||
+      escp2_command_set(id_field(id, "CMD", "COMMAND SET")))
+    return kEscp2_24;
+  return nullptr;
+}
+
+PrintHead print_head(pappl_printer_t* printer) {
+  const char* driver = papplPrinterGetDriverName(printer);
+  return driver && std::strcmp(driver, kEscp2_24) == 0
+             ? PrintHead::twenty_four_pin
+             : PrintHead::nine_pin;
 }
 
 bool fill_driver(pappl_system_t*, const char* driver_name, const char*,
                  const char*, pappl_pr_driver_data_t* data, ipp_t** attrs,
                  void*) {
   const bool fx850 = std::strcmp(driver_name, "fx850") == 0;
-  if (!fx850 && std::strcmp(driver_name, "escp9") != 0)
+  const bool lq = std::strcmp(driver_name, kEscp2_24) == 0;
+  if (!fx850 && !lq && std::strcmp(driver_name, "escp9") != 0)
     return false;
-  std::strncpy(data->make_and_model,
-               fx850 ? "Epson FX-850" : "Epson 9-pin ESC/P",
-               sizeof data->make_and_model - 1);
+  if (lq)
+    fill_escp2_24(data);
+  else
+    fill_nine_pin(data, fx850);
   data->format = kEscpFormat;
   data->printfile_cb = print_raw;
   set_raster_callbacks(data);
@@ -168,13 +200,6 @@ bool fill_driver(pappl_system_t*, const char* driver_name, const char*,
   // (square) resolution; they are resampled to the head's there.
   data->raster_types = PAPPL_PWG_RASTER_TYPE_SGRAY_8;
   data->force_raster_type = PAPPL_PWG_RASTER_TYPE_NONE;
-  data->num_resolution = static_cast<int>(std::size(kResolutions));
-  for (int i = 0; i < data->num_resolution; ++i) {
-    data->x_resolution[i] = kResolutions[i][0];
-    data->y_resolution[i] = kResolutions[i][1];
-  }
-  data->x_default = 120;
-  data->y_default = 72;
   data->sides_supported = PAPPL_SIDES_ONE_SIDED;
   data->sides_default = PAPPL_SIDES_ONE_SIDED;
   fill_media(data);

@@ -23,13 +23,14 @@ std::map<pappl_printer_t*, Run>& runs() {
 
 }  // namespace
 
-FormFeeds continue_run(pappl_printer_t* printer, int length_hmm) {
-  const FormFeeds fresh(length_hmm);
+FormFeeds continue_run(pappl_printer_t* printer, int length_hmm,
+                       FeedUnits units) {
+  const FormFeeds fresh(length_hmm, 0, units);
   std::lock_guard<std::mutex> lock(runs_mutex());
   auto found = runs().find(printer);
   if (found == runs().end() || found->second.length != fresh.length())
     return fresh;
-  return FormFeeds(length_hmm, found->second.forms);
+  return FormFeeds(length_hmm, found->second.forms, units);
 }
 
 void end_run_job(pappl_printer_t* printer, const FormFeeds& forms) {

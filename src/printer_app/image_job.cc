@@ -147,12 +147,11 @@ bool print_picture(pappl_job_t* job, pappl_device_t* device,
                        PAPPL_JREASON_NONE);
     return false;
   }
-  if (!*started && !start_bit_image_job(media, forms, device))
+  const BitImageMode mode = job_mode(job, media);
+  if (!*started && !start_bit_image_job(mode, forms, device))
     return false;
   *started = true;
   const RasterPage& page = fit.page;
-  const BitImageMode mode =
-      bit_image_mode(media.resolution.x_dpi, media.resolution.y_dpi);
   BitImagePage printed(page, mode, [device](std::string_view bytes) {
     return papplDeviceWrite(device, bytes.data(), bytes.size()) >= 0;
   });
@@ -191,7 +190,7 @@ bool print_file(pappl_job_t* job, pappl_device_t* device, void*) {
   const int copies = std::max(1, options->copies);
   papplJobDeletePrintOptions(options);
   papplJobSetImpressions(job, copies);
-  FormFeeds forms = job_forms(job, media);
+  FormFeeds forms = job_forms(job, media, job_mode(job, media));
   bool ok = true;
   bool started = false;
   // Each copy reads the picture again, as the first did.

@@ -1,7 +1,7 @@
-// zep-printer-app: an Epson ESC/P 9-pin printer served as a driverless IPP
-// Everywhere printer. Text jobs are listed as ZEP lists them, in the
-// printer's own text mode; documents (PDF by way of the client's raster,
-// PWG and Apple raster, JPEG, PNG) print as bit images.
+// zep-printer-app: an Epson 9-pin ESC/P or 24-pin ESC/P 2 printer served as
+// a driverless IPP Everywhere printer. Text jobs are listed as ZEP lists
+// them, in the printer's own text mode; documents (PDF by way of the
+// client's raster, PWG and Apple raster, JPEG, PNG) print as bit images.
 //
 // papplMainloop runs every sub-command; the server's settings are read
 // here first, so that a setting it does not know stops it before anything
@@ -69,7 +69,7 @@ bool read_server_settings(int argc, char** argv, ServerSettings* settings) {
   }
   if (!zep::driver_device_id(settings->driver)) {
     std::fprintf(stderr,
-                 "%s: no driver '%s': the drivers are fx850 and escp9\n",
+                 "%s: no driver '%s': the drivers are fx850, escp9 and escp2-24\n",
                  zep::kAppName, settings->driver.c_str());
     return false;
   }

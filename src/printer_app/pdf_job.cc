@@ -164,8 +164,7 @@ bool plan_job(pappl_job_t* job, const std::vector<PdfPageSize>& pages,
                 PAPPL_JREASON_DOCUMENT_UNPRINTABLE_ERROR};
     return false;
   }
-  print->mode = bit_image_mode(print->media.resolution.x_dpi,
-                               print->media.resolution.y_dpi);
+  print->mode = job_mode(job, print->media);
   print->form = form_page(print->media.form, printer, print->mode.x_dpi,
                           print->mode.y_dpi);
   if (Status page = check_page(print->form); !page.ok()) {
@@ -294,8 +293,8 @@ bool print_pdf(pappl_job_t* job, pappl_device_t* device, void* data) {
               print.first, print.last, static_cast<int>(pages.size()),
               print.copies,
               print.mode.x_dpi, print.mode.y_dpi);
-  FormFeeds forms = job_forms(job, print.media);
-  if (!start_bit_image_job(print.media, forms, device)) {
+  FormFeeds forms = job_forms(job, print.media, print.mode);
+  if (!start_bit_image_job(print.mode, forms, device)) {
     break_run(papplJobGetPrinter(job));
     return false;
   }

@@ -1,8 +1,5 @@
 #include "printer_app/raster_job.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -11,58 +8,51 @@
 #include <string>
 #include <string_view>
 
+#include "platform/platform.h"
+#include "platform/scratch_file.h"
 #include "printer_app/bit_image.h"
+#include "printer_app/drivers.h"
 #include "printer_app/form_run.h"
 
 namespace zep {
 namespace {
 
 // A client streams its raster once, however many copies it asks for: the
-// pages' bytes are kept in a file of their own, unlinked, and sent again
-// for each copy after the first.
+// pages' bytes are kept in a scratch file of the process's own and sent
+// again for each copy after the first.
 class KeptPages {
  public:
-  KeptPages() {
-    const char* dir = std::getenv("TMPDIR");
-    fd_ =
-        open(dir && *dir ? dir : "/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  KeptPages() : platform_(make_platform({}, stop_)) {
+    made_ = platform_->make_scratch_file(&file_);
   }
-  ~KeptPages() {
-    if (fd_ >= 0)
-      close(fd_);
-  }
-  KeptPages(const KeptPages&) = delete;
-  KeptPages& operator=(const KeptPages&) = delete;
 
-  bool ok() const { return fd_ >= 0; }
+  // Why the pages cannot be kept, or success.
+  const Status& made() const { return made_; }
   bool keep(std::string_view bytes) {
-    while (!bytes.empty()) {
-      const ssize_t n = write(fd_, bytes.data(), bytes.size());
-      if (n <= 0)
-        return false;
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
+    if (made_.ok())
+      made_ = file_->write(bytes.data(), bytes.size());
+    return made_.ok();
   }
   // Sends what is kept, once, unless the job is cancelled part-way.
-  bool send_again(pappl_job_t* job, pappl_device_t* device) const {
+  Status send_again(pappl_job_t* job, pappl_device_t* device) {
+    std::unique_ptr<InputFile> reader;
+    Status status = file_->read_back(&reader);
     char buffer[65536];
-    for (off_t at = 0;;) {
+    for (std::size_t count = 1; status.ok() && count > 0;) {
       if (papplJobIsCanceled(job))
-        return true;
-      const ssize_t n = pread(fd_, buffer, sizeof buffer, at);
-      if (n < 0)
-        return false;
-      if (n == 0)
-        return true;
-      if (papplDeviceWrite(device, buffer, static_cast<std::size_t>(n)) < 0)
-        return false;
-      at += n;
+        break;
+      status = reader->read(buffer, sizeof buffer, &count);
+      if (status.ok() && count > 0 && papplDeviceWrite(device, buffer, count) < 0)
+        return Status::error("the device failed");
     }
+    return status;
   }
 
  private:
-  int fd_ = -1;
+  StopRequest stop_;
+  std::unique_ptr<Platform> platform_;
+  std::unique_ptr<ScratchFile> file_;
+  Status made_;
 };
 
 struct RasterJob {
@@ -101,22 +91,21 @@ bool start_job(pappl_job_t* job, pappl_pr_options_t* options,
   auto* raster = new RasterJob;
   raster->printer = printer_forms(job);
   raster->media = checked_job_media(job, *options, raster->printer);
-  raster->mode = bit_image_mode(raster->media.resolution.x_dpi,
-                                raster->media.resolution.y_dpi);
-  raster->forms = job_forms(job, raster->media);
+  raster->mode = job_mode(job, raster->media);
+  raster->forms = job_forms(job, raster->media, raster->mode);
   raster->copies = std::max(1, options->copies);
   if (raster->copies > 1) {
     raster->kept = std::make_unique<KeptPages>();
-    if (!raster->kept->ok()) {
+    if (!raster->kept->made().ok()) {
       papplLogJob(job, PAPPL_LOGLEVEL_ERROR,
                   "Cannot keep the pages for %d copies: %s", raster->copies,
-                  std::strerror(errno));
+                  raster->kept->made().message().c_str());
       delete raster;
       return false;
     }
   }
   papplJobSetData(job, raster);
-  return start_bit_image_job(raster->media, raster->forms, device);
+  return start_bit_image_job(raster->mode, raster->forms, device);
 }
 
 bool start_page(pappl_job_t* job, pappl_pr_options_t* options,
@@ -186,15 +175,15 @@ bool end_page(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*,
 // the job's turn at the device ends.
 bool end_job(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t* device) {
   RasterJob* raster = state(job);
-  bool copied = true;
+  Status copied;
   if (raster && raster->kept && !raster->failed)
-    for (int copy = 1; copied && copy < raster->copies; ++copy)
+    for (int copy = 1; copied.ok() && copy < raster->copies; ++copy)
       copied = raster->kept->send_again(job, device);
-  if (!copied)
+  if (!copied.ok())
     papplLogJob(job, PAPPL_LOGLEVEL_ERROR,
                 "Cannot send the copies of the pages: %s",
-                std::strerror(errno));
-  const bool ended = end_bit_image_job(device) && copied;
+                copied.message().c_str());
+  const bool ended = end_bit_image_job(device) && copied.ok();
   // Pages sent again hold the first copy's feeds: the run of forms
   // starts afresh after them.
   if (ended && raster && !raster->page_open && raster->copies == 1)
@@ -258,18 +247,24 @@ JobMedia checked_job_media(pappl_job_t* job, const pappl_pr_options_t& options,
   return media;
 }
 
-FormFeeds job_forms(pappl_job_t* job, const JobMedia& media) {
-  return continue_run(papplJobGetPrinter(job), media.form.length);
+BitImageMode job_mode(pappl_job_t* job, const JobMedia& media) {
+  return bit_image_mode(print_head(papplJobGetPrinter(job)),
+                        media.resolution.x_dpi, media.resolution.y_dpi);
+}
+
+FormFeeds job_forms(pappl_job_t* job, const JobMedia& media,
+                    const BitImageMode& mode) {
+  return continue_run(papplJobGetPrinter(job), media.form.length, mode.feeds);
 }
 
 // The reset, the form's length (what FF feeds to, and where the printer's
-// top of form lies), and for the interleaved passes of high quality
-// printing in one direction, so that they meet.
-bool start_bit_image_job(const JobMedia& media, const FormFeeds& forms,
+// top of form lies), and for the densities whose columns are finest (and
+// the interleaved passes of a 9-pin head's high quality) printing in one
+// direction, so that the passes meet.
+bool start_bit_image_job(const BitImageMode& mode, const FormFeeds& forms,
                          pappl_device_t* device) {
   std::string setup = "\x1b@" + forms.setup();
-  if (bit_image_mode(media.resolution.x_dpi, media.resolution.y_dpi)
-          .escp_mode == 3)
+  if (mode.no_adjacent)
     setup += {'\x1b', 'U', '\x01'};
   return put(device, setup);
 }

@@ -61,7 +61,8 @@ bool list_text_job(pappl_job_t* job, pappl_device_t* device, void*) {
   pappl_printer_t* const printer_of_job = papplJobGetPrinter(job);
   if (options.listing.form_length > 0)
     context.forms.emplace(
-        continue_run(printer_of_job, options.listing.form_length));
+        continue_run(printer_of_job, options.listing.form_length,
+                     head_feeds(print_head(printer_of_job))));
   int pages = 0;
   context.pages_finished = [job, &pages](std::int64_t first,
                                          std::int64_t last) {

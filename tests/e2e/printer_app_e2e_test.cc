@@ -3,6 +3,7 @@
 // private CUPS scheduler; its printer is a file per job or a listener of
 // ours, and what it prints is read back with zep-preview.
 
+#include "e2e/ipp_everywhere.h"
 #include "e2e/printer_app_fixture.h"
 
 namespace zep::testing {
@@ -128,62 +129,7 @@ TEST_F(PrinterAppTest, PicturesAreFittedToThePage) {
 // CUPS's own IPP Everywhere tests pass but for what PAPPL 1.3 cannot give:
 // overrides-supported. A job held with job-hold-until says why.
 TEST_F(PrinterAppTest, PassesCupsIppEverywhereTests) {
-  const fs::path suite = app_->path("everywhere");
-  fs::create_directories(suite);
-  for (const auto& entry : fs::directory_iterator("/usr/share/cups/ipptool"))
-    if (entry.path().extension() == ".test")
-      fs::copy_file(entry.path(), suite / entry.path().filename(),
-                    fs::copy_options::overwrite_existing);
-  // ipptool stops reading a file at the first document it cannot open:
-  // the documents ipp-1.1.test prints are real, the PWG samples (which a
-  // 9-pin printer's resolutions skip) empty.
-  std::istringstream names(read_file((suite / "ipp-everywhere.test").string()));
-  for (std::string word; names >> word;)
-    if (word.starts_with("pwg-raster-samples")) {
-      fs::create_directories((suite / word).parent_path());
-      write_file((suite / word).string(), "");
-    }
-  int status = 0;
-  write_jpeg(suite / "color.jpg");
-  fs::copy_file(suite / "color.jpg", suite / "gray.jpg");
-  for (const char* name : {"document-a4.pdf", "document-letter.pdf"})
-    write_pdf(suite / name, test_page);
-  for (const char* name : {"document-a4.ps", "document-letter.ps"})
-    write_file((suite / name).string(), "%!PS-Adobe-3.0\nshowpage\n");
-  write_file((suite / "testfile.txt").string(), "Hello from ipptool\r\n");
-
-  const std::string said = command_output(
-      "cd " + suite.string() + " && ipptool -I -T 60 -t -f testfile.txt " +
-          app_->uri() + " ipp-everywhere.test 2>&1",
-      &status);
-  std::istringstream lines(said);
-  std::vector<std::string> failed, expected;
-  bool in_failure = false;
-  for (std::string line; std::getline(lines, line);) {
-    if (line.find("[FAIL]") != std::string::npos) {
-      failed.push_back(line.substr(
-          0, line.find_last_not_of(" ", line.find("[FAIL]") - 1) + 1));
-      in_failure = true;
-    } else if (line.find("[PASS]") != std::string::npos ||
-               line.find("[SKIP]") != std::string::npos) {
-      in_failure = false;
-    } else if (in_failure && line.find("EXPECTED:") != std::string::npos) {
-      expected.push_back(line.substr(line.find("EXPECTED:") + 10));
-    }
-  }
-  // The suite ran through: the operations, the JPEG prints, the hold and
-  // the release.
-  for (const char* test :
-       {"RFC 8011 section 4.2.1: Print-Job Operation", "Create-Job Operation",
-        "Print-Job with Color JPEG on US Letter",
-        "Print-Job with job-hold-until", "Release-Job"})
-    EXPECT_NE(said.find(test), std::string::npos) << test << "\n" << said;
-  for (const std::string& test : failed)
-    EXPECT_TRUE(test.ends_with("Required Operations and Attributes"))
-        << test << "\n"
-        << said;
-  for (const std::string& what : expected)
-    EXPECT_EQ(what, "overrides-supported") << said;
+  expect_everywhere_suite_passes(*app_);
 }
 
 // A server that cannot start as asked says why on standard error, and
@@ -205,8 +151,8 @@ TEST(PrinterAppServerTest, ASettingThatCannotBeMetIsAnError) {
   } cases[] = {
       {"-o colour=red", "zep-printer-app: unknown server setting 'colour'\n"},
       {"-o printer-name=fx -o device-uri=file:///tmp -o driver=lq570",
-       "zep-printer-app: no driver 'lq570': the drivers are fx850 and "
-       "escp9\n"},
+       "zep-printer-app: no driver 'lq570': the drivers are fx850, escp9 "
+       "and escp2-24\n"},
       {"-o listen-hostname=127.0.0.1 -o server-port=" + std::to_string(taken),
        "zep-printer-app: cannot listen on 127.0.0.1 port " +
            std::to_string(taken) +

@@ -16,8 +16,10 @@ constexpr std::size_t kArena = 64 * 1024;
 class DosHeapTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    memory_.resize(kArena + 16);
-    begin_ = align(memory_.data(), 16);
+    // Half a page past a page boundary, wherever the vector lies: the
+    // 4 KB-aligned block then always has room before it.
+    memory_.resize(kArena + 8192);
+    begin_ = align(memory_.data(), 4096) + 2048;
     heap_.add(begin_, begin_ + kArena);
   }
 

@@ -164,7 +164,10 @@ TEST(PrinterAppOptionsTest, UntypedDocumentsAreSniffed) {
   }
 }
 
-TEST(PrinterAppOptionsTest, AutoaddClaimsEpsonNinePinPrinters) {
+// 9-pin ids keep their drivers; a 24-pin printer is told by its model's
+// family or by ESC/P 2 among its command sets, not by ESC/P alone, nor by
+// the ink-jets' ESC/P 2 (ESCPL2) or raster language.
+TEST(PrinterAppOptionsTest, AutoaddClaimsEpsonDotMatrixPrinters) {
   const struct {
     const char* device_id;
     const char* driver;
@@ -172,9 +175,17 @@ TEST(PrinterAppOptionsTest, AutoaddClaimsEpsonNinePinPrinters) {
       {"MFG:EPSON;MDL:FX-850;CMD:ESCP;", "fx850"},
       {"MANUFACTURER:EPSON;MODEL:LX-300+;COMMAND SET:ESC/P;", "escp9"},
       {"MFG:EPSON;CMD:ESCP;MDL:FX-890;", "escp9"},
-      {"MFG:EPSON;MDL:LQ-570;CMD:ESCP;", nullptr},  // 24 pins
+      {"MFG:EPSON;MDL:FX-890;CMD:ESCP,ESCP2;", "escp9"},
+      {"MFG:EPSON;MDL:LQ-570;CMD:ESCP;", "escp2-24"},
+      {"MFG:EPSON;CMD:ESCP2,BDC;MDL:LQ-590II;", "escp2-24"},
+      {"MANUFACTURER:EPSON;MODEL:DLQ-3500;COMMAND SET:ESC/P2;", "escp2-24"},
+      {"MFG:EPSON;MDL:SQ-2550;CMD:ESCP;", "escp2-24"},
+      {"MFG:EPSON;MDL:PLQ-22;CMD:BDC, ESC/P 2;", "escp2-24"},
+      {"MFG:EPSON;MDL:Printer;CMD:ESCP;", nullptr},
       {"MFG:HP;MDL:LaserJet;CMD:PCL;", nullptr},
+      {"MFG:HP;MDL:LQ-500;CMD:ESCP2;", nullptr},
       {"MFG:EPSON;MDL:ET-2750;CMD:ESCPR1;", nullptr},  // an ink-jet
+      {"MFG:EPSON;MDL:Stylus C88;CMD:ESCPL2,BDC,D4,D4PX;", nullptr},
       {nullptr, nullptr},
   };
   for (const auto& c : cases) {
