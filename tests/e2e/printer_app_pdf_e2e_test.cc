@@ -281,10 +281,13 @@ TEST_F(PdfTest, PagesPrintAsPopplerRendersThemAtTheHeadsGrid) {
     EXPECT_EQ(printed[at + 2], c.mode);
     const std::vector<DarknessMap> pages = drawn_pages(printed, app_->path(""));
     ASSERT_EQ(pages.size(), 1u);
+    // At quadruple density a gray's dots, three rows tall, leave some
+    // bands of a patch darker than others: a cell of its gray may be off
+    // by a little more.
     expect_same_ink(pages[0],
                     darkness_of_gray(poppler_page(pdf, 1, c.x_dpi, c.y_dpi),
                                      c.x_dpi, c.y_dpi),
-                    0.15);
+                    c.mode == 3 ? 0.2 : 0.15);
   }
 }
 
