@@ -7,6 +7,7 @@
 
 #include "listing/form_length.h"
 #include "printer_app/bit_image.h"
+#include "printer_app/device_destination.h"
 
 namespace zep {
 namespace {
@@ -16,6 +17,7 @@ struct RasterJob {
   JobMedia media;
   BitImageMode mode{};
   std::unique_ptr<BitImagePage> page;
+  bool failed = false;  // a write to the printer failed
 };
 
 RasterJob* state(pappl_job_t* job) {
@@ -24,6 +26,21 @@ RasterJob* state(pappl_job_t* job) {
 
 bool put(pappl_device_t* device, std::string_view bytes) {
   return papplDeviceWrite(device, bytes.data(), bytes.size()) >= 0;
+}
+
+// A page's bytes; the first failure is said in the job's log and message
+// (the later writes of a failed device fail at once).
+bool put_page(pappl_job_t* job, pappl_device_t* device, bool* failed,
+              std::string_view bytes) {
+  Status written = write_to_device(job, device, bytes);
+  if (!written.ok() && !*failed && !papplJobIsCanceled(job)) {
+    papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "Cannot write to printer: %s",
+                written.message().c_str());
+    papplJobSetMessage(job, "Cannot write to printer: %s",
+                       written.message().c_str());
+  }
+  *failed = *failed || !written.ok();
+  return written.ok();
 }
 
 PrintQuality quality_of(ipp_quality_t quality) {
@@ -79,15 +96,21 @@ bool start_page(pappl_job_t* job, pappl_pr_options_t* options,
                 header.HWResolution[1], fit.page.form_length_in,
                 static_cast<unsigned long long>(fit.dropped_rows));
   raster->page = std::make_unique<BitImagePage>(
-      fit.page, raster->mode,
-      [device](std::string_view bytes) { return put(device, bytes); });
+      fit.page, raster->mode, [job, device, raster](std::string_view bytes) {
+        return put_page(job, device, &raster->failed, bytes);
+      });
   return true;
 }
 
 bool write_line(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*,
                 unsigned, const unsigned char* line) {
   RasterJob* raster = state(job);
-  return raster->page && raster->page->add_row(line);
+  // A cancelled job stops at the band being printed: PAPPL goes on handing
+  // over the page's rows (blank ones), and they would feed the paper to
+  // the page's end.
+  if (!raster->page || papplJobIsCanceled(job))
+    return false;
+  return raster->page->add_row(line);
 }
 
 // A page cancelled part-way is not fed out: the reset that ends the job
