@@ -304,8 +304,8 @@ void write_endless_page(const fs::path& file, unsigned rows) {
 }
 
 // Cancelled while its rows come, a raster page that declares endless
-// rows ends within seconds (PAPPL padded it to its height with blank rows,
-// each handed to us), and the job behind it prints.
+// rows ends at once (PAPPL padded a cancelled page to its height with
+// blank rows, each handed to the driver), and the job behind it prints.
 TEST_F(StalledPrinterTest, ACancelledRasterPageEndsAtOnce) {
   GatedPrinter printer(SIZE_MAX);
   PrinterApp app(root_, printer.uri());
@@ -317,8 +317,10 @@ TEST_F(StalledPrinterTest, ACancelledRasterPageEndsAtOnce) {
   ASSERT_TRUE(printer.receiving(16384, std::chrono::seconds(60)))
       << app.log();
   cancel(app, 1);
+  // Handing over the rest of the page's rows took 10 s here; ending at
+  // the band being printed takes a fraction of a second.
   EXPECT_TRUE(reaches_state(app, 1, IPP_JSTATE_CANCELED,
-                            std::chrono::seconds(20)))
+                            std::chrono::seconds(5)))
       << app.log();
   raster.join();
   write_text(app.path("next.txt"), 10);
