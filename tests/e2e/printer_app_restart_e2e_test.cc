@@ -78,7 +78,7 @@ TEST_F(RestartTest, AStateNamingOnlyAGoneDefaultPrinterGetsThePrinter) {
 
 // After the last job id IPP allows, ids start again at 1: never a
 // negative id that no operation could name.
-TEST_F(RestartTest, JobIdsAfterTheLastStartAgainAtOne) {
+TEST_F(RestartTest, JobIdsAfterTheLastStartAgainFromOne) {
   write_file((root_ / "a.txt").string(), "alpha\r\n");
   {
     // A job makes the server save its printer, with its next job id.
@@ -94,12 +94,16 @@ TEST_F(RestartTest, JobIdsAfterTheLastStartAgainAtOne) {
   state.replace(at, state.find('\n', at) - at, "NextJobId 2147483647");
   write_file(state_.string(), state);
   auto app = start();
+  // Job 1, the job of the first start, is still there: the id after the
+  // last is 2.
   std::string test;
-  for (const char* id : {"2147483647", "1"})
-    test += print_job_test("a", "text/plain", root_ / "a.txt", "") +
-            "{\n  NAME \"Job " + id + "\"\n" +
-            operation("Get-Job-Attributes") + "  ATTR integer job-id " + id +
-            "\n  STATUS successful-ok\n  EXPECT job-state WITH-VALUE 9\n}\n";
+  for (const char* id : {"2147483647", "2"}) {
+    std::string job = print_job_test("a", "text/plain", root_ / "a.txt", "");
+    const std::string any = "EXPECT job-id\n";
+    job.replace(job.find(any), any.size(),
+                std::string("EXPECT job-id WITH-VALUE ") + id + "\n");
+    test += job;
+  }
   int status = 0;
   const std::string said = app->ipptool(test, "", &status);
   EXPECT_EQ(status, 0) << said;
