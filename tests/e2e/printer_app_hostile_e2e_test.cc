@@ -445,5 +445,28 @@ TEST_F(HostileJobTest, ListingSettingsThatAreNoChoiceAreReportedIgnored) {
   expect_answering(*app_);
 }
 
+// A Get-Printer-Attributes naming a group of attributes 20,000 times
+// (each "all" added the hundreds of names it stands for again) is
+// answered as if it named it once; and so is a request of 20,000
+// different names.
+TEST_F(HostileJobTest, ManyRequestedAttributesAreAnsweredAsFew) {
+  std::string all = "all", names = "printer-state";
+  for (int i = 1; i < 20000; ++i) {
+    all += ",all";
+    names += ",x-name-" + std::to_string(i);
+  }
+  for (const std::string* requested : {&all, &names}) {
+    int status = 0;
+    const std::string said = app_->ipptool(
+        "{\n  NAME \"Get-Printer-Attributes\"\n" +
+            operation("Get-Printer-Attributes") +
+            "  ATTR keyword requested-attributes " + *requested +
+            "\n  STATUS successful-ok\n  EXPECT printer-state\n}\n",
+        "", &status);
+    EXPECT_EQ(status, 0) << said.substr(0, 2000);
+  }
+  expect_answering(*app_);
+}
+
 }  // namespace
 }  // namespace zep::testing
