@@ -421,7 +421,8 @@ TEST_F(TextQueueTest, AnyTextJobPrintsAsZepsListing) {
        filter_listing({"a.txt", "-q"})},
       {"print_quality_draft", "-o print-quality=3 a.txt", a},
       {"utf8_as_pc437", "u.txt",
-       kSetup + "\x1bt\x01\x1b" "6" + "caf\x82 cr\x8ame - 5 EUR\n" + kReset +
+       kInitialize + kSetup + "\x1bt\x01\x1b" "6" +
+           "caf\x82 cr\x8ame - 5 EUR\n" + kReset +
            "\f"},
   };
   for (const TextJobCase& c : cases) {

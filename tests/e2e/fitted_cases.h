@@ -21,13 +21,15 @@ struct FittedCase {
 
 inline const std::string kTable("\x1bt\x01\x1b" "6", 5);
 
-// The frame of a job: the set-up with the margin at pica, the pitch and
-// the form, the table, the body, then the reset and the closing form feed.
+// The frame of a job: the printer's reset, the set-up with the margin at
+// pica, the pitch and the form, the table, the body, then the reset and
+// the closing form feed.
 inline std::string framed(const std::string& body,
                           const std::string& pitch = "\x1bM",
                           const std::string& form = "",
                           const std::string& reset_first = "") {
-  return std::string("\x1bl\x05\x1bx\x00", 6) + pitch + form + kTable + body +
+  return kInitialize + std::string("\x1bl\x05\x1bx\x00", 6) + pitch + form +
+         kTable + body +
          reset_first + kReset + "\f";
 }
 
