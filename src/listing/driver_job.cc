@@ -68,6 +68,7 @@ Job make_driver_job(const JobOptions& options, DocumentSource source,
   const std::string shown = title.empty() ? "(untitled)" : title;
   Job job{{{source, shown}}, options.listing, options.copies};
   job.options.graphics_table = true;
+  job.options.reset_first = true;
   job.options.printed_name = printable(pc437(shown, platform));
   return job;
 }

@@ -44,6 +44,9 @@ struct ListingOptions {
   // printing as letters (ESC t 1, ESC 6), for text that has been made
   // PC437; the command line never does.
   bool graphics_table = false;
+  // Start from the printer's reset (ESC @), so that nothing an earlier
+  // job set carries into this one; the command line's set-up is its own.
+  bool reset_first = false;
   // What the progress message and the page header call the document: the
   // file's name as named on the command line, or a spooler job's title.
   std::string file_name;
@@ -51,7 +54,9 @@ struct ListingOptions {
   // title made code page 437, as the text is, for the printer's table.
   std::string printed_name;
 
-  JobSetup setup() const { return {nlq, pitch, form_lines, form_length}; }
+  JobSetup setup() const {
+    return {nlq, pitch, form_lines, form_length, reset_first};
+  }
   const std::string& header_name() const {
     return printed_name.empty() ? file_name : printed_name;
   }

@@ -3,8 +3,10 @@
 // scheduler's own reason when something fails.
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -28,6 +30,21 @@ class SchedulerWatch {
   static constexpr double kQuietSeconds = 0.2;
   static constexpr int kAnswerSeconds = 10;  // for the queue and the job
   static constexpr int kProgressSeconds = 30;  // for the document
+
+  // The document's bound: ZEP_CUPS_TIMEOUT seconds (1 to 86400) when set
+  // so, else kProgressSeconds.
+  static int progress_seconds() {
+    const char* set = std::getenv("ZEP_CUPS_TIMEOUT");
+    int seconds = 0;
+    if (set) {
+      const char* end = set + std::strlen(set);
+      auto [stop, error] = std::from_chars(set, end, seconds);
+      if (error == std::errc() && stop == end && seconds >= 1 &&
+          seconds <= 86400)
+        return seconds;
+    }
+    return kProgressSeconds;
+  }
 
   explicit SchedulerWatch(const StopRequest& stop) : stop_(stop) {}
 
@@ -176,7 +193,7 @@ class SpoolerDestination : public CancelledOnInterrupt {
       return failed;
     }
     document_started_ = true;
-    watch_.limit_told(SchedulerWatch::kProgressSeconds);
+    watch_.limit_told(SchedulerWatch::progress_seconds());
     return {};
   }
 
@@ -236,7 +253,7 @@ class SpoolerDestination : public CancelledOnInterrupt {
     if (watch_.gave_up() && document_started_)
       return Status::error("the print service at " +
                            scheduler_address(*cups_) + " took nothing for " +
-                           std::to_string(SchedulerWatch::kProgressSeconds) +
+                           std::to_string(SchedulerWatch::progress_seconds()) +
                            " seconds; the job was cancelled");
     if (watch_.gave_up())
       return not_answering();

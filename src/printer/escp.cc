@@ -35,6 +35,8 @@ void send_job_setup(PrinterStream& printer, const JobSetup& setup) {
   // The margin is set while the printer is still at pica, so it lies half
   // an inch in whatever the pitch; the command's set-up ends with elite.
   std::string_view base = setup.nlq ? escp::kSetupNlq : escp::kSetupDraft;
+  if (setup.reset_first)
+    printer.write(escp::kInitialize);
   if (setup.pitch == Pitch::pica || setup.pitch == Pitch::condensed_pica) {
     base.remove_suffix(2);
     printer.write(base);

@@ -12,6 +12,9 @@ namespace escp {
 
 inline constexpr char kFormFeed = '\x0c';
 
+// ESC @: the printer's settings as at power-on.
+inline constexpr std::string_view kInitialize{"\x1b@", 2};
+
 // Left margin at column 5, then draft or near letter quality (Roman), then
 // elite pitch: in that order, the margin before the quality before the pitch.
 inline constexpr std::string_view kSetupDraft{"\x1bl\x05\x1bx\x00\x1bM", 8};
@@ -57,9 +60,11 @@ struct JobSetup {
   // ESC C NUL n sets, or, when the printer cannot hold it, the nearest
   // longer one (printer/form_feeds.h); no ESC C for 66 lines still.
   int form_length = 0;
+  bool reset_first = false;            // ESC @ before the rest
 };
 
-// The margin, the quality, the pitch, then the form length.
+// The reset when asked, the margin, the quality, the pitch, then the form
+// length.
 void send_job_setup(PrinterStream& printer, const JobSetup& setup);
 // The reset sequence; a job that set condensed cancels it first (DC2).
 void send_job_reset(PrinterStream& printer, const JobSetup& setup);

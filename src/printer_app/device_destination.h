@@ -3,10 +3,22 @@
 
 #include <pappl/pappl.h>
 
+#include <string_view>
+
 #include "platform/printer_destination.h"
 #include "util/stop_request.h"
 
 namespace zep {
+
+// How long a write to a printer may take nothing before its job ends (0:
+// for ever); set once, before the server starts.
+void set_device_timeout(int seconds);
+
+// Writes `bytes` to the job's device. A printer that took nothing for the
+// timeout is marked offline (until a job opens it again) and the job's
+// message says so; the error says why the write failed, without a prefix.
+Status write_to_device(pappl_job_t* job, pappl_device_t* device,
+                       std::string_view bytes);
 
 // The printer stream of a PAPPL job: the printer's device, open for the
 // job. A job cancelled by a client asks the listing to stop, which then
@@ -25,12 +37,15 @@ class DeviceDestination : public PrinterDestination {
                                  const std::function<void()>&) override;
   void cancel(int) override {}
 
- private:
-  Status put(const char* data, std::size_t size);
+  // Pushes out what PAPPL holds; whether the printer has taken every
+  // byte written so far.
+  bool all_taken();
 
+ private:
   pappl_job_t* job_;
   pappl_device_t* device_;
   StopRequest& stop_;
+  std::size_t handed_ = 0;  // bytes papplDeviceWrite accepted
 };
 
 }  // namespace zep

@@ -13,6 +13,7 @@
 #include "printer_app/bit_image.h"
 #include "printer_app/drivers.h"
 #include "printer_app/form_run.h"
+#include "printer_app/device_destination.h"
 
 namespace zep {
 namespace {
@@ -65,6 +66,7 @@ struct RasterJob {
   int copies = 1;
   std::unique_ptr<KeptPages> kept;  // when copies > 1
   bool failed = false;              // a page was not printed whole
+  bool write_failed = false;        // a write to the printer failed
 };
 
 RasterJob* state(pappl_job_t* job) {
@@ -73,6 +75,21 @@ RasterJob* state(pappl_job_t* job) {
 
 bool put(pappl_device_t* device, std::string_view bytes) {
   return papplDeviceWrite(device, bytes.data(), bytes.size()) >= 0;
+}
+
+// A page's bytes; the first failure is said in the job's log and message
+// (the later writes of a failed device fail at once).
+bool put_page(pappl_job_t* job, pappl_device_t* device, bool* failed,
+              std::string_view bytes) {
+  Status written = write_to_device(job, device, bytes);
+  if (!written.ok() && !*failed && !papplJobIsCanceled(job)) {
+    papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "Cannot write to printer: %s",
+                written.message().c_str());
+    papplJobSetMessage(job, "Cannot write to printer: %s",
+                       written.message().c_str());
+  }
+  *failed = *failed || !written.ok();
+  return written.ok();
 }
 
 PrintQuality quality_of(ipp_quality_t quality) {
@@ -142,8 +159,9 @@ bool start_page(pappl_job_t* job, pappl_pr_options_t* options,
   raster->page_open = true;
   KeptPages* kept = raster->kept.get();
   raster->page = std::make_unique<BitImagePage>(
-      fit.page, raster->mode, [device, kept](std::string_view bytes) {
-        return put(device, bytes) && (!kept || kept->keep(bytes));
+      fit.page, raster->mode, [job, device, raster, kept](std::string_view bytes) {
+        return put_page(job, device, &raster->write_failed, bytes) &&
+               (!kept || kept->keep(bytes));
       });
   return true;
 }
@@ -151,7 +169,12 @@ bool start_page(pappl_job_t* job, pappl_pr_options_t* options,
 bool write_line(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*,
                 unsigned, const unsigned char* line) {
   RasterJob* raster = state(job);
-  const bool ok = raster->page && raster->page->add_row(line);
+  // A cancelled job stops at the band being printed: PAPPL goes on handing
+  // over the page's rows (blank ones), and they would feed the paper to
+  // the page's end.
+  if (!raster->page || papplJobIsCanceled(job))
+    return false;
+  const bool ok = raster->page->add_row(line);
   raster->failed = raster->failed || !ok;
   return ok;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/os.h"
+#include "printer_app/device_destination.h"
 #include "printer_app/drivers.h"
 #include "printer_app/image_job.h"
 #include "printer_app/pdf_job.h"
@@ -120,6 +121,7 @@ pappl_system_t* make_server(const ServerSettings& settings) {
     papplSystemDelete(system);
     return nullptr;
   }
+  set_device_timeout(settings.device_timeout);
   papplSystemSetFooterHTML(system, kFooterHtml);
   // The vendor options' labels on the web page, in English only: a page
   // in another of PAPPL's languages shows their IPP names.

@@ -21,6 +21,18 @@ Status take_port(const std::string& value, int* port) {
   return {};
 }
 
+Status take_seconds(const std::string& value, int* seconds) {
+  int number = 0;
+  auto [end, error] =
+      std::from_chars(value.data(), value.data() + value.size(), number);
+  if (error != std::errc() || end != value.data() + value.size() ||
+      number < 0 || number > 86400)
+    return Status::error("device-timeout: '" + value +
+                         "' is not a number of seconds (0-86400)");
+  *seconds = number;
+  return {};
+}
+
 Status take_log_level(const std::string& value, std::string* level) {
   for (std::string_view known : kLogLevels)
     if (value == known) {
@@ -69,6 +81,8 @@ Status parse_server_settings(const std::vector<ServerOption>& options,
       settings->device_uri = value;
     else if (name == "driver")
       settings->driver = value;
+    else if (name == "device-timeout")
+      taken = take_seconds(value, &settings->device_timeout);
     else if (name == "private-server")
       taken = take_switch(value, &settings->private_server);
     else

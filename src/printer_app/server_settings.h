@@ -26,6 +26,9 @@ struct ServerSettings {
   std::string printer_name;
   std::string device_uri;
   std::string driver = "fx850";
+  // Seconds a printer may take nothing before its job ends; 0 waits for
+  // ever.
+  int device_timeout = 30;
   // Started by another sub-command for itself: it listens on its domain
   // socket alone.
   bool private_server = false;

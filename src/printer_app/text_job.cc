@@ -64,10 +64,13 @@ bool list_text_job(pappl_job_t* job, pappl_device_t* device, void*) {
         continue_run(printer_of_job, options.listing.form_length,
                      head_feeds(print_head(printer_of_job))));
   int pages = 0;
-  context.pages_finished = [job, &pages](std::int64_t first,
-                                         std::int64_t last) {
+  // A page is completed once the printer has taken it, not when it is
+  // listed: a printer that stops reading holds what the buffers took.
+  context.pages_finished = [job, &pages, &printer, &destination](
+                               std::int64_t first, std::int64_t last) {
     const int finished = static_cast<int>(last - first + 1);
-    papplJobSetImpressionsCompleted(job, finished);
+    if (printer.flush() && destination.all_taken())
+      papplJobSetImpressionsCompleted(job, finished);
     pages += finished;
   };
   Status listed = list_job(listing, context);
@@ -95,8 +98,11 @@ bool copy_job_file(pappl_job_t* job, pappl_device_t* device) {
   for (std::size_t count = 1;
        status.ok() && count > 0 && !papplJobIsCanceled(job);) {
     status = file->read(block, sizeof block, &count);
-    if (status.ok() && count > 0 && papplDeviceWrite(device, block, count) < 0) {
-      log.error("Cannot write to printer: the device failed");
+    if (!status.ok() || count == 0)
+      break;
+    if (Status written = write_to_device(job, device, {block, count});
+        !written.ok()) {
+      log.error("Cannot write to printer: " + written.message());
       return false;
     }
   }

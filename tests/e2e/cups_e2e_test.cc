@@ -66,9 +66,9 @@ TEST_F(ZepTest, ASchedulerThatNeverAnswersIsGivenUpOn) {
 }
 
 // A scheduler that stops answering in the middle of a job (cupsd stopped):
-// after 30 seconds without progress zep gives up and says so; an
-// interrupt ends the run at once. Each case has a scheduler of its own, so
-// that the job left behind troubles no other test.
+// after ZEP_CUPS_TIMEOUT (30) seconds without progress zep gives up and
+// says so; an interrupt ends the run at once. Each case has a scheduler of
+// its own, so that the job left behind troubles no other test.
 class StoppedSchedulerTest : public ZepTest {
  protected:
   void SetUp() override {
@@ -124,18 +124,19 @@ class StoppedSchedulerTest : public ZepTest {
   std::thread feeder_;
 };
 
-TEST_F(StoppedSchedulerTest, ThirtySecondsWithoutProgressEndTheJob) {
+// The bound is ZEP_CUPS_TIMEOUT seconds, 30 unless set: 2 here, so that
+// the test does not wait out the default.
+TEST_F(StoppedSchedulerTest, SecondsWithoutProgressEndTheJob) {
   using Clock = std::chrono::steady_clock;
+  env_["ZEP_CUPS_TIMEOUT"] = "2";
   RunningZep running = start_and_stop_the_scheduler();
   const Clock::time_point stopped = Clock::now();
   RunResult r = finish_zep(running);
-  const auto waited = Clock::now() - stopped;
-  EXPECT_GT(waited, std::chrono::seconds(25));
-  EXPECT_LT(waited, std::chrono::seconds(45));
+  EXPECT_GE(Clock::now() - stopped, std::chrono::seconds(1));
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "Cannot write to printer: the print service at " +
                        cupsd_->server() +
-                       " took nothing for 30 seconds; the job was "
+                       " took nothing for 2 seconds; the job was "
                        "cancelled\n");
 }
 
@@ -424,7 +425,8 @@ TEST_F(TextQueueTest, AnyTextJobPrintsAsZepsListing) {
        filter_listing({"a.txt", "-q"})},
       {"print_quality_draft", "-o print-quality=3 a.txt", a},
       {"utf8_as_pc437", "u.txt",
-       kSetup + "\x1bt\x01\x1b" "6" + "caf\x82 cr\x8ame - 5 EUR\n" + kReset +
+       kInitialize + kSetup + "\x1bt\x01\x1b" "6" +
+           "caf\x82 cr\x8ame - 5 EUR\n" + kReset +
            "\f"},
   };
   for (const TextJobCase& c : cases) {

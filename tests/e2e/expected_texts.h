@@ -18,6 +18,8 @@ inline const std::string kUsage =
     "                  -n   add line numbers\n"
     "                  -q   near letter quality";
 inline const std::string kSetup("\x1bl\x05\x1bx\x00\x1bM", 8);
+// ESC @, which the driver routes send before their set-up.
+inline const std::string kInitialize("\x1b@", 2);
 inline const std::string kSetupNlq("\x1bl\x05\x1bk\x00\x1bx\x01\x1bM", 11);
 inline const std::string kReset("\x1bP\x1bl\x00\x1bx\x00", 8);
 // SOURCE_DATE_EPOCH of every run: 1990-03-07 09:05:40 UTC.

@@ -93,7 +93,7 @@ TEST_F(FilterTest, CopiesFromAFileAndFromStandardInput) {
 
 // An empty document is an empty page a copy, from a file or a pipe.
 TEST_F(FilterTest, AnEmptyDocumentPrintsOneBlankPageACopy) {
-  const std::string page = kSetup + kGraphicsTable + kReset + "\f";
+  const std::string page = kInitialize + kSetup + kGraphicsTable + kReset + "\f";
   for (const char* input : {" < /dev/null", " < empty.txt"}) {
     SCOPED_TRACE(input);
     write_file(path("empty.txt"), "");
@@ -136,11 +136,11 @@ TEST_F(FilterTest, MakesUtf8Pc437AndLeavesOtherBytesAlone) {
   int status = 0;
   std::string err;
   EXPECT_EQ(filter("7 user u.txt 1 'InputEncoding=UTF-8' u.txt", &status, &err),
-            kSetup + kGraphicsTable + "caf\x82 - EUR 5\nDOS \x82\x94\n" +
+            kInitialize + kSetup + kGraphicsTable + "caf\x82 - EUR 5\nDOS \x82\x94\n" +
                 kReset + "\f");
   EXPECT_EQ(status, 0);
   EXPECT_EQ(filter("7 user u.txt 1 '' u.txt", &status, &err),
-            kSetup + kGraphicsTable + "caf\xc3\xa9 \xe2\x80\x93 \xe2\x82\xac 5\nDOS "
+            kInitialize + kSetup + kGraphicsTable + "caf\xc3\xa9 \xe2\x80\x93 \xe2\x82\xac 5\nDOS "
                                       "\x82\x94\n" +
                 kReset + "\f");
 }
@@ -153,7 +153,7 @@ TEST_F(FilterTest, TheTitleIsPrintedInTheTextsTable) {
   EXPECT_EQ(filter("7 user '\xc3\x9c" "bersicht M\xc3\xa4rz.txt' 1 "
                    "'PageHeaders=True Overflow=Pieces' a.txt",
                    &status, &err),
-            kSetup + kGraphicsTable + header1("\x9a" "bersicht M\x84rz.txt") +
+            kInitialize + kSetup + kGraphicsTable + header1("\x9a" "bersicht M\x84rz.txt") +
                 "alpha\nbeta\n" + kReset + "\f");
   EXPECT_EQ(status, 0);
   EXPECT_EQ(err, job_log("\xc3\x9c" "bersicht M\xc3\xa4rz.txt", 1));
@@ -167,7 +167,7 @@ TEST_F(FilterTest, ATitlesControlCodesPrintAsQuestionMarks) {
   EXPECT_EQ(filter("7 user \"$(printf 'a\\033C\\001b\\tc')\" 1 "
                    "'PageHeaders=True Overflow=Pieces' a.txt",
                    &status, &err),
-            kSetup + kGraphicsTable + header1("a?C?b?c") + "alpha\nbeta\n" +
+            kInitialize + kSetup + kGraphicsTable + header1("a?C?b?c") + "alpha\nbeta\n" +
                 kReset + "\f");
   EXPECT_EQ(status, 0);
 }
@@ -304,7 +304,7 @@ TEST_F(FilterTest, ACancelledJobLeavesThePrinterReset) {
   EXPECT_EQ(out, "143\n");
   // The set-up is flushed alone, so the stop may come before any line or
   // after many: whatever went, in order, then the reset.
-  const std::string head = kSetup + kGraphicsTable;
+  const std::string head = kInitialize + kSetup + kGraphicsTable;
   std::string got = read_file(path("out.prn"));
   ASSERT_TRUE(got.starts_with(head)) << got.size();
   ASSERT_TRUE(got.ends_with(kReset)) << got.size();

@@ -21,13 +21,15 @@ struct FittedCase {
 
 inline const std::string kTable("\x1bt\x01\x1b" "6", 5);
 
-// The frame of a job: the set-up with the margin at pica, the pitch and
-// the form, the table, the body, then the reset and the closing form feed.
+// The frame of a job: the printer's reset, the set-up with the margin at
+// pica, the pitch and the form, the table, the body, then the reset and
+// the closing form feed.
 inline std::string framed(const std::string& body,
                           const std::string& pitch = "\x1bM",
                           const std::string& form = "",
                           const std::string& reset_first = "") {
-  return std::string("\x1bl\x05\x1bx\x00", 6) + pitch + form + kTable + body +
+  return kInitialize + std::string("\x1bl\x05\x1bx\x00", 6) + pitch + form +
+         kTable + body +
          reset_first + kReset + "\f";
 }
 
@@ -119,11 +121,11 @@ inline std::vector<FittedCase> fitted_cases() {
       // form's top, 2526 and 5051 units of 1/216 in down on A4 (11.69 in),
       // and ESC C of the lines just over the form makes it the top of form.
       {"a4", text_lines(69), "media=iso_a4_210x297mm",
-       std::string("\x1bl\x05\x1bx\x00", 6) + "\x1bM\x1b" "CG" + kTable +
+       kInitialize + std::string("\x1bl\x05\x1bx\x00", 6) + "\x1bM\x1b" "CG" + kTable +
            paged_lines(68, 68) + "\x1bJN\x1b" "CGline 69\n" + kReset +
            repeat_feed(9) + "\x1bJ\xc2\x1b" "CG"},
       {"custom_7.25_in", text_lines(42), "PageSize=Custom.8x7.25in",
-       std::string("\x1bl\x05\x1bx\x00", 6) + "\x1bM\x1b" "C," + kTable +
+       kInitialize + std::string("\x1bl\x05\x1bx\x00", 6) + "\x1bM\x1b" "C," + kTable +
            paged_lines(41, 41) + "\x1bJZ\x1b" "C,line 42\n" + kReset +
            repeat_feed(6) + "\x1b" "C,"},
       // Three blank lines at the top of each page and three more at its
@@ -133,7 +135,7 @@ inline std::vector<FittedCase> fitted_cases() {
        framed("\n\n\n" + paged_lines(60, 60) + "\f\n\n\nline 61\n")},
       {"skip_perforation_headed_a4", text_lines(62),
        "SkipPerforation=True PageHeaders=True media=iso_a4_210x297mm",
-       std::string("\x1bl\x05\x1bx\x00", 6) + "\x1bM\x1b" "CG" + kTable +
+       kInitialize + std::string("\x1bl\x05\x1bx\x00", 6) + "\x1bM\x1b" "CG" + kTable +
            "\n\n\n" + fitted_header1 + paged_lines(62, 62) + kReset +
            "\x1bJr\x1b" "CG"},
       {"legal", text_lines(83), "PageSize=Legal",

@@ -65,5 +65,62 @@ TEST(SubcommandTest, SubmitCopiesAndStatusReasons) {
   fs::remove_all(root);
 }
 
+// `modify` sets the media alone or with other defaults, and `options`
+// lists the listing's settings with the rest, each default as set.
+TEST(SubcommandTest, ModifyAndOptionsCoverEverySetting) {
+  if (geteuid() != 0 && fs::exists("/run/zep-printer-app.sock"))
+    GTEST_SKIP() << "a server of root's runs here; sub-commands reach it";
+  const fs::path root = fs::temp_directory_path() /
+                        ("zep_app_modify_" + std::to_string(getpid()));
+  fs::remove_all(root);
+  for (const char* sub : {"home", "tmp", "out", "spool"})
+    fs::create_directories(root / sub);
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    fs::permissions(entry.path(), fs::perms::all);
+  fs::permissions(root, fs::perms::all);
+  const std::string app = ZEP_PRINTER_APP_BINARY;
+  const std::string script =
+      app + " server -o listen-hostname=localhost -o server-port=" +
+      std::to_string(closed_port()) +
+      " -o state-file=" + (root / "state").string() +
+      " -o spool-directory=" + (root / "spool").string() +
+      " -o log-file=" + (root / "log").string() +
+      " -o printer-name=fx -o device-uri=file://" + (root / "out").string() +
+      "?ext=prn </dev/null >/dev/null 2>&1 &\n"
+      "server=$!\n"
+      "for i in $(seq 100); do [ -S \"$TMPDIR\"/*.sock ] && break; "
+      "sleep 0.1; done\nsleep 1\n" +
+      app + " modify -d fx -o media=iso_a4_210x297mm && echo a4 set\n" + app +
+      " options -d fx\n" + app +
+      " modify -d fx -o print-quality=draft -o zep-pitch=17"
+      " -o media=na_legal_8.5x14in && echo three set\n" +
+      app + " options -d fx\nkill $server; wait $server\n";
+  write_file((root / "run.sh").string(), script);
+  int status = 0;
+  const std::string said = command_output(
+      "timeout 120 " + as_nobody(root, "sh " + (root / "run.sh").string()) +
+          " 2>&1",
+      &status);
+  EXPECT_EQ(status, 0) << said;
+  const std::size_t three = said.find("three set\n");
+  ASSERT_NE(said.find("a4 set\n"), std::string::npos) << said;
+  ASSERT_NE(three, std::string::npos) << said;
+  const std::string first = said.substr(0, three), second = said.substr(three);
+  EXPECT_NE(first.find("  -o media=iso_a4_210x297mm (210x297mm or 8.3x12in) (default)\n"),
+            std::string::npos)
+      << said;
+  for (const char* line :
+       {"  -o zep-pitch=12 (default)\n", "  -o zep-pitch=17\n",
+        "  -o zep-overflow=wrap (default)\n", "  -o zep-overflow=pieces\n",
+        "  -o zep-page-headers=false (default)\n",
+        "  -o zep-page-headers=true\n"})
+    EXPECT_NE(first.find(line), std::string::npos) << line << said;
+  for (const char* line :
+       {"  -o media=na_legal_8.5x14in (8.5x14in or 215x355mm) (default)\n",
+        "  -o print-quality=draft (default)\n", "  -o zep-pitch=17 (default)\n"})
+    EXPECT_NE(second.find(line), std::string::npos) << line << said;
+  fs::remove_all(root);
+}
+
 }  // namespace
 }  // namespace zep::testing

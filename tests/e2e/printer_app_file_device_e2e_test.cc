@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "e2e/printer_app_fixture.h"
 
@@ -25,6 +26,28 @@ TEST_F(PrinterAppTest, AJobNameTooLongForAFileIsCut) {
   EXPECT_EQ(read_file(cut.string()),
             filter_listing(name, 1, "print-quality=4 media=na_letter_8.5x11in",
                            app_->path("a.txt")));
+}
+
+// Jobs of one name each get a file: the first the name, the next ones
+// the name and a number; none overwrites another's (nor a file that was
+// there before).
+TEST_F(PrinterAppTest, JobsOfOneNameKeepTheirOwnFiles) {
+  write_file((app_->out() / "report.prn").string(), "kept");
+  std::vector<std::string> listings;
+  for (const char* text : {"first\r\n", "second\r\n"}) {
+    const fs::path file = app_->path(std::string(text, 5) + ".txt");
+    write_file(file.string(), text);
+    int status = 0;
+    const std::string said = app_->ipptool(
+        print_job_test("report", "text/plain", file, ""), "", &status);
+    ASSERT_EQ(status, 0) << said;
+    listings.push_back(filter_listing(
+        "report", 1, "print-quality=4 media=na_letter_8.5x11in", file));
+  }
+  wait_until_written(app_->out());
+  EXPECT_EQ(read_file((app_->out() / "report.prn").string()), "kept");
+  EXPECT_EQ(read_file((app_->out() / "report-2.prn").string()), listings[0]);
+  EXPECT_EQ(read_file((app_->out() / "report-3.prn").string()), listings[1]);
 }
 
 // The job waits with the printer stopped and offline; nothing is written

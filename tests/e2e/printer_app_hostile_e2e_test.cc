@@ -386,5 +386,92 @@ TEST_F(HostileJobTest, AJpegDeclaringTooManyPixelsIsRefused) {
   expect_answering(*app_);
 }
 
+// The listing's settings of the wrong syntax, out of range or of many
+// values are reported as ignored (in the unsupported group, with
+// successful-ok-ignored-or-substituted-attributes), and the job prints
+// with the printer's defaults; Validate-Job, which asks for fidelity,
+// refuses them.
+TEST_F(HostileJobTest, ListingSettingsThatAreNoChoiceAreReportedIgnored) {
+  write_file(app_->path("a.txt").string(), "alpha\r\nbeta\r\n");
+  const std::string plain =
+      print("settings", "text/plain", app_->path("a.txt"), "");
+  ASSERT_FALSE(plain.empty());
+  std::string thousand = "10";
+  for (int i = 1; i < 1000; ++i)
+    thousand += ",10";
+  const struct {
+    const char* name;
+    const char* attribute;
+    std::string line;
+  } cases[] = {
+      {"string_for_boolean", "zep-page-headers",
+       "ATTR keyword zep-page-headers yes"},
+      {"integer_for_boolean", "zep-line-numbers",
+       "ATTR integer zep-line-numbers 1"},
+      {"two_booleans", "zep-leave-last-page",
+       "ATTR boolean zep-leave-last-page true,false"},
+      {"keyword_not_supported", "zep-overflow", "ATTR keyword zep-overflow spill"},
+      {"octets_for_keyword", "zep-overflow",
+       "ATTR octetString zep-overflow wrap"},
+      {"collection", "zep-overflow",
+       "ATTR collection zep-overflow { MEMBER keyword a b }"},
+      {"pitch_not_supported", "zep-pitch", "ATTR integer zep-pitch 13"},
+      {"pitch_int_min", "zep-pitch", "ATTR integer zep-pitch -2147483648"},
+      {"pitch_range", "zep-pitch", "ATTR rangeOfInteger zep-pitch 10-12"},
+      {"pitch_name", "zep-pitch", "ATTR name zep-pitch 12"},
+      {"pitch_1000_values", "zep-pitch", "ATTR integer zep-pitch " + thousand},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string members = std::string("  GROUP job-attributes-tag\n  ") +
+                                c.line + "\n";
+    int status = 0;
+    std::string said = app_->ipptool(
+        "{\n  NAME \"Print-Job\"\n" + operation("Print-Job") +
+            "  ATTR name job-name settings\n"
+            "  ATTR mimeMediaType document-format text/plain\n" +
+            members + "  FILE \"" + app_->path("a.txt").string() +
+            "\"\n  STATUS successful-ok-ignored-or-substituted-attributes\n"
+            "  EXPECT " +
+            c.attribute +
+            " IN-GROUP unsupported-attributes-tag\n  EXPECT job-id\n}\n",
+        "", &status);
+    EXPECT_EQ(status, 0) << said;
+    EXPECT_EQ(take_output(app_->out()), plain);
+    said = app_->ipptool(
+        "{\n  NAME \"Validate-Job\"\n" + operation("Validate-Job") +
+            "  ATTR mimeMediaType document-format text/plain\n" + members +
+            "  STATUS client-error-attributes-or-values-not-supported\n"
+            "  EXPECT " +
+            c.attribute + " IN-GROUP unsupported-attributes-tag\n}\n",
+        "", &status);
+    EXPECT_EQ(status, 0) << said;
+  }
+  expect_answering(*app_);
+}
+
+// A Get-Printer-Attributes naming a group of attributes 20,000 times
+// (each "all" added the hundreds of names it stands for again) is
+// answered as if it named it once; and so is a request of 20,000
+// different names.
+TEST_F(HostileJobTest, ManyRequestedAttributesAreAnsweredAsFew) {
+  std::string all = "all", names = "printer-state";
+  for (int i = 1; i < 20000; ++i) {
+    all += ",all";
+    names += ",x-name-" + std::to_string(i);
+  }
+  for (const std::string* requested : {&all, &names}) {
+    int status = 0;
+    const std::string said = app_->ipptool(
+        "{\n  NAME \"Get-Printer-Attributes\"\n" +
+            operation("Get-Printer-Attributes") +
+            "  ATTR keyword requested-attributes " + *requested +
+            "\n  STATUS successful-ok\n  EXPECT printer-state\n}\n",
+        "", &status);
+    EXPECT_EQ(status, 0) << said.substr(0, 2000);
+  }
+  expect_answering(*app_);
+}
+
 }  // namespace
 }  // namespace zep::testing

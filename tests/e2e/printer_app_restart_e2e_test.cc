@@ -76,5 +76,38 @@ TEST_F(RestartTest, AStateNamingOnlyAGoneDefaultPrinterGetsThePrinter) {
   EXPECT_TRUE(has_printer(*app)) << app->log();
 }
 
+// After the last job id IPP allows, ids start again at 1: never a
+// negative id that no operation could name.
+TEST_F(RestartTest, JobIdsAfterTheLastStartAgainFromOne) {
+  write_file((root_ / "a.txt").string(), "alpha\r\n");
+  {
+    // A job makes the server save its printer, with its next job id.
+    auto app = start();
+    int status = 0;
+    const std::string said = app->ipptool(
+        print_job_test("a", "text/plain", root_ / "a.txt", ""), "", &status);
+    ASSERT_EQ(status, 0) << said;
+  }
+  std::string state = read_file(state_.string());
+  const std::size_t at = state.find("NextJobId ");
+  ASSERT_NE(at, std::string::npos) << state;
+  state.replace(at, state.find('\n', at) - at, "NextJobId 2147483647");
+  write_file(state_.string(), state);
+  auto app = start();
+  // Job 1, the job of the first start, is still there: the id after the
+  // last is 2.
+  std::string test;
+  for (const char* id : {"2147483647", "2"}) {
+    std::string job = print_job_test("a", "text/plain", root_ / "a.txt", "");
+    const std::string any = "EXPECT job-id\n";
+    job.replace(job.find(any), any.size(),
+                std::string("EXPECT job-id WITH-VALUE ") + id + "\n");
+    test += job;
+  }
+  int status = 0;
+  const std::string said = app->ipptool(test, "", &status);
+  EXPECT_EQ(status, 0) << said;
+}
+
 }  // namespace
 }  // namespace zep::testing

@@ -54,15 +54,15 @@ class ZepTest : public ::testing::Test {
     return run_zep(args, env_, dir_.string());
   }
 
-  // zep's listing of `args` into the printer file, with the PC437 table
-  // selected after the set-up sequence (ESC t 1, ESC 6), as zep-filter
-  // sends it.
+  // zep's listing of `args` into the printer file, as zep-filter sends
+  // it: after the printer's reset (ESC @), with the PC437 table selected
+  // after the set-up sequence (ESC t 1, ESC 6).
   std::string filter_listing(const std::vector<std::string>& args) {
     EXPECT_EQ(zep(args).status, 0);
     std::string bytes = printed().value_or("");
     bool nlq = std::find(args.begin(), args.end(), "-q") != args.end();
     bytes.insert(nlq ? kSetupNlq.size() : kSetup.size(), "\x1bt\x01\x1b" "6");
-    return bytes;
+    return kInitialize + bytes;
   }
 
   fs::path dir_;

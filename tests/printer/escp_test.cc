@@ -26,8 +26,8 @@ TEST(Escp, Sequences) {
   EXPECT_EQ(sent(send_form_feed), "\x0c");
 }
 
-// The margin is set at pica, then the pitch, then the form; a condensed
-// job's reset cancels condensed.
+// The reset when asked first, the margin at pica, then the pitch, then
+// the form; a condensed job's reset cancels condensed.
 TEST(Escp, PitchAndFormLength) {
   const std::string margin("\x1bl\x05\x1bx\x00", 6);
   const std::string reset("\x1bP\x1bl\x00\x1bx\x00", 8);
@@ -44,6 +44,9 @@ TEST(Escp, PitchAndFormLength) {
        "\x12" + reset, 150},
       {{.form_lines = 72}, margin + "\x1bM\x1b" "C\x48", reset, 90},
       {{.form_lines = 33}, margin + "\x1bM\x1b" "C\x21", reset, 90},
+      // The driver routes' jobs start from the printer's reset.
+      {{.pitch = Pitch::condensed_pica, .reset_first = true},
+       "\x1b@" + margin + "\x1bP\x0f", "\x12" + reset, 128},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(sent([&](PrinterStream& p) { send_job_setup(p, c.setup); }),

@@ -19,6 +19,7 @@ TEST(ServerSettingsTest, EverySettingIsRead) {
                    {"printer-name", "fx"},
                    {"device-uri", "usb://EPSON/FX-850"},
                    {"driver", "escp9"},
+                   {"device-timeout", "5"},
                    {"private-server", "true"}},
                   &settings)
                   .ok());
@@ -33,6 +34,7 @@ TEST(ServerSettingsTest, EverySettingIsRead) {
   EXPECT_EQ(settings.printer_name, "fx");
   EXPECT_EQ(settings.device_uri, "usb://EPSON/FX-850");
   EXPECT_EQ(settings.driver, "escp9");
+  EXPECT_EQ(settings.device_timeout, 5);
 }
 
 TEST(ServerSettingsTest, DefaultsServeEveryInterfaceAndLogToStandardError) {
@@ -42,6 +44,7 @@ TEST(ServerSettingsTest, DefaultsServeEveryInterfaceAndLogToStandardError) {
   EXPECT_EQ(settings.listen_hostname, "");
   EXPECT_EQ(settings.log_file, "-");
   EXPECT_EQ(settings.driver, "fx850");
+  EXPECT_EQ(settings.device_timeout, 30);
   EXPECT_FALSE(settings.tls);
 }
 
@@ -56,6 +59,10 @@ TEST(ServerSettingsTest, BadSettingsSayWhich) {
       {{{"log-level", "loud"}},
        "log-level: 'loud' is not one of debug, info, warn, error, fatal"},
       {{{"tls", "maybe"}}, "tls: 'maybe' is not yes or no"},
+      {{{"device-timeout", "-1"}},
+       "device-timeout: '-1' is not a number of seconds (0-86400)"},
+      {{{"device-timeout", "30s"}},
+       "device-timeout: '30s' is not a number of seconds (0-86400)"},
       {{{"colour", "red"}}, "unknown server setting 'colour'"},
       {{{"printer-name", "fx"}},
        "printer-name and device-uri make a printer together: give both"},
