@@ -188,9 +188,12 @@ const Route kRoutes[] = {
     {"text",
      [](const TestForm&, int pages, const fs::path& dir) {
        std::string text;
-       for (int k = 1; k <= pages; ++k)
-         text += (k > 1 ? "\f" : "") + std::string("Form ") +
-                 std::to_string(k) + "\r\nits second line\r\n";
+       for (int k = 1; k <= pages; ++k) {
+         if (k > 1)
+           text += '\f';
+         text.append("Form ").append(std::to_string(k));
+         text.append("\r\nits second line\r\n");
+       }
        write_file((dir / "forms.txt").string(), text);
        return std::vector<Document>{{dir / "forms.txt", "text/plain"}};
      },
