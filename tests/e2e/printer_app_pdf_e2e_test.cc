@@ -23,6 +23,13 @@ constexpr double kCell = 0.1;
 // Letter's cells, down and across.
 constexpr int kRows = 110;
 constexpr int kColumns = 85;
+// The printable area of a Letter form as the driver declares it: the
+// head's 8-inch line a quarter inch in from each side, and tractor-fed
+// forms printed from perforation to perforation, no margin above or below.
+constexpr double kSideMargin = 0.25;
+constexpr double kTopMargin = 0;
+constexpr double kFormWidth = 8.5;
+constexpr double kFormLength = 11;
 
 // Pages of `width` by `height` inches, each drawn by `draw` (cairo's units
 // are points, from the page's top left corner).
@@ -109,8 +116,7 @@ Gray poppler_page(const fs::path& pdf, int page, int x_dpi, int y_dpi) {
 }
 
 // The picture's ink in cells, only what lies on the printable area of a
-// Letter form (a quarter inch in from each edge) counted: the printer
-// prints nothing past it.
+// Letter form counted: the printer prints nothing past it.
 DarknessMap darkness_of_gray(const Gray& gray, int x_dpi, int y_dpi) {
   DarknessMap map(kRows, std::vector<double>(kColumns, 0));
   for (int r = 0; r < kRows; ++r)
@@ -125,8 +131,9 @@ DarknessMap darkness_of_gray(const Gray& gray, int x_dpi, int y_dpi) {
         for (int x = x0; x < x1; ++x) {
           ++count;
           const double in_x = (x + 0.5) / x_dpi, in_y = (y + 0.5) / y_dpi;
-          if (x >= gray.width || y >= gray.height || in_x < 0.25 ||
-              in_x > 8.25 || in_y < 0.25 || in_y > 10.75)
+          if (x >= gray.width || y >= gray.height || in_x < kSideMargin ||
+              in_x > kFormWidth - kSideMargin || in_y < kTopMargin ||
+              in_y > kFormLength - kTopMargin)
             continue;
           sum += 1 - static_cast<unsigned char>(
                          gray.pixels[static_cast<std::size_t>(y) * gray.width +
@@ -291,8 +298,8 @@ const std::string kLeftMargin =
     " MEMBER integer media-bottom-margin 635 }\n";
 
 // A page whose top left quadrant is black, and where print-scaling puts
-// it on a Letter form's printable area (a quarter inch in from each
-// edge: 8 by 10.5 in, its centre 4.25 in across and 5.5 in down).
+// it on a Letter form's printable area (8 by 11 in, its centre 4.25 in
+// across and 5.5 in down).
 struct ScalingCase {
   const char* name;
   const char* scaling;  // nullptr: the default, auto
@@ -308,12 +315,12 @@ TEST_F(PdfTest, PrintScalingPlacesThePageOnThePrintableArea) {
       {"none_small", "none", 4, 3, 2.25, 4, 4.25, 5.5, ""},
       // Twice as large fills the area's width.
       {"fit_small", "fit", 4, 3, 0.25, 2.5, 4.25, 5.5, ""},
-      // 3.5 times covers its length; the sides spill and are cut.
-      {"fill_small", "fill", 4, 3, 0.25, 0.25, 4.25, 5.5, ""},
-      // Legal is longer than Letter: fitted, 0.75 times.
-      {"auto_legal", nullptr, 8.5, 14, 1.0625, 0.25, 4.25, 5.5, ""},
+      // 3.67 times covers its length; the sides spill and are cut.
+      {"fill_small", "fill", 4, 3, 0.25, 0, 4.25, 5.5, ""},
+      // Legal is longer than Letter: fitted, 11/14 times.
+      {"auto_legal", nullptr, 8.5, 14, 0.911, 0, 4.25, 5.5, ""},
       // At its size, its middle on the area; the rest cut.
-      {"none_legal", "none", 8.5, 14, 0.25, 0.25, 4.25, 5.5, ""},
+      {"none_legal", "none", 8.5, 14, 0.25, 0, 4.25, 5.5, ""},
       // Fitted to what the client's 2-inch left margin leaves: 1.5625
       // times.
       {"fit_left_margin", "fit", 4, 3, 2, 3.156, 5.125, 5.5, kLeftMargin},
@@ -548,14 +555,16 @@ struct PictureCase {
 TEST_F(PdfTest, PicturesAreScaledAndCentredAsPrintScalingSays) {
   write_png(app_->path("half.png"));
   const PictureCase cases[] = {
-      // 8 by 6 in, its top 2.25 in below the top margin.
+      // 8 by 6 in, its top 2.5 in below the form's.
       {"auto", "", 0.25, 2.5, 4.25, 8.5, 1},
       {"fit", "  ATTR keyword print-scaling fit\n", 0.25, 2.5, 4.25, 8.5, 1},
       // At 200 pixels an inch: 2 by 1.5 in.
       {"none", "  ATTR keyword print-scaling none\n", 3.25, 4.75, 4.25, 6.25,
        1},
-      // At 28 pixels an inch, the least that covers the area: its sides cut.
-      {"fill", "  ATTR keyword print-scaling fill\n", 0.25, 0.25, 4.25, 10.75,
+      // At 27 pixels an inch, the least that covers the area, its pixels
+      // on the form's 1/27-inch grid: its middle at 114 / 27 in, its sides
+      // cut.
+      {"fill", "  ATTR keyword print-scaling fill\n", 0.25, 0, 4.222, 11,
        1},
       {"copies", "  ATTR integer copies 2\n", 0.25, 2.5, 4.25, 8.5, 2},
       // The client's 2-inch left margin: 6.25 by 4.69 in, centred on
