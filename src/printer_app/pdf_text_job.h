@@ -1,0 +1,43 @@
+#ifndef ZEP_PRINTER_APP_PDF_TEXT_JOB_H_
+#define ZEP_PRINTER_APP_PDF_TEXT_JOB_H_
+
+#include <pappl/pappl.h>
+
+#include <string>
+
+#include "printer/form_feeds.h"
+#include "printer_app/pdf_text_page.h"
+
+namespace zep {
+
+// Poppler's programs that read a page's text and fonts, and draw its ink
+// to check that text is all it has; empty when not on PATH, and pages then
+// print as pictures.
+struct PdfTextReaders {
+  std::string pdftotext;
+  std::string pdffonts;
+  std::string pdftoppm;
+  bool found() const {
+    return !pdftotext.empty() && !pdffonts.empty() && !pdftoppm.empty();
+  }
+};
+PdfTextReaders find_pdf_text_readers();
+
+// Whether the job's pages may print as text: zep-pdf-text is auto (the
+// job's, or the printer's default) and the job prints at draft or normal
+// quality. High quality asks for the document's own letters at the
+// head's finest grid, which the printer's characters are not.
+bool pdf_text_wanted(pappl_job_t* job, int y_dpi);
+
+// Prints page `page` of the job's PDF in the printer's characters when it
+// is text they show, and ends its form; *printed says whether it did. A
+// page that is not, or that Poppler cannot read, is left to be printed as
+// a picture, its reason in the job's log.
+bool print_text_page(pappl_job_t* job, pappl_device_t* device,
+                     const PdfTextReaders& readers, int page,
+                     const TextPlacement& placement, bool nlq,
+                     FormFeeds& forms, bool* printed);
+
+}  // namespace zep
+
+#endif  // ZEP_PRINTER_APP_PDF_TEXT_JOB_H_
