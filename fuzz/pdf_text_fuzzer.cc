@@ -3,6 +3,7 @@
 // or refused, and one laid out prints within its print line and its form,
 // its lines top to bottom, in ESC/P that holds only the layout's commands.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,12 +16,14 @@ namespace {
 
 using zep::fuzzing::check;
 
-// Blank: the reader's words, whatever they say, are all the ink.
+// Blank: the reader's words, whatever they say, are all the ink. At most
+// a Letter page's at 9 dpi: the check takes any picture, its pixels beyond
+// the page's or short of them.
 zep::PageInk blank_ink(const zep::PdfTextPage& page) {
   zep::PageInk ink;
   ink.dpi = 9;
-  ink.width = static_cast<int>(page.width_pt / 8) + 1;
-  ink.height = static_cast<int>(page.height_pt / 8) + 1;
+  ink.width = std::min(77, static_cast<int>(page.width_pt / 8) + 1);
+  ink.height = std::min(99, static_cast<int>(page.height_pt / 8) + 1);
   ink.pixels.assign(static_cast<std::size_t>(ink.width) * ink.height, '\xff');
   return ink;
 }

@@ -248,6 +248,9 @@ Status check_ink(const PdfTextPage& page, const PageInk& ink) {
   const double scale = ink.dpi / kPointsPerInch;
   std::int64_t box_pixels = 0, box_ink = 0;
   for (const PdfWord& w : page.words) {
+    // A word of no letters was not checked, and accounts for no ink.
+    if (w.text.empty())
+      continue;
     // A pixel either side: the picture's pixels straddle the box's edges.
     const int x0 = std::max(0, static_cast<int>(std::floor(w.x_min * scale)) - 1);
     const int y0 = std::max(0, static_cast<int>(std::floor(w.y_min * scale)) - 1);
@@ -382,8 +385,6 @@ Status lay_out_text_page(const PdfTextPage& page, const PageInk& ink,
   std::vector<Placed> placed;
   if (Status words = place_words(page, advance, &placed); !words.ok())
     return words;
-  if (Status drawn = check_ink(page, ink); !drawn.ok())
-    return drawn;
   std::stable_sort(placed.begin(), placed.end(),
                    [](const Placed& a, const Placed& b) {
                      return a.baseline_pt < b.baseline_pt;
@@ -448,6 +449,13 @@ Status lay_out_text_page(const PdfTextPage& page, const PageInk& ink,
                   printer_advance_in;
       }
     layout->lines.push_back(std::move(line));
+  }
+  // Last: by now every word's box is a line's height and lies on the
+  // print line, so marking the boxes costs at most the page's pixels a
+  // few times over, however many words overlap.
+  if (Status drawn = check_ink(page, ink); !drawn.ok()) {
+    layout->lines.clear();
+    return drawn;
   }
   return Status();
 }
