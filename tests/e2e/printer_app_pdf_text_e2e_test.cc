@@ -64,11 +64,12 @@ std::string invoice_text() {
 }
 
 // Gray PGM from pdftoppm: the source page's ink, in cells.
-DarknessMap source_cells(const fs::path& pdf) {
+DarknessMap source_cells(const fs::path& pdf, int page = 1) {
   int status = 0;
+  const std::string n = std::to_string(page);
   const std::string bytes = command_output(
-      "pdftoppm -gray -cropbox -f 1 -l 1 -r 120 '" + pdf.string() +
-          "' 2>/dev/null",
+      "pdftoppm -gray -cropbox -f " + n + " -l " + n + " -r 120 '" +
+          pdf.string() + "' 2>/dev/null",
       &status);
   EXPECT_EQ(status, 0);
   std::istringstream in(bytes);
@@ -206,6 +207,37 @@ TEST_F(PdfTextTest, TextToPdfPagesPrintAsText) {
               std::string::npos);
     EXPECT_GE(ink_f1(drawn(printed), source_cells(pdf)), c.least_f1);
   }
+}
+
+// A text of several pages prints page by page, each on its own form.
+TEST_F(PdfTextTest, ALongTextPrintsPageByPage) {
+  std::string text;
+  for (int line = 1; line <= 150; ++line)
+    text += "Line " + std::to_string(line) + " of the ledger: " +
+            std::string(static_cast<std::size_t>(line % 40), '=') + "\n";
+  const fs::path pdf = text_to_pdf("long", text, "");
+  const std::string printed =
+      print_pdf("long", pdf, "  ATTR enum print-quality 4\n");
+  EXPECT_FALSE(has_bit_image(printed));
+  write_file(app_->path("long.prn").string(), printed);
+  int status = 0;
+  command_output(std::string(ZEP_PREVIEW_BINARY) + " -o '" +
+                     app_->path("long.png").string() + "' '" +
+                     app_->path("long.prn").string() + "' 2>&1",
+                 &status);
+  ASSERT_EQ(status, 0);
+  int pages = 0;
+  for (; fs::exists(app_->path("long-" + std::to_string(pages + 1) + ".png"));
+       ++pages) {
+    SCOPED_TRACE("page " + std::to_string(pages + 1));
+    EXPECT_GE(ink_f1(darkness_of_png(app_->path("long-" +
+                                                std::to_string(pages + 1) +
+                                                ".png"),
+                                     kCell),
+                     source_cells(pdf, pages + 1)),
+              0.9);
+  }
+  EXPECT_EQ(pages, 3);
 }
 
 // The text route sends no more than twice what the CUPS text driver sends
