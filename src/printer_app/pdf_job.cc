@@ -331,12 +331,13 @@ bool print_pdf(pappl_job_t* job, pappl_device_t* device, void* data) {
         return end_pdf_job(job, device, forms, false);
       const PdfPagePlan& plan =
           print.plans[static_cast<std::size_t>(page - print.first)];
-      TextPlacement placement;
+      TextPagePrint text{page, {}, print.mode.x_dpi > 60, &print.form,
+                         print.mode, plan};
       bool as_text = false;
       if (renderer.text.found() && print.text &&
-          text_placement(print, plan, &placement)) {
-        ok = print_text_page(job, device, renderer.text, page, placement,
-                             print.mode.x_dpi > 60, forms, &as_text);
+          text_placement(print, plan, &text.placement)) {
+        ok = print_text_page(job, device, renderer.text, text, forms,
+                             &as_text);
         if (as_text) {
           if (ok && !papplJobIsCanceled(job))
             papplJobSetImpressionsCompleted(job, 1);

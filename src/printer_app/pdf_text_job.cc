@@ -1,5 +1,7 @@
 #include "printer_app/pdf_text_job.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <string_view>
 #include <vector>
 
@@ -19,6 +21,8 @@ constexpr std::size_t kMostFonts = 256u * 1024;
 constexpr int kInkDpi = 36;
 constexpr std::size_t kMostInkPixels = 24u * 36 * 24 * 36;
 constexpr int kReadSeconds = 20;
+// The strips' page at the head's grid: as pdf_job's pages are bounded.
+constexpr std::size_t kMostStripPixels = 32u * 1024 * 1024;
 
 // Runs a reader on one page; its output, or false when it did not end
 // well or said more than `most` bytes.
@@ -85,6 +89,99 @@ Status read_text_page(pappl_job_t* job, const PdfTextReaders& readers,
   return Status();
 }
 
+std::string number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6f", value);
+  return text;
+}
+
+// The page at the head's grid with its words' boxes white: its rules,
+// boxes and logo alone.
+struct Strips {
+  int width = 0;
+  int height = 0;
+  std::vector<unsigned char> pixels;
+  const unsigned char* row(int y) const {
+    return pixels.data() + static_cast<std::size_t>(y) * width;
+  }
+};
+bool render_strips(pappl_job_t* job, const PdfTextReaders& readers,
+                   const TextPagePrint& print, const PdfTextPage& text,
+                   Strips* strips) {
+  PgmImage picture(kMostStripPixels);
+  PgmImage* image = &picture;
+  const PdfPagePlan& plan = print.plan;
+  const std::string n = std::to_string(print.page);
+  ProgramRun run;
+  ProgramLimits limits;
+  limits.cpu_seconds = kReadSeconds;
+  const Status started = run_program(
+      {readers.pdftoppm, "-f", n, "-l", n, "-rx", number(plan.x_res), "-ry",
+       number(plan.y_res), "-x", std::to_string(plan.crop_x), "-y",
+       std::to_string(plan.crop_y), "-W", std::to_string(plan.crop_width),
+       "-H", std::to_string(plan.crop_height), "-gray", "-cropbox",
+       papplJobGetFilename(job)},
+      limits, [&](std::string_view bytes) { return image->add(bytes); },
+      [job] { return papplJobIsCanceled(job); }, &run);
+  if (!started.ok() || !run.exited_cleanly || !image->whole())
+    return false;
+  strips->width = image->width();
+  strips->height = image->height();
+  strips->pixels.assign(image->row(0),
+                        image->row(0) + static_cast<std::size_t>(strips->width) *
+                                            strips->height);
+  for (const PdfWord& w : text.words) {
+    if (w.text.empty())
+      continue;
+    // Two dots past each side: a letter's strokes reach its box's edges.
+    const int x0 = std::max(
+        0, static_cast<int>(w.x_min / 72 * plan.x_res) - plan.crop_x - 2);
+    const int x1 = std::min(
+        image->width(),
+        static_cast<int>(w.x_max / 72 * plan.x_res) - plan.crop_x + 3);
+    const int y0 = std::max(
+        0, static_cast<int>(w.y_min / 72 * plan.y_res) - plan.crop_y - 2);
+    const int y1 = std::min(
+        image->height(),
+        static_cast<int>(w.y_max / 72 * plan.y_res) - plan.crop_y + 3);
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        strips->pixels[static_cast<std::size_t>(y) * strips->width + x] = 255;
+  }
+  return true;
+}
+
+// The strips as bit-image bands with the text lines among them.
+bool print_with_strips(pappl_device_t* device, const TextPagePrint& print,
+                       const TextLayout& layout, const Strips& image,
+                       FormFeeds& forms) {
+  TextAmongBands text(layout, print.nlq);
+  BitImagePage bands(*print.form, print.mode,
+                     [device, &text](std::string_view bytes) {
+                       const std::string out = text.pass(bytes);
+                       return papplDeviceWrite(device, out.data(),
+                                               out.size()) >= 0;
+                     });
+  const PdfPagePlan& plan = print.plan;
+  std::vector<unsigned char> row(static_cast<std::size_t>(print.form->width));
+  const int width = std::min({image.width, plan.crop_width,
+                              print.form->width - plan.at_x});
+  bool ok = true;
+  for (int y = 0; ok && y < print.form->height; ++y) {
+    std::fill(row.begin(), row.end(), 255);
+    const int source = y - plan.at_y;
+    if (source >= 0 && source < std::min(image.height, plan.crop_height) &&
+        width > 0)
+      std::copy_n(image.row(source), width, row.begin() + plan.at_x);
+    ok = bands.add_row(row.data());
+  }
+  return ok && bands.finish([&](int position) {
+    int used = 0;
+    std::string tail = text.rest(position, &used);
+    return tail + forms.end_form(used);
+  });
+}
+
 }  // namespace
 
 PdfTextReaders find_pdf_text_readers() {
@@ -107,28 +204,35 @@ bool pdf_text_wanted(pappl_job_t* job, int y_dpi) {
 }
 
 bool print_text_page(pappl_job_t* job, pappl_device_t* device,
-                     const PdfTextReaders& readers, int page,
-                     const TextPlacement& placement, bool nlq,
+                     const PdfTextReaders& readers, const TextPagePrint& print,
                      FormFeeds& forms, bool* printed) {
   *printed = false;
+  const int page = print.page;
   PdfTextPage text;
   PageInk ink;
   TextLayout layout;
   Status read = read_text_page(job, readers, page, &text, &ink);
   if (read.ok())
-    read = lay_out_text_page(text, ink, placement, &layout);
+    read = lay_out_text_page(text, ink, print.placement, &layout);
+  Strips strips;
+  if (read.ok() && layout.strips &&
+      !render_strips(job, readers, print, text, &strips))
+    read = Status::error("pdftoppm could not draw its rules and boxes");
   if (!read.ok()) {
     papplLogJob(job, PAPPL_LOGLEVEL_INFO, "Page %d prints as a picture: %s",
                 page, read.message().c_str());
     return true;
   }
   papplLogJob(job, PAPPL_LOGLEVEL_INFO,
-              "Page %d prints as text: %d lines at %d cpi", page,
-              static_cast<int>(layout.lines.size()), layout.pitch);
-  int used = 0;
-  std::string bytes = text_page_escp(layout, nlq, &used);
-  bytes += forms.end_form(used);
+              "Page %d prints as text: %d lines at %d cpi%s", page,
+              static_cast<int>(layout.lines.size()), layout.pitch,
+              layout.strips ? ", its rules and boxes as bit images" : "");
   *printed = true;
+  if (layout.strips)
+    return print_with_strips(device, print, layout, strips, forms);
+  int used = 0;
+  std::string bytes = text_page_escp(layout, print.nlq, &used);
+  bytes += forms.end_form(used);
   return papplDeviceWrite(device, bytes.data(), bytes.size()) >= 0;
 }
 

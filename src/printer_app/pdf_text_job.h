@@ -6,6 +6,8 @@
 #include <string>
 
 #include "printer/form_feeds.h"
+#include "printer_app/bit_image.h"
+#include "printer_app/pdf_document.h"
 #include "printer_app/pdf_text_page.h"
 
 namespace zep {
@@ -29,13 +31,24 @@ PdfTextReaders find_pdf_text_readers();
 // head's finest grid, which the printer's characters are not.
 bool pdf_text_wanted(pappl_job_t* job, int y_dpi);
 
-// Prints page `page` of the job's PDF in the printer's characters when it
-// is text they show, and ends its form; *printed says whether it did. A
-// page that is not, or that Poppler cannot read, is left to be printed as
-// a picture, its reason in the job's log.
+// How a page lands on the form, both as text and as the bit image of its
+// rules and boxes.
+struct TextPagePrint {
+  int page = 1;
+  TextPlacement placement;
+  bool nlq = false;
+  const RasterPage* form = nullptr;
+  BitImageMode mode{};
+  PdfPagePlan plan;
+};
+
+// Prints the page in the printer's characters when it is text they show,
+// what else it draws (rules, boxes, a logo) in bit-image strips between
+// its lines, and ends its form; *printed says whether it did. A page that
+// is not, or that Poppler cannot read, is left to be printed as a
+// picture, its reason in the job's log.
 bool print_text_page(pappl_job_t* job, pappl_device_t* device,
-                     const PdfTextReaders& readers, int page,
-                     const TextPlacement& placement, bool nlq,
+                     const PdfTextReaders& readers, const TextPagePrint& print,
                      FormFeeds& forms, bool* printed);
 
 }  // namespace zep

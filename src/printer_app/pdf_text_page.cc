@@ -240,7 +240,7 @@ Status place_words(const PdfTextPage& page, double advance,
 }
 
 // The ink no word's box holds, and whether a word's box is mostly black.
-Status check_ink(const PdfTextPage& page, const PageInk& ink) {
+Status check_ink(const PdfTextPage& page, const PageInk& ink, bool* strips) {
   if (ink.width <= 0 || ink.height <= 0 || ink.dpi <= 0 ||
       ink.pixels.size() != static_cast<std::size_t>(ink.width) * ink.height)
     return Status::error("its picture to check is missing");
@@ -270,13 +270,16 @@ Status check_ink(const PdfTextPage& page, const PageInk& ink) {
   for (std::size_t at = 0; at < ink.pixels.size(); ++at)
     if (!covered[at] && static_cast<unsigned char>(ink.pixels[at]) < 192)
       ++stray;
-  // A speck or two of anti-aliasing at most: any rule, fill or picture is
-  // more.
-  if (stray > std::max<std::int64_t>(4, static_cast<std::int64_t>(ink.pixels.size()) / 5000))
-    return Status::error("it has " + std::to_string(stray) +
-                         " pixels of ink that are not its text's");
   if (box_pixels > 0 && box_ink > box_pixels * 255 / 2)
     return Status::error("its text lies on a dark ground");
+  const auto pixels = static_cast<double>(ink.pixels.size());
+  if (static_cast<double>(stray) > kMostStripInk * pixels)
+    return Status::error("it has " + std::to_string(stray) +
+                         " pixels of ink that are not its text's");
+  // A speck or two of anti-aliasing at most is none; any rule, box or
+  // logo is more.
+  *strips = stray > std::max<std::int64_t>(
+                        4, static_cast<std::int64_t>(pixels / 5000));
   return Status();
 }
 
@@ -453,14 +456,16 @@ Status lay_out_text_page(const PdfTextPage& page, const PageInk& ink,
   // Last: by now every word's box is a line's height and lies on the
   // print line, so marking the boxes costs at most the page's pixels a
   // few times over, however many words overlap.
-  if (Status drawn = check_ink(page, ink); !drawn.ok()) {
+  if (Status drawn = check_ink(page, ink, &layout->strips); !drawn.ok()) {
     layout->lines.clear();
     return drawn;
   }
   return Status();
 }
 
-std::string text_page_escp(const TextLayout& layout, bool nlq, int* used) {
+namespace {
+
+std::string text_setup(const TextLayout& layout, bool nlq) {
   std::string out(escp::kGraphicsTable);
   out += nlq ? std::string("\x1bx\x01", 3) : std::string("\x1bx\x00", 3);
   switch (layout.pitch) {
@@ -477,18 +482,105 @@ std::string text_page_escp(const TextLayout& layout, bool nlq, int* used) {
       out += "\x1bP\x12";
       break;
   }
+  return out;
+}
+
+void append_line(const TextLine& line, std::string* out) {
+  for (const TextLine::Run& run : line.runs) {
+    *out += {'\x1b', '$', static_cast<char>(run.column & 0xFF),
+             static_cast<char>(run.column >> 8)};
+    *out += run.bytes;
+  }
+  *out += '\r';
+}
+
+}  // namespace
+
+std::string text_page_escp(const TextLayout& layout, bool nlq, int* used) {
+  std::string out = text_setup(layout, nlq);
   int at = 0;
   for (const TextLine& line : layout.lines) {
     out += paper_feeds(line.feed - at);
     at = std::max(at, line.feed);
-    for (const TextLine::Run& run : line.runs) {
-      out += {'\x1b', '$', static_cast<char>(run.column & 0xFF),
-              static_cast<char>(run.column >> 8)};
-      out += run.bytes;
-    }
-    out += '\r';
+    append_line(line, &out);
   }
   *used = at;
+  return out;
+}
+
+TextAmongBands::TextAmongBands(const TextLayout& layout, bool nlq)
+    : layout_(layout), setup_(text_setup(layout, nlq)) {}
+
+// Feeds the paper `units` down, printing each line whose top it reaches
+// on the way, before the move that would take the paper past it.
+void TextAmongBands::feed(int units, std::string* out) {
+  const int target = position_ + units;
+  while (next_ < layout_.lines.size() &&
+         layout_.lines[next_].feed < target) {
+    const int top = std::max(position_, layout_.lines[next_].feed);
+    *out += paper_feeds(top - position_);
+    position_ = top;
+    append_line(layout_.lines[next_++], out);
+  }
+  *out += paper_feeds(target - position_);
+  position_ = target;
+}
+
+std::string TextAmongBands::pass(std::string_view bytes) {
+  std::string out;
+  out.swap(setup_);
+  if (ended_)
+    return out.append(bytes);
+  pending_.append(bytes);
+  std::size_t at = 0;
+  while (at < pending_.size()) {
+    const std::size_t left = pending_.size() - at;
+    if (pending_[at] != '\x1b') {
+      out += pending_[at++];
+      continue;
+    }
+    if (left < 2)
+      break;
+    const char command = pending_[at + 1];
+    std::size_t length = 2;
+    if (command == 'J')
+      length = 3;
+    else if (command == '$')
+      length = 4;
+    else if (command == '*' && left >= 5)
+      length = 5 + (static_cast<unsigned char>(pending_[at + 3]) |
+                    static_cast<std::size_t>(
+                        static_cast<unsigned char>(pending_[at + 4]))
+                        << 8);
+    else if (command == '*')
+      break;
+    if (left < length)
+      break;
+    if (command == 'J')
+      feed(static_cast<unsigned char>(pending_[at + 2]), &out);
+    else
+      out.append(pending_, at, length);
+    at += length;
+  }
+  pending_.erase(0, at);
+  return out;
+}
+
+std::string TextAmongBands::rest(int position, int* used) {
+  std::string out;
+  out.swap(setup_);
+  out += pending_;
+  pending_.clear();
+  if (position > position_)
+    feed(position - position_, &out);
+  for (; next_ < layout_.lines.size(); ++next_) {
+    const int top = std::max(position_, layout_.lines[next_].feed);
+    out += paper_feeds(top - position_);
+    position_ = top;
+    append_line(layout_.lines[next_], &out);
+  }
+  ended_ = true;
+  *used = position_;
   return out;
 }
 

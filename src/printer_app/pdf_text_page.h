@@ -55,7 +55,15 @@ struct TextLine {
 struct TextLayout {
   int pitch = 10;  // 10, 12, 17 or 20 characters an inch
   std::vector<TextLine> lines;  // top to bottom
+  // The page draws rules, boxes or a logo besides its text: what lies
+  // outside its words prints as bit-image bands between the lines.
+  bool strips = false;
 };
+
+// The most of a page that ink besides its text may cover and still be
+// printed in strips: rules, boxes and a logo are a few percent, a
+// picture more.
+inline constexpr double kMostStripInk = 0.03;
 
 // Where the page lies on the form: its top left corner, and the print
 // line, in inches from the form's top left corner.
@@ -72,7 +80,9 @@ struct TextPlacement {
 // pitch the printer does not have (10, 12, 17.14 or 20 cpi, the word's
 // letters evenly spaced), letters much smaller or larger than the
 // printer's, text past the print line or the form, or ink that no word
-// accounts for (a picture, a fill, a rule) or a word's box mostly black.
+// accounts for over kMostStripInk of the page (a picture, a fill) or a
+// word's box mostly black. Less ink than that besides the text sets
+// `strips`.
 Status lay_out_text_page(const PdfTextPage& page, const PageInk& ink,
                          const TextPlacement& placement, TextLayout* layout);
 
@@ -80,6 +90,31 @@ Status lay_out_text_page(const PdfTextPage& page, const PageInk& ink,
 // to with ESC J and each run placed with ESC $. Ends at the last line;
 // *used is then the paper's place, 1/216 in below the form's top.
 std::string text_page_escp(const TextLayout& layout, bool nlq, int* used);
+
+// The text lines of a page that has strips too, put between the bytes of
+// the strips' bit image (ESC J, ESC $, ESC * and CR, as BitImagePage
+// writes them) where the paper passes each line's top: both go down the
+// page once, in one stream.
+class TextAmongBands {
+ public:
+  TextAmongBands(const TextLayout& layout, bool nlq);
+  // The bit image's bytes, with the lines the paper reaches among them;
+  // the layout's pitch and table before the first.
+  std::string pass(std::string_view bytes);
+  // The lines at or below `position` (1/216 in below the form's top),
+  // where the bit image ends; *used is the paper's place after them. Bytes
+  // passed after it are the form's end, and go as they are.
+  std::string rest(int position, int* used);
+
+ private:
+  void feed(int units, std::string* out);
+  const TextLayout& layout_;
+  std::string setup_;
+  std::string pending_;  // a command cut between two writes
+  std::size_t next_ = 0;  // the next line to print
+  int position_ = 0;
+  bool ended_ = false;
+};
 
 }  // namespace zep
 

@@ -291,12 +291,13 @@ TEST_F(PdfTextTest, PagesThatAreNotTheirTextPrintAsBitImages) {
          cairo_pattern_destroy(ramp);
        },
        ""},
-      {"boxed",
+      // Text on a shaded field.
+      {"shaded",
        [](cairo_t* cr) {
+         cairo_set_source_rgb(cr, 0.3, 0.3, 0.3);
+         cairo_rectangle(cr, 60, 60, 480, 300);
+         cairo_fill(cr);
          draw_words(cr, "monospace", 12);
-         cairo_set_line_width(cr, 1);
-         cairo_rectangle(cr, 60, 50, 480, 300);
-         cairo_stroke(cr);
        },
        ""},
       {"never", nullptr, "  ATTR keyword zep-pdf-text never\n"},
@@ -321,6 +322,53 @@ TEST_F(PdfTextTest, PagesThatAreNotTheirTextPrintAsBitImages) {
                          "\n" + c.attributes);
     EXPECT_TRUE(has_bit_image(printed)) << app_->log();
   }
+}
+
+// An invoice form as business software draws it: monospaced text in
+// ruled boxes, under a logo. The text prints as text, each field in its
+// box, and the rules and the logo as bit-image strips between its lines.
+TEST_F(PdfTextTest, AFormPrintsItsTextAsTextAndItsBoxesAsBitImages) {
+  const fs::path pdf = app_->path("form.pdf");
+  cairo_surface_t* surface =
+      cairo_pdf_surface_create(pdf.c_str(), 8.5 * 72, 11 * 72);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_arc(cr, 72, 72, 24, 0, 2 * M_PI);  // the logo
+  cairo_fill(cr);
+  cairo_set_line_width(cr, 1);
+  const struct {
+    double x, y, w, h;
+    const char* label;
+    const char* value;
+  } fields[] = {
+      {108, 130, 216, 40, "Customer", "Northern Joinery"},
+      {340, 130, 160, 40, "Invoice", "2027-0042"},
+      {108, 190, 392, 40, "Deliver to", "Unit 7, Mill Road, Leeds"},
+      {108, 250, 120, 40, "Net", "472.50"},
+      {240, 250, 120, 40, "VAT", "94.50"},
+      {372, 250, 128, 40, "Total", "567.00"},
+  };
+  cairo_select_font_face(cr, "monospace", CAIRO_FONT_SLANT_NORMAL,
+                         CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, 12);
+  for (const auto& f : fields) {
+    cairo_rectangle(cr, f.x, f.y, f.w, f.h);
+    cairo_stroke(cr);
+    cairo_move_to(cr, f.x + 6, f.y + 14);
+    cairo_show_text(cr, f.label);
+    cairo_move_to(cr, f.x + 6, f.y + 32);
+    cairo_show_text(cr, f.value);
+  }
+  cairo_show_page(cr);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  const std::string printed =
+      print_pdf("form", pdf, "  ATTR enum print-quality 4\n");
+  EXPECT_NE(printed.find("Northern Joinery"), std::string::npos)
+      << app_->log();
+  EXPECT_TRUE(has_bit_image(printed));
+  EXPECT_LT(printed.size(), 12u * 1024);
+  EXPECT_GE(ink_f1(drawn(printed), source_cells(pdf)), 0.9);
 }
 
 // A monospaced page of text drawn by cairo (embedded font, its letters
