@@ -66,8 +66,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       check(word.x_min <= word.x_max && word.y_min <= word.y_max,
             "a word's box is the right way out");
     zep::TextLayout layout;
-    if (zep::lay_out_text_page(page, blank_ink(page), where, &layout).ok())
-      check_layout(layout, where);
+    if (!zep::lay_out_text_page(page, blank_ink(page), where, &layout).ok())
+      continue;
+    check_layout(layout, where);
+    // The input's own bytes as a bit image's, cut in two: its lines all
+    // print, at or below where the stream leaves the paper.
+    zep::TextAmongBands among(layout, false);
+    among.pass(text.substr(0, size / 2));
+    among.pass(text.substr(size / 2));
+    int used = 0;
+    among.rest(0, &used);
+    check(layout.lines.empty() || used >= layout.lines.back().feed,
+          "every line prints");
   }
   return 0;
 }

@@ -165,6 +165,7 @@ struct DecisionCase {
   std::vector<std::vector<double>> extra_ink;
   bool as_text;
   int pitch;
+  bool strips = false;  // its other ink printed as bit images
 };
 
 TEST(PdfTextPageTest, APageIsTextOnlyWhenThePrinterCanShowAllOfIt) {
@@ -184,10 +185,15 @@ TEST(PdfTextPageTest, APageIsTextOnlyWhenThePrinterCanShowAllOfIt) {
       {"uneven_word",
        courier_page(7.2, {{18, 39, 0, 0, "Hello"}, {61.2, 39, 121.2, 0, "illicit"}}),
        {}, false, 0},
+      // 8 % of the page.
       {"a_picture", courier_page(7.2, {{18, 39, 0, 0, "Hello"}}),
        {{100, 200, 300, 400}}, false, 0},
       {"a_rule", courier_page(7.2, {{18, 39, 0, 0, "Hello"}}),
-       {{18, 60, 500, 62}}, false, 0},
+       {{18, 60, 500, 62}}, true, 10, true},
+      {"a_logo", courier_page(7.2, {{18, 39, 0, 0, "Hello"}}),
+       {{400, 30, 472, 102}}, true, 10, true},
+      {"a_speck", courier_page(7.2, {{18, 39, 0, 0, "Hello"}}),
+       {{300, 300, 302, 302}}, true, 10, false},
       {"past_the_line", courier_page(7.2, {{2, 39, 0, 0, "Hello"}}), {}, false, 0},
       {"past_the_form", courier_page(7.2, {{18, 786, 0, 0, "Hello"}}), {}, false, 0},
   };
@@ -199,6 +205,7 @@ TEST(PdfTextPageTest, APageIsTextOnlyWhenThePrinterCanShowAllOfIt) {
     EXPECT_EQ(laid.ok(), c.as_text) << laid.message();
     if (c.as_text) {
       EXPECT_EQ(layout.pitch, c.pitch);
+      EXPECT_EQ(layout.strips, c.strips);
     }
   }
   PdfTextPage tall = courier_page(7.2, {{18, 39, 0, 0, "Hello"}});
@@ -248,6 +255,34 @@ TEST(PdfTextPageTest, TheLayoutPutsEachLetterWhereThePageHasIt) {
   EXPECT_TRUE(bytes.starts_with(std::string("\x1bt\x01\x1b" "6\x1bx\x00\x1bP\x0f", 10)));
   EXPECT_NE(bytes.find("\x1bJ\x75\x1b$"), std::string::npos);
   EXPECT_EQ(used, 117);
+}
+
+// The text lines go among the bands where the paper passes their tops,
+// whatever the bands' bytes hold and however they are cut.
+TEST(PdfTextPageTest, LinesGoAmongTheBandsWhereThePaperPassesThem) {
+  using namespace std::string_literals;
+  TextLayout layout;
+  layout.lines = {{10, {{0, "A"}}}, {30, {{6, "B"}}}, {100, {{0, "C"}}}};
+  // A band at the top whose data holds ESC J's bytes, a feed of 24, a
+  // band, a feed of 48.
+  const std::string first = "\x1b$\x00\x00\x1b*\x01\x03\x00\x1bJ\x05\r"s;
+  const std::string second = "\x1b*\x01\x01\x00\xff\r"s;
+  const std::string bands = first + "\x1bJ\x18" + second + "\x1bJ\x30";
+  for (std::size_t cut = 0; cut <= bands.size(); ++cut) {
+    SCOPED_TRACE("cut at " + std::to_string(cut));
+    TextAmongBands text(layout, false);
+    std::string out = text.pass(bands.substr(0, cut));
+    out += text.pass(bands.substr(cut));
+    int used = 0;
+    out += text.rest(72, &used);
+    EXPECT_EQ(used, 100);
+    // The first band whole; A 10/216 in down, before the feed's rest; B
+    // likewise in the second feed; C below the last band.
+    EXPECT_EQ(out, "\x1bt\x01\x1b" "6\x1bx\x00\x1bP\x12"s + first +
+                       "\x1bJ\x0a\x1b$\x00\x00" "A\r\x1bJ\x0e"s + second +
+                       "\x1bJ\x06\x1b$\x06\x00" "B\r\x1bJ\x2a"s +
+                       "\x1bJ\x1c\x1b$\x00\x00" "C\r"s);
+  }
 }
 
 }  // namespace
