@@ -371,6 +371,41 @@ TEST_F(PdfTextTest, AFormPrintsItsTextAsTextAndItsBoxesAsBitImages) {
   EXPECT_GE(ink_f1(drawn(printed), source_cells(pdf)), 0.9);
 }
 
+// Accents and box drawing in a monospaced font print as the printer's
+// own code page 437 characters.
+TEST_F(PdfTextTest, AccentsAndBoxDrawingPrintAsThePrintersCharacters) {
+  const fs::path pdf = app_->path("accents.pdf");
+  cairo_surface_t* surface =
+      cairo_pdf_surface_create(pdf.c_str(), 8.5 * 72, 11 * 72);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_select_font_face(cr, "monospace", CAIRO_FONT_SLANT_NORMAL,
+                         CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, 12);
+  const char* lines[] = {
+      "\u250c\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500"
+      "\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2510",
+      "\u2502 Caf\u00e9 na\u00efve   \u2502",
+      "\u2502 Gr\u00f6\u00dfe \u00bd \u00b1 \u00b0  \u2502",
+      "\u2514\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500"
+      "\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2518"};
+  for (int i = 0; i < 4; ++i) {
+    cairo_move_to(cr, 72, 72 + i * 14);
+    cairo_show_text(cr, lines[i]);
+  }
+  cairo_show_page(cr);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  const std::string printed =
+      print_pdf("accents", pdf, "  ATTR enum print-quality 4\n");
+  EXPECT_FALSE(has_bit_image(printed)) << app_->log();
+  // \u00e9 and \u00ef, the corner and the rule, in code page 437.
+  EXPECT_NE(printed.find("Caf\x82 na\x8bve"), std::string::npos);
+  EXPECT_NE(printed.find("\xda\xc4\xc4"), std::string::npos);
+  EXPECT_NE(printed.find("Gr\x94\xe1" "e \xab \xf1 \xf8"), std::string::npos);
+  EXPECT_GE(ink_f1(drawn(printed), source_cells(pdf)), 0.9);
+}
+
 // A monospaced page of text drawn by cairo (embedded font, its letters
 // mapped to Unicode) prints as text too, where the page puts it.
 TEST_F(PdfTextTest, AMonospacedPageFromAnyMakerPrintsAsText) {
