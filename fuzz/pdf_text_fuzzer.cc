@@ -33,8 +33,7 @@ void check_layout(const zep::TextLayout& layout,
   int feed = 0;
   for (const zep::TextLine& line : layout.lines) {
     check(line.feed >= feed, "lines go down the page");
-    check(line.feed <= where.form_length_in * 216 + 5,
-          "lines lie on the form");
+    check(line.feed <= where.form_length_in * 216 + 5, "lines lie on the form");
     feed = line.feed;
     for (const zep::TextLine::Run& run : line.runs) {
       check(run.column >= 0 && run.column <= where.line_in * 60 + 2,
@@ -46,7 +45,8 @@ void check_layout(const zep::TextLayout& layout,
     }
   }
   int used = 0;
-  const std::string bytes = zep::text_page_escp(layout, layout.pitch > 12, &used);
+  const std::string bytes =
+      zep::text_page_escp(layout, layout.pitch > 12, &used);
   check(used == feed, "the page ends at its last line");
 }
 

@@ -45,8 +45,8 @@ bool read_page(pappl_job_t* job, const std::vector<std::string>& argv,
   return started.ok() && !too_long && run.exited_cleanly && !run.cancelled;
 }
 
-Status read_text_page(pappl_job_t* job, const PdfTextReaders& readers,
-                      int page, PdfTextPage* text, PageInk* ink) {
+Status read_text_page(pappl_job_t* job, const PdfTextReaders& readers, int page,
+                      PdfTextPage* text, PageInk* ink) {
   const std::string n = std::to_string(page);
   const std::string file = papplJobGetFilename(job);
   std::string fonts;
@@ -56,10 +56,10 @@ Status read_text_page(pappl_job_t* job, const PdfTextReaders& readers,
   if (!fonts_read_as_drawn(fonts))
     return Status::error("a font of it does not say which letters it draws");
   std::string words;
-  if (!read_page(job,
-                 {readers.pdftotext, "-bbox", "-cropbox", "-f", n, "-l", n,
-                  file, "-"},
-                 kMostText, &words))
+  if (!read_page(
+          job,
+          {readers.pdftotext, "-bbox", "-cropbox", "-f", n, "-l", n, file, "-"},
+          kMostText, &words))
     return Status::error("pdftotext could not read it");
   std::vector<PdfTextPage> pages;
   if (Status parsed = parse_bbox_words(words, &pages); !parsed.ok())
@@ -116,10 +116,25 @@ bool render_strips(pappl_job_t* job, const PdfTextReaders& readers,
   ProgramLimits limits;
   limits.cpu_seconds = kReadSeconds;
   const Status started = run_program(
-      {readers.pdftoppm, "-f", n, "-l", n, "-rx", number(plan.x_res), "-ry",
-       number(plan.y_res), "-x", std::to_string(plan.crop_x), "-y",
-       std::to_string(plan.crop_y), "-W", std::to_string(plan.crop_width),
-       "-H", std::to_string(plan.crop_height), "-gray", "-cropbox",
+      {readers.pdftoppm,
+       "-f",
+       n,
+       "-l",
+       n,
+       "-rx",
+       number(plan.x_res),
+       "-ry",
+       number(plan.y_res),
+       "-x",
+       std::to_string(plan.crop_x),
+       "-y",
+       std::to_string(plan.crop_y),
+       "-W",
+       std::to_string(plan.crop_width),
+       "-H",
+       std::to_string(plan.crop_height),
+       "-gray",
+       "-cropbox",
        papplJobGetFilename(job)},
       limits, [&](std::string_view bytes) { return image->add(bytes); },
       [job] { return papplJobIsCanceled(job); }, &run);
@@ -127,23 +142,23 @@ bool render_strips(pappl_job_t* job, const PdfTextReaders& readers,
     return false;
   strips->width = image->width();
   strips->height = image->height();
-  strips->pixels.assign(image->row(0),
-                        image->row(0) + static_cast<std::size_t>(strips->width) *
-                                            strips->height);
+  strips->pixels.assign(
+      image->row(0),
+      image->row(0) + static_cast<std::size_t>(strips->width) * strips->height);
   for (const PdfWord& w : text.words) {
     if (w.text.empty())
       continue;
     // Two dots past each side: a letter's strokes reach its box's edges.
     const int x0 = std::max(
         0, static_cast<int>(w.x_min / 72 * plan.x_res) - plan.crop_x - 2);
-    const int x1 = std::min(
-        image->width(),
-        static_cast<int>(w.x_max / 72 * plan.x_res) - plan.crop_x + 3);
+    const int x1 =
+        std::min(image->width(),
+                 static_cast<int>(w.x_max / 72 * plan.x_res) - plan.crop_x + 3);
     const int y0 = std::max(
         0, static_cast<int>(w.y_min / 72 * plan.y_res) - plan.crop_y - 2);
-    const int y1 = std::min(
-        image->height(),
-        static_cast<int>(w.y_max / 72 * plan.y_res) - plan.crop_y + 3);
+    const int y1 =
+        std::min(image->height(),
+                 static_cast<int>(w.y_max / 72 * plan.y_res) - plan.crop_y + 3);
     for (int y = y0; y < y1; ++y)
       for (int x = x0; x < x1; ++x)
         strips->pixels[static_cast<std::size_t>(y) * strips->width + x] = 255;
@@ -156,16 +171,15 @@ bool print_with_strips(pappl_device_t* device, const TextPagePrint& print,
                        const TextLayout& layout, const Strips& image,
                        FormFeeds& forms) {
   TextAmongBands text(layout, print.nlq);
-  BitImagePage bands(*print.form, print.mode,
-                     [device, &text](std::string_view bytes) {
-                       const std::string out = text.pass(bytes);
-                       return papplDeviceWrite(device, out.data(),
-                                               out.size()) >= 0;
-                     });
+  BitImagePage bands(
+      *print.form, print.mode, [device, &text](std::string_view bytes) {
+        const std::string out = text.pass(bytes);
+        return papplDeviceWrite(device, out.data(), out.size()) >= 0;
+      });
   const PdfPagePlan& plan = print.plan;
   std::vector<unsigned char> row(static_cast<std::size_t>(print.form->width));
-  const int width = std::min({image.width, plan.crop_width,
-                              print.form->width - plan.at_x});
+  const int width =
+      std::min({image.width, plan.crop_width, print.form->width - plan.at_x});
   bool ok = true;
   for (int y = 0; ok && y < print.form->height; ++y) {
     std::fill(row.begin(), row.end(), 255);

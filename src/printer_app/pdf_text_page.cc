@@ -83,7 +83,8 @@ Status unescape(std::string_view text, std::string* out) {
       const bool hex = name[1] == 'x';
       const std::string digits(name.substr(hex ? 2 : 1));
       char* stop = nullptr;
-      const unsigned long c = std::strtoul(digits.c_str(), &stop, hex ? 16 : 10);
+      const unsigned long c =
+          std::strtoul(digits.c_str(), &stop, hex ? 16 : 10);
       if (digits.empty() || *stop != '\0' || c == 0 || c > 0x10FFFF)
         return Status::error("a word's text names no character");
       append_utf8(static_cast<char32_t>(c), out);
@@ -126,8 +127,11 @@ bool word_in_437(std::string_view text, std::string* out) {
   out->clear();
   for (std::size_t i = 0; i < text.size();) {
     const auto b = static_cast<unsigned char>(text[i]);
-    int more = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2
-                          : (b >> 3) == 30 ? 3 : -1;
+    int more = b < 0x80         ? 0
+               : (b >> 5) == 6  ? 1
+               : (b >> 4) == 14 ? 2
+               : (b >> 3) == 30 ? 3
+                                : -1;
     if (more < 0 || i + static_cast<std::size_t>(more) >= text.size())
       return false;
     char32_t c = more == 0 ? b : b & (0x3F >> more);
@@ -189,7 +193,8 @@ Status find_pitch(const PdfTextPage& page, double* advance, int* cpi) {
     std::string bytes;
     word_in_437(w.text, &bytes);
     if (bytes.size() >= 2)
-      advances.push_back((w.x_max - w.x_min) / static_cast<double>(bytes.size()));
+      advances.push_back((w.x_max - w.x_min) /
+                         static_cast<double>(bytes.size()));
   }
   if (advances.empty()) {
     *advance = 7.2;
@@ -225,9 +230,9 @@ Status place_words(const PdfTextPage& page, double advance,
     const double width = w.x_max - w.x_min;
     p.advance_pt = width / static_cast<double>(p.bytes.size());
     // A letter alone may be narrower than its cell.
-    if (p.bytes.size() == 1 ? width > advance * (1 + kPitchSlack)
-                            : std::fabs(p.advance_pt - advance) >
-                                  advance * kPitchSlack)
+    if (p.bytes.size() == 1
+            ? width > advance * (1 + kPitchSlack)
+            : std::fabs(p.advance_pt - advance) > advance * kPitchSlack)
       return Status::error("the word \"" + w.text.substr(0, 40) +
                            "\" is not in the page's pitch");
     if (p.bytes.size() == 1)
@@ -252,10 +257,14 @@ Status check_ink(const PdfTextPage& page, const PageInk& ink, bool* strips) {
     if (w.text.empty())
       continue;
     // A pixel either side: the picture's pixels straddle the box's edges.
-    const int x0 = std::max(0, static_cast<int>(std::floor(w.x_min * scale)) - 1);
-    const int y0 = std::max(0, static_cast<int>(std::floor(w.y_min * scale)) - 1);
-    const int x1 = std::min(ink.width, static_cast<int>(std::ceil(w.x_max * scale)) + 1);
-    const int y1 = std::min(ink.height, static_cast<int>(std::ceil(w.y_max * scale)) + 1);
+    const int x0 =
+        std::max(0, static_cast<int>(std::floor(w.x_min * scale)) - 1);
+    const int y0 =
+        std::max(0, static_cast<int>(std::floor(w.y_min * scale)) - 1);
+    const int x1 =
+        std::min(ink.width, static_cast<int>(std::ceil(w.x_max * scale)) + 1);
+    const int y1 =
+        std::min(ink.height, static_cast<int>(std::ceil(w.y_max * scale)) + 1);
     for (int y = y0; y < y1; ++y)
       for (int x = x0; x < x1; ++x) {
         const std::size_t at = static_cast<std::size_t>(y) * ink.width + x;
@@ -278,14 +287,15 @@ Status check_ink(const PdfTextPage& page, const PageInk& ink, bool* strips) {
                          " pixels of ink that are not its text's");
   // A speck or two of anti-aliasing at most is none; any rule, box or
   // logo is more.
-  *strips = stray > std::max<std::int64_t>(
-                        4, static_cast<std::int64_t>(pixels / 5000));
+  *strips = stray >
+            std::max<std::int64_t>(4, static_cast<std::int64_t>(pixels / 5000));
   return Status();
 }
 
 }  // namespace
 
-Status parse_bbox_words(std::string_view text, std::vector<PdfTextPage>* pages) {
+Status parse_bbox_words(std::string_view text,
+                        std::vector<PdfTextPage>* pages) {
   pages->clear();
   std::size_t at = 0;
   while ((at = text.find('<', at)) != std::string_view::npos) {
@@ -351,8 +361,8 @@ bool fonts_read_as_drawn(std::string_view text) {
   const auto field = [&](std::string_view line, std::size_t n) {
     if (columns[n].first >= line.size())
       return std::string_view();
-    std::string_view f = line.substr(columns[n].first,
-                                     columns[n].second - columns[n].first);
+    std::string_view f =
+        line.substr(columns[n].first, columns[n].second - columns[n].first);
     while (!f.empty() && f.back() == ' ')
       f.remove_suffix(1);
     return f;
@@ -392,13 +402,13 @@ Status lay_out_text_page(const PdfTextPage& page, const PageInk& ink,
                    [](const Placed& a, const Placed& b) {
                      return a.baseline_pt < b.baseline_pt;
                    });
-  const double printer_advance_in = layout->pitch == 17 ? 7.0 / 120
-                                                      : 1.0 / layout->pitch;
+  const double printer_advance_in =
+      layout->pitch == 17 ? 7.0 / 120 : 1.0 / layout->pitch;
   std::vector<std::vector<const Placed*>> lines;
   std::vector<int> feeds;
   for (const Placed& p : placed) {
-    const double top_in =
-        where.page_top_in + (p.baseline_pt - kHeadToBaselinePt) / kPointsPerInch;
+    const double top_in = where.page_top_in +
+                          (p.baseline_pt - kHeadToBaselinePt) / kPointsPerInch;
     const double left_in = where.page_left_in + p.x_pt / kPointsPerInch;
     const double right_in = left_in + p.advance_pt *
                                           static_cast<double>(p.bytes.size()) /
@@ -409,20 +419,20 @@ Status lay_out_text_page(const PdfTextPage& page, const PageInk& ink,
       return Status::error("its text runs past the print line");
     if (top_in < -slack || top_in + 9.0 / 72 > where.form_length_in + slack)
       return Status::error("its text runs past the form");
-    const int feed = std::max(
-        0, static_cast<int>(std::lround(top_in * kFeedUnitsPerInch)));
+    const int feed =
+        std::max(0, static_cast<int>(std::lround(top_in * kFeedUnitsPerInch)));
     // Words within a point of one baseline share a line.
-    if (lines.empty() || std::abs(feeds.back() - feed) > kFeedUnitsPerInch / 72) {
+    if (lines.empty() ||
+        std::abs(feeds.back() - feed) > kFeedUnitsPerInch / 72) {
       lines.emplace_back();
       feeds.push_back(feed);
     }
     lines.back().push_back(&p);
   }
   for (std::size_t n = 0; n < lines.size(); ++n) {
-    std::stable_sort(lines[n].begin(), lines[n].end(),
-                     [](const Placed* a, const Placed* b) {
-                       return a->x_pt < b->x_pt;
-                     });
+    std::stable_sort(
+        lines[n].begin(), lines[n].end(),
+        [](const Placed* a, const Placed* b) { return a->x_pt < b->x_pt; });
     TextLine line{feeds[n], {}};
     double next_in = 0;  // where the printer's next letter would print
     for (const Placed* p : lines[n])
@@ -433,11 +443,12 @@ Status lay_out_text_page(const PdfTextPage& page, const PageInk& ink,
         if (!line.runs.empty()) {
           const long spaces =
               std::lround((ideal_in - next_in) / printer_advance_in);
-          const double lands = next_in + static_cast<double>(spaces) *
-                                             printer_advance_in;
+          const double lands =
+              next_in + static_cast<double>(spaces) * printer_advance_in;
           if (spaces >= 0 && spaces <= kMostSpaces &&
               std::fabs(lands - ideal_in) <= kMostDriftIn) {
-            line.runs.back().bytes.append(static_cast<std::size_t>(spaces), ' ');
+            line.runs.back().bytes.append(static_cast<std::size_t>(spaces),
+                                          ' ');
             line.runs.back().bytes.push_back(p->bytes[i]);
             next_in = lands + printer_advance_in;
             continue;
@@ -515,8 +526,7 @@ TextAmongBands::TextAmongBands(const TextLayout& layout, bool nlq)
 // on the way, before the move that would take the paper past it.
 void TextAmongBands::feed(int units, std::string* out) {
   const int target = position_ + units;
-  while (next_ < layout_.lines.size() &&
-         layout_.lines[next_].feed < target) {
+  while (next_ < layout_.lines.size() && layout_.lines[next_].feed < target) {
     const int top = std::max(position_, layout_.lines[next_].feed);
     *out += paper_feeds(top - position_);
     position_ = top;

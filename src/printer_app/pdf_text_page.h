@@ -53,7 +53,7 @@ struct TextLine {
   std::vector<Run> runs;
 };
 struct TextLayout {
-  int pitch = 10;  // 10, 12, 17 or 20 characters an inch
+  int pitch = 10;               // 10, 12, 17 or 20 characters an inch
   std::vector<TextLine> lines;  // top to bottom
   // The page draws rules, boxes or a logo besides its text: what lies
   // outside its words prints as bit-image bands between the lines.
@@ -110,7 +110,7 @@ class TextAmongBands {
   void feed(int units, std::string* out);
   const TextLayout& layout_;
   std::string setup_;
-  std::string pending_;  // a command cut between two writes
+  std::string pending_;   // a command cut between two writes
   std::size_t next_ = 0;  // the next line to print
   int position_ = 0;
   bool ended_ = false;

@@ -20,8 +20,8 @@ namespace {
 
 constexpr char kTextToPdf[] = "/usr/lib/cups/filter/texttopdf";
 constexpr double kCell = 0.1;
-constexpr int kRows = 110;     // Letter's tenth-inch cells down
-constexpr int kColumns = 85;   // and across
+constexpr int kRows = 110;    // Letter's tenth-inch cells down
+constexpr int kColumns = 85;  // and across
 // A cell holds ink when it is this dark against the page's own inked
 // cells: the printer's letters are heavier than Courier's thin strokes,
 // and each page is measured by its own weight.
@@ -41,15 +41,15 @@ std::string invoice_text() {
       "| Qty  | Item                           | Unit      | Amount    |\n"
       "+------+--------------------------------+-----------+-----------+\n";
   const char* items[] = {"Hammer, claw 16 oz", "Chisel set (6)",
-                         "Tenon saw 12 in",   "Wood glue 1 l",
+                         "Tenon saw 12 in",    "Wood glue 1 l",
                          "Sandpaper P120 x50", "Brad nails 40 mm (1 kg)",
-                         "Try square 9 in",   "Marking gauge"};
+                         "Try square 9 in",    "Marking gauge"};
   int n = 0;
   for (const char* item : items) {
     ++n;
     char row[128];
-    std::snprintf(row, sizeof row, "| %4d | %-30s | %9.2f | %9.2f |\n", n,
-                  item, 3.75 * n, 3.75 * n * n);
+    std::snprintf(row, sizeof row, "| %4d | %-30s | %9.2f | %9.2f |\n", n, item,
+                  3.75 * n, 3.75 * n * n);
     text += row;
   }
   text +=
@@ -67,10 +67,10 @@ std::string invoice_text() {
 DarknessMap source_cells(const fs::path& pdf, int page = 1) {
   int status = 0;
   const std::string n = std::to_string(page);
-  const std::string bytes = command_output(
-      "pdftoppm -gray -cropbox -f " + n + " -l " + n + " -r 120 '" +
-          pdf.string() + "' 2>/dev/null",
-      &status);
+  const std::string bytes =
+      command_output("pdftoppm -gray -cropbox -f " + n + " -l " + n +
+                         " -r 120 '" + pdf.string() + "' 2>/dev/null",
+                     &status);
   EXPECT_EQ(status, 0);
   std::istringstream in(bytes);
   std::string magic;
@@ -152,11 +152,11 @@ class PdfTextTest : public PrinterAppTest {
     const fs::path pdf = app_->path(name + ".pdf");
     write_file(txt.string(), text);
     int status = 0;
-    const std::string said = command_output(
-        "env -u CHARSET " + std::string(kTextToPdf) + " 1 tester '" + name +
-            "' 1 '" + options + "' '" + txt.string() + "' 2>&1 > '" +
-            pdf.string() + "'",
-        &status);
+    const std::string said =
+        command_output("env -u CHARSET " + std::string(kTextToPdf) +
+                           " 1 tester '" + name + "' 1 '" + options + "' '" +
+                           txt.string() + "' 2>&1 > '" + pdf.string() + "'",
+                       &status);
     EXPECT_EQ(status, 0) << said;
     return pdf;
   }
@@ -192,8 +192,8 @@ TEST_F(PdfTextTest, TextToPdfPagesPrintAsText) {
     SCOPED_TRACE(c.name);
     const fs::path pdf = text_to_pdf(c.name, text, c.options);
     const std::string printed = print_pdf(
-        c.name, pdf, "  ATTR enum print-quality " + std::to_string(c.quality) +
-                         "\n");
+        c.name, pdf,
+        "  ATTR enum print-quality " + std::to_string(c.quality) + "\n");
     EXPECT_FALSE(has_bit_image(printed)) << app_->log();
     EXPECT_LT(printed.size(), 12u * 1024);
     const char* pitch = c.pitch == 10   ? "\x1bP\x12"
@@ -230,12 +230,12 @@ TEST_F(PdfTextTest, ALongTextPrintsPageByPage) {
   for (; fs::exists(app_->path("long-" + std::to_string(pages + 1) + ".png"));
        ++pages) {
     SCOPED_TRACE("page " + std::to_string(pages + 1));
-    EXPECT_GE(ink_f1(darkness_of_png(app_->path("long-" +
-                                                std::to_string(pages + 1) +
-                                                ".png"),
-                                     kCell),
-                     source_cells(pdf, pages + 1)),
-              0.9);
+    EXPECT_GE(
+        ink_f1(darkness_of_png(
+                   app_->path("long-" + std::to_string(pages + 1) + ".png"),
+                   kCell),
+               source_cells(pdf, pages + 1)),
+        0.9);
   }
   EXPECT_EQ(pages, 3);
 }
@@ -317,9 +317,10 @@ TEST_F(PdfTextTest, PagesThatAreNotTheirTextPrintAsBitImages) {
       cairo_surface_destroy(surface);
     }
     const int quality = std::string(c.name) == "high" ? 5 : 4;
-    const std::string printed = print_pdf(
-        c.name, pdf, "  ATTR enum print-quality " + std::to_string(quality) +
-                         "\n" + c.attributes);
+    const std::string printed =
+        print_pdf(c.name, pdf,
+                  "  ATTR enum print-quality " + std::to_string(quality) +
+                      "\n" + c.attributes);
     EXPECT_TRUE(has_bit_image(printed)) << app_->log();
   }
 }
@@ -364,8 +365,7 @@ TEST_F(PdfTextTest, AFormPrintsItsTextAsTextAndItsBoxesAsBitImages) {
   cairo_surface_destroy(surface);
   const std::string printed =
       print_pdf("form", pdf, "  ATTR enum print-quality 4\n");
-  EXPECT_NE(printed.find("Northern Joinery"), std::string::npos)
-      << app_->log();
+  EXPECT_NE(printed.find("Northern Joinery"), std::string::npos) << app_->log();
   EXPECT_TRUE(has_bit_image(printed));
   EXPECT_LT(printed.size(), 12u * 1024);
   EXPECT_GE(ink_f1(drawn(printed), source_cells(pdf)), 0.9);
@@ -402,7 +402,9 @@ TEST_F(PdfTextTest, AccentsAndBoxDrawingPrintAsThePrintersCharacters) {
   // \u00e9 and \u00ef, the corner and the rule, in code page 437.
   EXPECT_NE(printed.find("Caf\x82 na\x8bve"), std::string::npos);
   EXPECT_NE(printed.find("\xda\xc4\xc4"), std::string::npos);
-  EXPECT_NE(printed.find("Gr\x94\xe1" "e \xab \xf1 \xf8"), std::string::npos);
+  EXPECT_NE(printed.find("Gr\x94\xe1"
+                         "e \xab \xf1 \xf8"),
+            std::string::npos);
   EXPECT_GE(ink_f1(drawn(printed), source_cells(pdf)), 0.9);
 }
 

@@ -32,8 +32,9 @@ struct ParseCase {
 
 TEST(PdfTextPageTest, BboxOutputIsReadOrRefused) {
   const ParseCase cases[] = {
-      {"words", page(word(18, 39, 36, 8.9, "Hello") + word(61, 39, 43, 8.9, "w")),
-       true, 2, "Hello"},
+      {"words",
+       page(word(18, 39, 36, 8.9, "Hello") + word(61, 39, 43, 8.9, "w")), true,
+       2, "Hello"},
       {"entities",
        page(word(18, 39, 36, 8.9, "&lt;a&amp;b&gt;&quot;&apos;&#233;&#x2500;")),
        true, 1, "<a&b>\"'\xc3\xa9\xe2\x94\x80"},
@@ -41,11 +42,12 @@ TEST(PdfTextPageTest, BboxOutputIsReadOrRefused) {
       {"word_on_no_page", word(1, 1, 1, 1, "a"), false, 0, ""},
       {"no_box", page("<word xMin=\"1\" yMin=\"1\">a</word>"), false, 0, ""},
       {"box_not_a_number",
-       page("<word xMin=\"1e\" yMin=\"1\" xMax=\"2\" yMax=\"2\">a</word>"), false,
-       0, ""},
+       page("<word xMin=\"1e\" yMin=\"1\" xMax=\"2\" yMax=\"2\">a</word>"),
+       false, 0, ""},
       {"box_inside_out", page(word(50, 10, -5, 8, "a")), false, 0, ""},
-      {"infinite", page("<word xMin=\"inf\" yMin=\"1\" xMax=\"2\" yMax=\"2\">a"
-                        "</word>"),
+      {"infinite",
+       page("<word xMin=\"inf\" yMin=\"1\" xMax=\"2\" yMax=\"2\">a"
+            "</word>"),
        false, 0, ""},
       {"no_end", page("<word xMin=\"1\" yMin=\"1\" xMax=\"2\" yMax=\"2\">a"),
        false, 0, ""},
@@ -90,26 +92,32 @@ struct FontsCase {
 TEST(PdfTextPageTest, OnlyFontsThatSayTheirLettersAreRead) {
   const FontsCase cases[] = {
       {"standard_courier",
-       "Courier-Bold                         Type 1            Standard         "
+       "Courier-Bold                         Type 1            Standard        "
+       " "
        "no  no  no       6  0\n"
-       "Courier                              Type 1            Standard         "
+       "Courier                              Type 1            Standard        "
+       " "
        "no  no  no       7  0\n",
        true},
       {"embedded_with_map",
-       "BAAAAA+DejaVuSansMono                TrueType          WinAnsi          "
+       "BAAAAA+DejaVuSansMono                TrueType          WinAnsi         "
+       " "
        "yes yes yes      5  0\n",
        true},
       // texttopdf's UTF-8 font: its codes are glyph numbers.
       {"embedded_without_map",
-       "JFRUK                                CID TrueType      Identity-H       "
+       "JFRUK                                CID TrueType      Identity-H      "
+       " "
        "yes no  no      11  0\n",
        false},
       {"type3_with_map",
-       "[none]                               Type 3            Custom           "
+       "[none]                               Type 3            Custom          "
+       " "
        "yes no  yes      9  0\n",
        false},
       {"custom_unembedded",
-       "Courier                              Type 1            Custom           "
+       "Courier                              Type 1            Custom          "
+       " "
        "no  no  no       7  0\n",
        false},
       {"no_fonts", "", true},
@@ -170,32 +178,81 @@ struct DecisionCase {
 
 TEST(PdfTextPageTest, APageIsTextOnlyWhenThePrinterCanShowAllOfIt) {
   const DecisionCase cases[] = {
-      {"courier_10", courier_page(7.2, {{18, 39, 0, 0, "Hello"}, {61.2, 39, 0, 0, "world"}}),
-       {}, true, 10},
+      {"courier_10",
+       courier_page(7.2, {{18, 39, 0, 0, "Hello"}, {61.2, 39, 0, 0, "world"}}),
+       {},
+       true,
+       10},
       {"courier_12", courier_page(6, {{18, 39, 0, 0, "Hello"}}), {}, true, 12},
-      {"courier_17", courier_page(72.0 / 17, {{18, 39, 0, 0, "Hello"}}), {}, true, 17},
-      {"courier_20", courier_page(3.6, {{18, 39, 0, 0, "Hello"}}), {}, true, 20},
+      {"courier_17",
+       courier_page(72.0 / 17, {{18, 39, 0, 0, "Hello"}}),
+       {},
+       true,
+       17},
+      {"courier_20",
+       courier_page(3.6, {{18, 39, 0, 0, "Hello"}}),
+       {},
+       true,
+       20},
       {"blank_page", PdfTextPage{612, 792, {}}, {}, true, 10},
       {"accents_and_boxes",
-       courier_page(7.2, {{18, 39, 0, 0, "caf\xc3\xa9\xe2\x94\x82"}}), {}, true, 10},
+       courier_page(7.2, {{18, 39, 0, 0, "caf\xc3\xa9\xe2\x94\x82"}}),
+       {},
+       true,
+       10},
       // 15 cpi: the FX-850 has no such pitch.
-      {"courier_15", courier_page(4.8, {{18, 39, 0, 0, "Hello"}}), {}, false, 0},
-      {"letter_not_in_437", courier_page(7.2, {{18, 39, 0, 0, "\xe2\x82\xac" "5"}}),
-       {}, false, 0},
+      {"courier_15",
+       courier_page(4.8, {{18, 39, 0, 0, "Hello"}}),
+       {},
+       false,
+       0},
+      {"letter_not_in_437",
+       courier_page(7.2, {{18, 39, 0, 0,
+                           "\xe2\x82\xac"
+                           "5"}}),
+       {},
+       false,
+       0},
       {"uneven_word",
-       courier_page(7.2, {{18, 39, 0, 0, "Hello"}, {61.2, 39, 121.2, 0, "illicit"}}),
-       {}, false, 0},
+       courier_page(7.2,
+                    {{18, 39, 0, 0, "Hello"}, {61.2, 39, 121.2, 0, "illicit"}}),
+       {},
+       false,
+       0},
       // 8 % of the page.
-      {"a_picture", courier_page(7.2, {{18, 39, 0, 0, "Hello"}}),
-       {{100, 200, 300, 400}}, false, 0},
-      {"a_rule", courier_page(7.2, {{18, 39, 0, 0, "Hello"}}),
-       {{18, 60, 500, 62}}, true, 10, true},
-      {"a_logo", courier_page(7.2, {{18, 39, 0, 0, "Hello"}}),
-       {{400, 30, 472, 102}}, true, 10, true},
-      {"a_speck", courier_page(7.2, {{18, 39, 0, 0, "Hello"}}),
-       {{300, 300, 302, 302}}, true, 10, false},
-      {"past_the_line", courier_page(7.2, {{2, 39, 0, 0, "Hello"}}), {}, false, 0},
-      {"past_the_form", courier_page(7.2, {{18, 786, 0, 0, "Hello"}}), {}, false, 0},
+      {"a_picture",
+       courier_page(7.2, {{18, 39, 0, 0, "Hello"}}),
+       {{100, 200, 300, 400}},
+       false,
+       0},
+      {"a_rule",
+       courier_page(7.2, {{18, 39, 0, 0, "Hello"}}),
+       {{18, 60, 500, 62}},
+       true,
+       10,
+       true},
+      {"a_logo",
+       courier_page(7.2, {{18, 39, 0, 0, "Hello"}}),
+       {{400, 30, 472, 102}},
+       true,
+       10,
+       true},
+      {"a_speck",
+       courier_page(7.2, {{18, 39, 0, 0, "Hello"}}),
+       {{300, 300, 302, 302}},
+       true,
+       10,
+       false},
+      {"past_the_line",
+       courier_page(7.2, {{2, 39, 0, 0, "Hello"}}),
+       {},
+       false,
+       0},
+      {"past_the_form",
+       courier_page(7.2, {{18, 786, 0, 0, "Hello"}}),
+       {},
+       false,
+       0},
   };
   for (const DecisionCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -221,9 +278,10 @@ TEST(PdfTextPageTest, APageIsTextOnlyWhenThePrinterCanShowAllOfIt) {
 // where it drifts from the page's 17.
 TEST(PdfTextPageTest, TheLayoutPutsEachLetterWhereThePageHasIt) {
   // Baseline 46 pt: the head's top 39 pt down, 117/216 in.
-  const PdfTextPage ten = courier_page(
-      7.2, {{18, 39, 0, 0, "Qty"}, {46.8, 39, 0, 0, "Item"}, {18, 51, 0, 0, "2"},
-            {162, 51, 0, 0, "far"}});
+  const PdfTextPage ten = courier_page(7.2, {{18, 39, 0, 0, "Qty"},
+                                             {46.8, 39, 0, 0, "Item"},
+                                             {18, 51, 0, 0, "2"},
+                                             {162, 51, 0, 0, "far"}});
   TextLayout layout;
   ASSERT_TRUE(lay_out_text_page(ten, ink_of(ten), {}, &layout).ok());
   ASSERT_EQ(layout.lines.size(), 2u);
@@ -236,8 +294,8 @@ TEST(PdfTextPageTest, TheLayoutPutsEachLetterWhereThePageHasIt) {
   ASSERT_EQ(layout.lines[1].runs.size(), 2u);
   EXPECT_EQ(layout.lines[1].runs[1].column, 120);
 
-  const PdfTextPage seventeen = courier_page(
-      72.0 / 17, {{18, 39, 0, 0, std::string(100, 'x')}});
+  const PdfTextPage seventeen =
+      courier_page(72.0 / 17, {{18, 39, 0, 0, std::string(100, 'x')}});
   ASSERT_TRUE(
       lay_out_text_page(seventeen, ink_of(seventeen), {}, &layout).ok());
   ASSERT_GT(layout.lines[0].runs.size(), 1u);
@@ -252,7 +310,10 @@ TEST(PdfTextPageTest, TheLayoutPutsEachLetterWhereThePageHasIt) {
 
   int used = 0;
   const std::string bytes = text_page_escp(layout, false, &used);
-  EXPECT_TRUE(bytes.starts_with(std::string("\x1bt\x01\x1b" "6\x1bx\x00\x1bP\x0f", 10)));
+  EXPECT_TRUE(
+      bytes.starts_with(std::string("\x1bt\x01\x1b"
+                                    "6\x1bx\x00\x1bP\x0f",
+                                    10)));
   EXPECT_NE(bytes.find("\x1bJ\x75\x1b$"), std::string::npos);
   EXPECT_EQ(used, 117);
 }
@@ -278,10 +339,17 @@ TEST(PdfTextPageTest, LinesGoAmongTheBandsWhereThePaperPassesThem) {
     EXPECT_EQ(used, 100);
     // The first band whole; A 10/216 in down, before the feed's rest; B
     // likewise in the second feed; C below the last band.
-    EXPECT_EQ(out, "\x1bt\x01\x1b" "6\x1bx\x00\x1bP\x12"s + first +
-                       "\x1bJ\x0a\x1b$\x00\x00" "A\r\x1bJ\x0e"s + second +
-                       "\x1bJ\x06\x1b$\x06\x00" "B\r\x1bJ\x2a"s +
-                       "\x1bJ\x1c\x1b$\x00\x00" "C\r"s);
+    EXPECT_EQ(out,
+              "\x1bt\x01\x1b"
+              "6\x1bx\x00\x1bP\x12"s +
+                  first +
+                  "\x1bJ\x0a\x1b$\x00\x00"
+                  "A\r\x1bJ\x0e"s +
+                  second +
+                  "\x1bJ\x06\x1b$\x06\x00"
+                  "B\r\x1bJ\x2a"s +
+                  "\x1bJ\x1c\x1b$\x00\x00"
+                  "C\r"s);
   }
 }
 
