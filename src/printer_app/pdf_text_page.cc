@@ -205,7 +205,8 @@ Status find_pitch(const PdfTextPage& page, double* advance, int* cpi) {
                    advances.end());
   const double median = advances[advances.size() / 2];
   for (const auto& pitch : kPitches)
-    if (std::fabs(median - pitch.advance_pt) <= pitch.advance_pt * 0.02) {
+    if (std::fabs(median - pitch.advance_pt) <=
+        pitch.advance_pt * kPitchSlack) {
       *advance = pitch.advance_pt;
       *cpi = pitch.cpi;
       return Status();
