@@ -188,6 +188,8 @@ if(ZEP_PAPPL_FOUND)
             src/printer_app/job_log_console.cc
             src/printer_app/pdf_document.cc
             src/printer_app/pdf_job.cc
+            src/printer_app/pdf_text_job.cc
+            src/printer_app/pdf_text_page.cc
             src/printer_app/pgm_image.cc
             src/printer_app/picture_fit.cc
             src/printer_app/raster_job.cc

@@ -1,6 +1,7 @@
 #include "printer_app/pdf_job.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "printer_app/drivers.h"
 #include "printer_app/form_run.h"
 #include "printer_app/pdf_document.h"
+#include "printer_app/pdf_text_job.h"
 #include "printer_app/pgm_image.h"
 #include "printer_app/picture_fit.h"
 #include "printer_app/raster_job.h"
@@ -22,6 +24,7 @@ namespace {
 struct Renderer {
   std::string pdftoppm;
   std::string pdfinfo;
+  PdfTextReaders text;
 };
 
 // The most a rendered page may hold: the head's line by the longest form
@@ -144,7 +147,25 @@ struct PdfPrint {
   int last = 0;
   int copies = 1;
   std::vector<PdfPagePlan> plans;  // first to last
+  bool text = false;  // pages that are text print in the printer's letters
 };
+
+// Where a page printed at its size lies on the form, for its text; false
+// for a page scaled to fit or fill, whose letters are not the printer's.
+bool text_placement(const PdfPrint& print, const PdfPagePlan& plan,
+                    TextPlacement* placement) {
+  if (std::abs(plan.x_res - print.mode.x_dpi) > 1e-6 ||
+      std::abs(plan.y_res - print.mode.y_dpi) > 1e-6)
+    return false;
+  placement->page_left_in =
+      static_cast<double>(plan.at_x - plan.crop_x) / print.mode.x_dpi;
+  placement->page_top_in =
+      static_cast<double>(plan.at_y - plan.crop_y) / print.mode.y_dpi;
+  placement->line_left_in = print.form.left_in;
+  placement->line_in = print.form.line_in;
+  placement->form_length_in = print.form.form_length_in;
+  return true;
+}
 
 bool plan_job(pappl_job_t* job, const std::vector<PdfPageSize>& pages,
               PdfPrint* print, Refusal* refusal) {
@@ -183,6 +204,7 @@ bool plan_job(pappl_job_t* job, const std::vector<PdfPageSize>& pages,
     }
     print->plans.push_back(plan);
   }
+  print->text = pdf_text_wanted(job, print->mode.y_dpi);
   return true;
 }
 
@@ -308,6 +330,19 @@ bool print_pdf(pappl_job_t* job, pappl_device_t* device, void* data) {
         return end_pdf_job(job, device, forms, false);
       const PdfPagePlan& plan =
           print.plans[static_cast<std::size_t>(page - print.first)];
+      TextPagePrint text{page, {}, print.mode.x_dpi > 60, &print.form,
+                         print.mode, plan};
+      bool as_text = false;
+      if (renderer.text.found() && print.text &&
+          text_placement(print, plan, &text.placement)) {
+        ok = print_text_page(job, device, renderer.text, text, forms,
+                             &as_text);
+        if (as_text) {
+          if (ok && !papplJobIsCanceled(job))
+            papplJobSetImpressionsCompleted(job, 1);
+          continue;
+        }
+      }
       if (!kept || selected > 1) {
         kept = std::make_unique<PgmImage>(kMostPagePixels);
         if (!render_page(job, renderer, page, plan, kept.get(), &refusal)) {
@@ -330,6 +365,7 @@ bool add_pdf_filter(pappl_system_t* system) {
   static Renderer renderer;
   renderer.pdftoppm = find_on_path("pdftoppm");
   renderer.pdfinfo = find_on_path("pdfinfo");
+  renderer.text = find_pdf_text_readers();
   if (renderer.pdftoppm.empty() || renderer.pdfinfo.empty())
     return false;
   papplSystemAddMIMEFilter(system, "application/pdf", kEscpFormat, print_pdf,

@@ -59,6 +59,9 @@ const std::vector<VendorOption>& vendor_options() {
          l->skip_perforation = v == "true";
        },
        Syntax::boolean, "false", {}},
+      // The PDF route's, read there (pdf_text_job.h): no listing setting.
+      {"zep-pdf-text", [](std::string_view, ListingOptions*) {},
+       Syntax::keyword, "auto", {"auto", "never"}},
   };
   return options;
 }
@@ -108,6 +111,9 @@ constexpr std::pair<const char*, const char*> kLabels[] = {
     {"zep-pitch", "Pitch (characters per inch)"},
     {"zep-skip-perforation",
      "Skip over the perforation (1/2 in blank above and below it)"},
+    {"zep-pdf-text", "PDF text in the printer's own characters"},
+    {"zep-pdf-text.auto", "Where a page is text the printer has"},
+    {"zep-pdf-text.never", "Never: every page as a picture"},
     {"media.na_letter_8.5x11in", "Letter or US fan-fold 8.5 x 11 in"},
     {"media.na_fanfold-eur_8.5x12in", "European fan-fold 8.5 x 12 in"},
     {"media.oe_half-form_8.5x5.5in", "Half form 8.5 x 5.5 in"},

@@ -13,7 +13,8 @@ namespace zep {
 
 // The listing's settings as IPP job and printer-default attributes:
 // zep-page-headers, zep-line-numbers, zep-leave-last-page (booleans),
-// zep-overflow (wrap, truncate, pieces) and zep-pitch (10, 12, 17, 20).
+// zep-overflow (wrap, truncate, pieces) and zep-pitch (10, 12, 17, 20);
+// and zep-pdf-text (auto, never), which only PDF jobs read.
 void add_vendor_options(pappl_pr_driver_data_t* data, ipp_t** attrs);
 
 // The printer's defaults for the settings the job does not give, from

@@ -498,19 +498,29 @@ TEST_F(PdfTest, DamagedAndLockedDocumentsAbortBeforeTheFirstByte) {
 }
 
 // Documents damaged at random: each job ends, printed whole or aborted,
-// and the server lives on.
+// and the server lives on. The test page renders; texttopdf's page of
+// text, where there is texttopdf, is read as text first.
 TEST_F(PdfTest, MutatedDocumentsEndTheirJobsAndNotTheServer) {
   const fs::path good = app_->path("mutant-source.pdf");
   write_pdf_pages(good, {{8.5, 11, draw_test_page}});
-  const std::string source = read_file(good.string());
+  std::vector<std::string> sources = {read_file(good.string())};
+  const fs::path text = app_->path("mutant-source.txt");
+  write_file(text.string(), "Qty  Item          Amount\n  2  Hammer         25.00\n");
+  int made = 1;
+  const std::string text_pdf = command_output(
+      "env -u CHARSET /usr/lib/cups/filter/texttopdf 1 tester t 1 '' '" +
+          text.string() + "' 2>/dev/null",
+      &made);
+  if (made == 0)
+    sources.push_back(text_pdf);
   std::uint64_t seed = 0x9e3779b97f4a7c15u;
   const auto next = [&seed](std::size_t bound) {
     seed = seed * 6364136223846793005u + 1442695040888963407u;
     return static_cast<std::size_t>((seed >> 33) % bound);
   };
-  for (int round = 0; round < 24; ++round) {
+  for (int round = 0; round < 24 * static_cast<int>(sources.size()); ++round) {
     SCOPED_TRACE("mutant " + std::to_string(round));
-    std::string bytes = source;
+    std::string bytes = sources[static_cast<std::size_t>(round / 24)];
     switch (round % 4) {
       case 0:  // bytes changed
         for (int i = 0; i < 1 + round; ++i)
