@@ -62,7 +62,7 @@ std::span<const CommandRow> PrinterModel::rows() {
          m.x_ = std::max(m.left_margin_, m.x_ - m.cell_width() - m.extra_space_);
        }},
       {C, 0x09, nullptr, nullptr, [](M& m, A) { m.horizontal_tab(); }},
-      {C, 0x0A, nullptr, nullptr, [](M& m, A) { m.vertical_tab(); }},  // LF
+      {C, 0x0A, nullptr, nullptr, [](M& m, A) { m.line_feed(); }},  // LF
       {C, 0x0B, nullptr, nullptr, [](M& m, A) { m.vertical_tab(); }},
       {C, 0x0C, nullptr, nullptr, [](M& m, A) { m.form_feed(); }},
       {C, 0x0D, nullptr, nullptr, [](M& m, A) { m.carriage_return(); }},

@@ -108,6 +108,8 @@ TEST(EscpInterpreter, PlacesGlyphs) {
       {"vt_without_stops_is_a_line_feed", "X\x0b" "A"_b, {0, 0, 36, 'A'}},
       {"vt_with_stops_cleared_is_a_return", "XY\x1b" "B\x00\x0b" "A"_b,
        {0, 0, 0, 'A'}},
+      // A line feed feeds one line whatever stops ESC B set.
+      {"lf_ignores_the_stops", "\x1b" "B\x03\x06\x00\x0a" "A"_b, {0, 0, 36, 'A'}},
       // ESC SP adds 5/120 inch after each character; BS takes it back too.
       {"backspace_at_the_spacing", "\x1b \x05" "AB\x08" "C"_b, {0, 34, 0, 'C'}},
       {"graphics_nine_pin_two_bytes", "\x1b^\x00\x02\x00\x0a\x0a\x0a\x0a" "B"_b,
