@@ -412,7 +412,14 @@ void PrinterModel::top_of_form_here() {
     y_ = deepest_;
   }
   if (y_ == 0) {
+    // The form the head stands at the top of takes the new length: what
+    // was struck on it, a raster taller than the new form, goes only as
+    // far down as on any form of that length.
     forms_.back().length = form_length_;
+    std::vector<DotLayer>& dots = forms_.back().dots;
+    for (DotLayer& layer : dots)
+      drop_dots_past_form(layer);
+    std::erase_if(dots, [](const DotLayer& layer) { return layer.empty(); });
     return;
   }
   // What stands on the current line, printed or not, is on the new form.
@@ -430,8 +437,7 @@ void PrinterModel::top_of_form_here() {
   std::vector<DotLayer> line_dots;
   for (DotLayer& layer : dots) {
     DotLayer below = layer.split_at(y_ * (kPinUnits / units_.down));
-    below.split_at(form_length_ * (kPinUnits / units_.down) +
-                   kTallestHead * layer.pin_pitch());
+    drop_dots_past_form(below);
     if (!below.empty())
       line_dots.push_back(std::move(below));
   }
@@ -449,6 +455,13 @@ void PrinterModel::top_of_form_here() {
   forms_.back().dots = std::move(line_dots);
   index_form();
   fed_ = !forms_.back().glyphs.empty() || !forms_.back().dots.empty();
+}
+
+// Dots further down than the tallest head reaches past the end of a form
+// of the length in force.
+void PrinterModel::drop_dots_past_form(DotLayer& layer) const {
+  layer.split_at(form_length_ * (kPinUnits / units_.down) +
+                 kTallestHead * layer.pin_pitch());
 }
 
 void PrinterModel::discard_line() {

@@ -132,6 +132,7 @@ class PrinterModel {
   int cell_width() const;
   void set_default_tabs();
   void top_of_form_here();
+  void drop_dots_past_form(DotLayer& layer) const;
 
   Printer printer_;
   PrinterUnits units_;

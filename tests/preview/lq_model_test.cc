@@ -213,6 +213,35 @@ TEST(LqModel, DrawsRasterGraphics) {
             40);
 }
 
+// A raster 120 rows of 1/360 inch tall, then a form 1/6 inch long made
+// at the head's line: the rows go onto that form only as far as the
+// tallest head reaches past its end, 48 pins of 1/360 inch, wherever on
+// the paper the new form begins.
+TEST(LqModel, AShorterFormKeepsNoRasterRowsPastWhatAHeadReaches) {
+  const std::string raster =
+      "\x1b.\x00\x0a\x0a\x78\x01\x00"_b + std::string(120, '\x80');
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::size_t form;  // the one the raster is on
+  } cases[] = {
+      {"at_the_top_of_the_form", raster + "\x1b" "C\x01", 0},
+      {"by_page_length_at_the_top",
+       raster + "\x1b(C\x02\x00\x3c\x00"_b, 0},
+      {"a_line_down", "\n" + raster + "\x1b" "C\x01", 1},
+  };
+  std::vector<std::pair<int, int>> kept;
+  for (int row = 0; row < 60 * 3 + 48 * 3; row += 3)
+    kept.emplace_back(0, row);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Form> forms = on_lq(c.bytes);
+    ASSERT_EQ(forms.size(), c.form + 1);
+    EXPECT_EQ(forms[c.form].length, 60);
+    EXPECT_EQ(dots(forms[c.form], 3), kept);
+  }
+}
+
 struct CharacterCase {
   const char* name;
   std::string bytes;
