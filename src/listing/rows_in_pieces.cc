@@ -15,9 +15,7 @@
 namespace zep {
 namespace {
 
-// Two workers lay out faster than the pages take the rows.
 constexpr std::size_t kPieceSize = 64 * 1024;
-constexpr std::size_t kWorkers = 2;
 // A piece's rows pass through a small buffer: a large one, made for each
 // piece, left each worker's heap a megabyte of fragments.
 constexpr std::size_t kBlock = 16 * 1024;
@@ -102,13 +100,14 @@ class RowsInput : public InputFile {
 }  // namespace
 
 std::unique_ptr<InputFile> rows_in_pieces(std::unique_ptr<InputFile>* file,
-                                          const ListingOptions& options) {
+                                          const ListingOptions& options,
+                                          std::size_t workers) {
   return read_in_pieces(
       file,
       [&options](std::unique_ptr<InputFile> text) {
         return std::make_unique<RowsInput>(std::move(text), options);
       },
-      cut_after_line_end, kPieceSize, kWorkers);
+      cut_after_line_end, kPieceSize, workers);
 }
 
 }  // namespace zep
