@@ -62,9 +62,9 @@ void read_file_ahead(std::unique_ptr<InputFile>* file, std::size_t block_size,
 
 Status open_document(const DocumentSource& source, Platform& platform,
                      std::unique_ptr<InputFile>* file,
-                     const ReadAheadPlan* ahead, bool* laid_out) {
-  if (laid_out != nullptr)
-    *laid_out = false;
+                     const ReadAheadPlan* ahead, bool* text_in_rows) {
+  if (text_in_rows != nullptr)
+    *text_in_rows = false;
   std::unique_ptr<InputFile> raw;
   switch (source.kind) {
     case DocumentSource::Kind::path:
@@ -84,8 +84,8 @@ Status open_document(const DocumentSource& source, Platform& platform,
       source.kind == DocumentSource::Kind::path ? raw->positional_size() : 0;
   const os::StageThreads threads = os::stage_threads(
       size > 0 ? os::InputKind::regular_file : os::InputKind::stream);
-  const bool read_ahead = ahead != nullptr && size > 0 &&
-                          size >= ahead->from && threads.read_ahead;
+  const bool read_ahead =
+      ahead != nullptr && size > 0 && size >= ahead->from && threads.read_ahead;
   const std::size_t workers = read_ahead ? threads.piece_workers : 0;
   // Rows are laid out in pieces read on a thread of their own.
   const bool rows = workers > 0 && ahead->rows != nullptr;
@@ -112,8 +112,8 @@ Status open_document(const DocumentSource& source, Platform& platform,
   if (rows) {
     if (auto laid = rows_in_pieces(file, *ahead->rows, workers)) {
       *file = std::move(laid);
-      if (laid_out != nullptr)
-        *laid_out = true;
+      if (text_in_rows != nullptr)
+        *text_in_rows = true;
     }
   } else if (read_ahead) {
     read_file_ahead(file, ahead->block_size, ahead->blocks);

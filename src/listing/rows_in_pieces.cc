@@ -42,7 +42,7 @@ class RowsDestination : public CancelledOnInterrupt {
   std::string rows;
 };
 
-// Rows alone take no header, and so no time.
+// Unpaged rows take no header, and so no time.
 class NoClock : public Clock {
  public:
   LocalDateTime now() override { return {}; }
@@ -54,7 +54,7 @@ class RowsInput : public InputFile {
       : text_(std::move(text)),
         printer_(rows_, kBlock),
         writer_(options, printer_, clock_,
-                FittedPageWriter::Layout::rows_alone),
+                FittedPageWriter::Layout::unpaged_rows),
         block_(kBlock) {}
 
   Status read(char* buffer, std::size_t size, std::size_t* count) override {

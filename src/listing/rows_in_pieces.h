@@ -8,7 +8,7 @@
 
 namespace zep {
 
-// The text of `file` laid out in rows alone, as FittedPageWriter lays
+// The text of `file` laid out in unpaged rows, as FittedPageWriter lays
 // them out for `options` (which outlive the reader), for FittedPages to
 // page: line numbers aside, a line's rows owe nothing to the lines before
 // it, so pieces cut after a line end are laid out on helper threads at
