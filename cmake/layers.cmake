@@ -95,7 +95,8 @@ zep_add_layer(platform
 # (composition) stays out of zep.
 if(NOT WIN32 AND NOT ZEP_DOS)
   find_library(ZEP_UNISTRING unistring REQUIRED)
-  add_library(zep_charset STATIC src/platform/charset-posix.cc)
+  add_library(zep_charset STATIC src/platform/charset-posix.cc
+                                 src/platform/composed_input-posix.cc)
   target_link_libraries(zep_charset PUBLIC zep_platform ${ZEP_UNISTRING})
 endif()
 
