@@ -87,6 +87,7 @@ zep_add_layer(platform
           src/platform/dos_device_name.cc
           src/platform/file_destination.cc
           src/platform/spooler_job_title.cc
+          src/platform/stage_threads.cc
           src/platform/system_platform.cc
   DEPENDS zep_util ${ZEP_OS_LIBRARIES})
 
@@ -94,7 +95,8 @@ zep_add_layer(platform
 # (composition) stays out of zep.
 if(NOT WIN32 AND NOT ZEP_DOS)
   find_library(ZEP_UNISTRING unistring REQUIRED)
-  add_library(zep_charset STATIC src/platform/charset-posix.cc)
+  add_library(zep_charset STATIC src/platform/charset-posix.cc
+                                 src/platform/composed_input-posix.cc)
   target_link_libraries(zep_charset PUBLIC zep_platform ${ZEP_UNISTRING})
 endif()
 

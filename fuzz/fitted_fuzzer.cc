@@ -25,8 +25,8 @@ using namespace zep;
 
 using zep::fuzzing::check;
 
-std::string laid_out(const ListingOptions& options, std::string_view text,
-                     std::size_t block) {
+std::string fitted_pages_of(const ListingOptions& options,
+                            std::string_view text, std::size_t block) {
   testing::MemoryDestination destination;
   testing::FixedClock clock({1990, 3, 7, 9, 5});
   PrinterStream printer(destination, 4096);
@@ -39,7 +39,7 @@ std::string laid_out(const ListingOptions& options, std::string_view text,
 }
 
 // The text cut after the first line end at or after every `block` bytes,
-// each piece laid out in rows alone on its own, and the rows paged in
+// each piece laid out in unpaged rows on its own, and the rows paged in
 // blocks.
 std::string paged_in_pieces(const ListingOptions& options,
                             std::string_view text, std::size_t block) {
@@ -51,7 +51,7 @@ std::string paged_in_pieces(const ListingOptions& options,
     testing::FixedClock clock({1990, 3, 7, 9, 5});
     PrinterStream printer(piece, 4096);
     FittedPageWriter writer(options, printer, clock,
-                            FittedPageWriter::Layout::rows_alone);
+                            FittedPageWriter::Layout::unpaged_rows);
     writer.write(text.data() + at, cut - at);
     writer.finish();
     check(printer.close(), "rows closed");
@@ -115,8 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::size_t block = 1 + data[2];
   const std::string_view text(reinterpret_cast<const char*>(data) + 3,
                               size - 3);
-  const std::string whole = laid_out(options, text, text.size() + 1);
-  check(laid_out(options, text, block) == whole,
+  const std::string whole = fitted_pages_of(options, text, text.size() + 1);
+  check(fitted_pages_of(options, text, block) == whole,
         "the same bytes whatever the blocks");
   if (!options.line_numbers)
     check(paged_in_pieces(options, text, block) == whole,

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -14,14 +13,9 @@
 
 #include "listing/memory_input.h"
 #include "platform/helper_thread.h"
-#include "util/spin_wait.h"
 
 namespace zep {
 namespace {
-
-// How long a side looks for what it waits for before it sleeps: about the
-// time the listing takes over a block of 128 KB.
-constexpr std::chrono::microseconds kPatience{100};
 
 // A piece with nowhere to cut it grows to this many times its size.
 constexpr std::size_t kLongestPiece = 4;
@@ -163,7 +157,7 @@ class PieceDecoder : public InputFile {
         return slot.read_for.load(std::memory_order_acquire) == n + 1;
       };
       auto over = [&] { return quitting_.load() || n >= pieces_.load(); };
-      if (!read() && !spin_until([&] { return read() || over(); }, kPatience)) {
+      if (!read()) {
         std::unique_lock<std::mutex> lock(mutex_);
         changed_.wait(lock, [&] { return read() || over(); });
       }
@@ -195,7 +189,7 @@ class PieceDecoder : public InputFile {
     auto free = [&] {
       return n - given_back_.load(std::memory_order_acquire) < slots_.size();
     };
-    if (!free() && !spin_until(free, kPatience)) {
+    if (!free()) {
       std::unique_lock<std::mutex> lock(mutex_);
       changed_.wait(lock, [&] { return quitting_.load() || free(); });
     }
@@ -276,7 +270,7 @@ class PieceDecoder : public InputFile {
     auto ready = [&] {
       return slot.ready_for.load(std::memory_order_acquire) == next_ + 1;
     };
-    if (!ready() && !spin_until(ready, kPatience)) {
+    if (!ready()) {
       std::unique_lock<std::mutex> lock(mutex_);
       changed_.wait(lock, ready);
     }
@@ -303,7 +297,7 @@ class PieceDecoder : public InputFile {
   // none is left to read.
   std::vector<char> carry_;
   bool input_over_ = false;
-  // Changed under mutex_, and looked at without it while a side spins.
+  // Changed under mutex_, and looked at without it before a side sleeps.
   std::mutex mutex_;
   std::condition_variable changed_;
   std::atomic<std::uint64_t> given_back_{0};  // pieces the reader is done

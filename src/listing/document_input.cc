@@ -10,6 +10,7 @@
 #include "listing/rows_in_pieces.h"
 #include "listing/utf8_check.h"
 #include "listing/utf8_decision.h"
+#include "platform/stage_threads.h"
 #include "util/utf8.h"
 
 namespace zep {
@@ -43,14 +44,11 @@ bool rest_is_utf8(const DocumentSource& source, Platform& platform,
   return is_utf8_from(*file, offset);
 }
 
-// What is decoded is cut in pieces that two workers decode at once: one
-// decoder was the slowest of the listing's stages, and with two the
-// listing is again. Pieces of 64 KB, four of them under way, were as fast
-// as pieces of 128 or 192 KB, and keep the peak 0.5 MB lower, which the
-// rows laid out after them need; three under way left the workers
-// waiting.
+// What is decoded is cut in pieces that workers decode at once. Pieces
+// of 64 KB, four of them under way, were as fast as pieces of 128 or
+// 192 KB, and keep the peak 0.5 MB lower, which the rows laid out after
+// them need; three under way left the workers waiting.
 constexpr std::size_t kPieceSize = 64 * 1024;
-constexpr std::size_t kDecoders = 2;
 
 // The file read ahead on a helper thread, or as it was when no thread can
 // be had.
@@ -64,9 +62,9 @@ void read_file_ahead(std::unique_ptr<InputFile>* file, std::size_t block_size,
 
 Status open_document(const DocumentSource& source, Platform& platform,
                      std::unique_ptr<InputFile>* file,
-                     const ReadAheadPlan* ahead, bool* laid_out) {
-  if (laid_out != nullptr)
-    *laid_out = false;
+                     const ReadAheadPlan* ahead, bool* text_in_rows) {
+  if (text_in_rows != nullptr)
+    *text_in_rows = false;
   std::unique_ptr<InputFile> raw;
   switch (source.kind) {
     case DocumentSource::Kind::path:
@@ -84,14 +82,19 @@ Status open_document(const DocumentSource& source, Platform& platform,
   // A small file is read before a thread would have started.
   const std::uint64_t size =
       source.kind == DocumentSource::Kind::path ? raw->positional_size() : 0;
-  const bool read_ahead = ahead != nullptr && size > 0 && size >= ahead->from;
+  const os::StageThreads threads = os::stage_threads(
+      size > 0 ? os::InputKind::regular_file : os::InputKind::stream);
+  const bool read_ahead =
+      ahead != nullptr && size > 0 && size >= ahead->from && threads.read_ahead;
+  const std::size_t workers = read_ahead ? threads.piece_workers : 0;
   // Rows are laid out in pieces read on a thread of their own.
-  const bool rows = read_ahead && ahead->rows != nullptr;
+  const bool rows = workers > 0 && ahead->rows != nullptr;
   // What is decoded is decoded in pieces, from where decoding starts.
   MakeDecoder decoder = source.decoder;
-  if (read_ahead && decoder)
-    decoder = [decode = source.decoder](std::unique_ptr<InputFile> bytes) {
-      if (auto pieces = decode_in_pieces(&bytes, decode, kPieceSize, kDecoders))
+  if (workers > 0 && decoder)
+    decoder = [decode = source.decoder,
+               workers](std::unique_ptr<InputFile> bytes) {
+      if (auto pieces = decode_in_pieces(&bytes, decode, kPieceSize, workers))
         return pieces;
       return decode(std::move(bytes));
     };
@@ -107,10 +110,10 @@ Status open_document(const DocumentSource& source, Platform& platform,
     *file = decoder(std::move(raw));
   }
   if (rows) {
-    if (auto laid = rows_in_pieces(file, *ahead->rows)) {
+    if (auto laid = rows_in_pieces(file, *ahead->rows, workers)) {
       *file = std::move(laid);
-      if (laid_out != nullptr)
-        *laid_out = true;
+      if (text_in_rows != nullptr)
+        *text_in_rows = true;
     }
   } else if (read_ahead) {
     read_file_ahead(file, ahead->block_size, ahead->blocks);

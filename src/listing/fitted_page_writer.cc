@@ -39,16 +39,16 @@ FittedPageWriter::FittedPageWriter(const ListingOptions& options,
       printer_(printer),
       clock_(clock),
       header_(options.header_name(), options.pitch),
-      lines_per_page_(layout == Layout::rows_alone
+      lines_per_page_(layout == Layout::unpaged_rows
                           ? std::numeric_limits<std::int64_t>::max()
                       : options.page_headers ? options.page_length - 2
                                              : options.page_length),
       columns_(line_columns(options.pitch)),
       fits_rows_(kFitsRows && options.overflow != Overflow::truncate &&
                  !options.line_numbers),
-      rows_alone_(layout == Layout::rows_alone),
-      feeds_(layout == Layout::rows_alone ? nullptr : feeds) {
-  if (!rows_alone_)
+      unpaged_rows_(layout == Layout::unpaged_rows),
+      feeds_(layout == Layout::unpaged_rows ? nullptr : feeds) {
+  if (!unpaged_rows_)
     start_page();
 }
 
@@ -237,7 +237,7 @@ const char* FittedPageWriter::fit_rows(const char* p,
       in_line = true;
     } else if (c == '\r') {
       ++p;  // a CR alone is dropped
-    } else if (c == '\f' && rows_alone_) {
+    } else if (c == '\f' && unpaged_rows_) {
       *out++ = c;  // the line ends; its page is for later
       ++p;
       in_line = false;
@@ -276,7 +276,7 @@ const char* FittedPageWriter::fit_rows(const char* p,
 void FittedPageWriter::byte(char c) {
   switch (c) {
     case '\x1a':
-      if (rows_alone_)
+      if (unpaged_rows_)
         put(c);
       ended_ = true;
       return;
@@ -286,7 +286,7 @@ void FittedPageWriter::byte(char c) {
           put('\n');
         end_line();
       }
-      if (rows_alone_)
+      if (unpaged_rows_)
         put(c);
       else if (lines_on_page_ > 0)
         break_due_ = true;
@@ -348,7 +348,7 @@ void FittedPageWriter::break_page() {
 }
 
 std::int64_t FittedPageWriter::fed_lines() const {
-  if (rows_alone_)
+  if (unpaged_rows_)
     return lines_on_page_;
   return options_.top_lines + lines_on_page_ - (last_row_unfed_ ? 1 : 0) +
          (options_.page_headers ? 2 : 0);

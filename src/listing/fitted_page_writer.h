@@ -26,11 +26,11 @@ namespace zep {
 // blank page. Bytes below 0x20 and DEL take no column and pass as they
 // are.
 //
-// Rows alone (for FittedPages to page later): the rows as above, every
+// Unpaged rows (for FittedPages to page later): the rows as above, every
 // form feed and Ctrl-Z left in them as it is, and no page ever breaks.
 class FittedPageWriter {
  public:
-  enum class Layout { pages, rows_alone };
+  enum class Layout { pages, unpaged_rows };
 
   // Writes the first page's header, when there are headers. With `feeds`,
   // a page ends with its feeds to the next form's top instead of a form
@@ -73,7 +73,7 @@ class FittedPageWriter {
   const std::int64_t lines_per_page_;
   const int columns_;  // of a row, the number's included
   const bool fits_rows_;  // fit_rows() may take the text
-  const bool rows_alone_;
+  const bool unpaged_rows_;
   FormFeeds* const feeds_;
   LineNumberText number_;
   std::int64_t lines_on_page_ = 0;

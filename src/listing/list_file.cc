@@ -69,7 +69,7 @@ bool interrupted(const Status& status, ListingContext& context) {
 
 ListResult list_text(const DocumentSource& source,
                      const ListingOptions& options, InputFile& file,
-                     bool laid_out, ListingContext& context) {
+                     bool text_in_rows, ListingContext& context) {
   PrinterStream& printer = context.printer;
   Console& console = context.platform.console();
   send_job_setup(printer, options.setup());
@@ -90,7 +90,7 @@ ListResult list_text(const DocumentSource& source,
   if (options.overflow == Overflow::pieces) {
     PageWriter pages(options, printer, context.platform.clock(), context.scan);
     read = write_pages(pages, file, context, &last_page);
-  } else if (laid_out) {
+  } else if (text_in_rows) {
     FittedPages pages(options, printer, context.platform.clock(), feeds);
     read = write_pages(pages, file, context, &last_page);
     fed_lines = pages.fed_lines();
@@ -137,9 +137,9 @@ ListResult list_document(const DocumentSource& source,
       options.overflow != Overflow::pieces && !options.line_numbers;
   const ReadAheadPlan ahead{kReadAheadFrom, context.read_size, kReadAheadBlocks,
                             rows_ahead ? &options : nullptr};
-  bool laid_out = false;
+  bool text_in_rows = false;
   Status opened =
-      open_document(source, context.platform, &file, &ahead, &laid_out);
+      open_document(source, context.platform, &file, &ahead, &text_in_rows);
   if (interrupted(opened, context))
     return ListResult::interrupted;
   if (!opened.ok()) {
@@ -150,7 +150,7 @@ ListResult list_document(const DocumentSource& source,
                                      console_safe(source.name));
     return ListResult::not_opened;
   }
-  return list_text(source, options, *file, laid_out, context);
+  return list_text(source, options, *file, text_in_rows, context);
 }
 
 ListResult list_file(const ListingOptions& options, ListingContext& context) {

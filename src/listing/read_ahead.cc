@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -12,14 +11,9 @@
 
 #include "platform/helper_thread.h"
 #include "util/aligned_buffer.h"
-#include "util/spin_wait.h"
 
 namespace zep {
 namespace {
-
-// How long either side looks for a slot before it sleeps: about the time
-// the listing takes over a block of 128 KB.
-constexpr std::chrono::microseconds kPatience{100};
 
 class ReadAhead : public InputFile {
  public:
@@ -86,14 +80,18 @@ class ReadAhead : public InputFile {
   };
 
   // The helper: fills the slots in turn, each as soon as the reader has
-  // given it back, until the file ends or fails.
+  // given it back, until the file ends or fails. Once every slot is
+  // filled it sleeps until half of them are free again: woken for each
+  // slot, it would cost the reader a system call a block.
   void run() {
     for (std::uint64_t next = 0;; ++next) {
-      if (!slot_free(next))
-        spin_until([&] { return slot_free(next); }, kPatience);
       {
         std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&] { return quitting_ || slot_free(next); });
+        if (!slot_free(next)) {
+          helper_asleep_ = true;
+          changed_.wait(lock, [&] { return quitting_ || half_free(); });
+          helper_asleep_ = false;
+        }
         if (quitting_)
           return;
       }
@@ -102,11 +100,14 @@ class ReadAhead : public InputFile {
       if (!slot.status.ok())
         slot.count = 0;
       const bool last = !slot.status.ok() || slot.count == 0;
+      bool wake;
       {
         std::lock_guard<std::mutex> lock(mutex_);
         filled_.store(next + 1, std::memory_order_release);
+        wake = reader_asleep_;
       }
-      changed_.notify_all();
+      if (wake)
+        changed_.notify_all();
       if (last)
         return;
     }
@@ -115,6 +116,12 @@ class ReadAhead : public InputFile {
   // Whether the helper may fill the slot of its read `next`.
   bool slot_free(std::uint64_t next) const {
     return next - given_back_.load(std::memory_order_acquire) < slots_.size();
+  }
+  // Whether half the slots, or more, are free; under mutex_.
+  bool half_free() const {
+    return filled_.load(std::memory_order_relaxed) -
+               given_back_.load(std::memory_order_relaxed) <=
+           slots_.size() / 2;
   }
   // Whether the reader's next slot is filled; the reader alone moves
   // given_back_.
@@ -125,21 +132,25 @@ class ReadAhead : public InputFile {
 
   // The reader's next slot, once it is filled.
   const Slot& take_slot() {
-    if (!slot_filled() &&
-        !spin_until([&] { return slot_filled(); }, kPatience)) {
+    if (!slot_filled()) {
       std::unique_lock<std::mutex> lock(mutex_);
+      reader_asleep_ = true;
       changed_.wait(lock, [&] { return slot_filled(); });
+      reader_asleep_ = false;
     }
     return slots_[given_back_.load(std::memory_order_relaxed) % slots_.size()];
   }
 
   void give_back_slot() {
     holding_ = false;
+    bool wake;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       given_back_.fetch_add(1, std::memory_order_release);
+      wake = helper_asleep_ && half_free();
     }
-    changed_.notify_all();
+    if (wake)
+      changed_.notify_all();
   }
 
   std::unique_ptr<InputFile> file_;
@@ -147,11 +158,14 @@ class ReadAhead : public InputFile {
   std::vector<Slot> slots_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  // Changed under mutex_, and looked at without it while a side spins.
+  // Changed under mutex_, and looked at without it before a side sleeps.
   std::atomic<std::uint64_t> filled_{0};      // slots filled so far, in turn
   std::atomic<std::uint64_t> given_back_{0};  // of them, those the reader
                                               // is done with
   bool quitting_ = false;
+  // Under mutex_: who sleeps on changed_.
+  bool helper_asleep_ = false;
+  bool reader_asleep_ = false;
   // The reader's side: the slot handed out, and how far.
   const char* held_ = nullptr;
   std::size_t held_count_ = 0;

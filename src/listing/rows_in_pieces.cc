@@ -15,9 +15,7 @@
 namespace zep {
 namespace {
 
-// Two workers lay out faster than the pages take the rows.
 constexpr std::size_t kPieceSize = 64 * 1024;
-constexpr std::size_t kWorkers = 2;
 // A piece's rows pass through a small buffer: a large one, made for each
 // piece, left each worker's heap a megabyte of fragments.
 constexpr std::size_t kBlock = 16 * 1024;
@@ -44,7 +42,7 @@ class RowsDestination : public CancelledOnInterrupt {
   std::string rows;
 };
 
-// Rows alone take no header, and so no time.
+// Unpaged rows take no header, and so no time.
 class NoClock : public Clock {
  public:
   LocalDateTime now() override { return {}; }
@@ -56,7 +54,7 @@ class RowsInput : public InputFile {
       : text_(std::move(text)),
         printer_(rows_, kBlock),
         writer_(options, printer_, clock_,
-                FittedPageWriter::Layout::rows_alone),
+                FittedPageWriter::Layout::unpaged_rows),
         block_(kBlock) {}
 
   Status read(char* buffer, std::size_t size, std::size_t* count) override {
@@ -102,13 +100,14 @@ class RowsInput : public InputFile {
 }  // namespace
 
 std::unique_ptr<InputFile> rows_in_pieces(std::unique_ptr<InputFile>* file,
-                                          const ListingOptions& options) {
+                                          const ListingOptions& options,
+                                          std::size_t workers) {
   return read_in_pieces(
       file,
       [&options](std::unique_ptr<InputFile> text) {
         return std::make_unique<RowsInput>(std::move(text), options);
       },
-      cut_after_line_end, kPieceSize, kWorkers);
+      cut_after_line_end, kPieceSize, workers);
 }
 
 }  // namespace zep

@@ -8,14 +8,15 @@
 
 namespace zep {
 
-// The text of `file` laid out in rows alone, as FittedPageWriter lays
+// The text of `file` laid out in unpaged rows, as FittedPageWriter lays
 // them out for `options` (which outlive the reader), for FittedPages to
 // page: line numbers aside, a line's rows owe nothing to the lines before
 // it, so pieces cut after a line end are laid out on helper threads at
-// once, as read_in_pieces reads them. Null when no thread can be had:
-// `file` is then given back in *file.
+// once, as read_in_pieces reads them, by `workers`. Null when no thread
+// can be had: `file` is then given back in *file.
 std::unique_ptr<InputFile> rows_in_pieces(std::unique_ptr<InputFile>* file,
-                                          const ListingOptions& options);
+                                          const ListingOptions& options,
+                                          std::size_t workers);
 
 }  // namespace zep
 

@@ -5,10 +5,10 @@
 #include <limits>
 #include <string_view>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "platform/helper_thread.h"
+#include "platform/stage_threads.h"
 #include "util/utf8.h"
 
 namespace zep {
@@ -117,7 +117,7 @@ class PieceCheck {
 unsigned threads_for(const Utf8CheckPlan& plan, std::uint64_t pieces) {
   unsigned threads = plan.threads;
   if (threads == 0)
-    threads = std::max(1u, std::thread::hardware_concurrency());
+    threads = os::stage_threads(os::InputKind::regular_file).utf8_checkers;
   threads = std::min(threads, kMostThreads);
   return static_cast<unsigned>(std::min<std::uint64_t>(threads, pieces));
 }

@@ -11,7 +11,7 @@ namespace zep {
 // How a file is cut for checking on several threads.
 struct Utf8CheckPlan {
   std::size_t piece = 4 * 1024 * 1024;  // bytes a thread takes at a time
-  unsigned threads = 0;                 // at most; 0: the machine's cores
+  unsigned threads = 0;                 // at most; 0: as many as pay
 };
 
 // Whether `file` is well-formed UTF-8 from `offset` to its end. A regular

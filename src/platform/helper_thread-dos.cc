@@ -7,4 +7,6 @@ std::unique_ptr<HelperThread> start_helper_thread(std::function<void()>) {
   return nullptr;
 }
 
+unsigned usable_cores() { return 1; }
+
 }  // namespace zep::os

@@ -1,8 +1,10 @@
 #include "platform/helper_thread.h"
 
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <system_error>
 #include <thread>
 
@@ -53,6 +55,14 @@ std::unique_ptr<HelperThread> start_helper_thread(std::function<void()> body) {
   } catch (const std::system_error&) {
     return nullptr;
   }
+}
+
+unsigned usable_cores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0)
+    return std::max(1u, std::thread::hardware_concurrency());
+  return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
 }
 
 }  // namespace zep::os

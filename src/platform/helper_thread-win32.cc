@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <future>
 #include <system_error>
 #include <thread>
@@ -52,6 +55,14 @@ std::unique_ptr<HelperThread> start_helper_thread(std::function<void()> body) {
   } catch (const std::system_error&) {
     return nullptr;
   }
+}
+
+unsigned usable_cores() {
+  DWORD_PTR process = 0;
+  DWORD_PTR system = 0;
+  if (!::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system))
+    return 1;
+  return std::max(1, std::popcount(static_cast<std::uintptr_t>(process)));
 }
 
 }  // namespace zep::os

@@ -24,6 +24,11 @@ class HelperThread {
 // then does the work on its own thread).
 std::unique_ptr<HelperThread> start_helper_thread(std::function<void()> body);
 
+// The cores this process may run on (taskset, a job object, cgroups' cpu
+// sets), at least 1: a helper thread on a core the others need only takes
+// turns with them.
+unsigned usable_cores();
+
 }  // namespace zep::os
 
 #endif  // ZEP_PLATFORM_HELPER_THREAD_H_

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/stage_threads.h"
+
 namespace zep {
 
 PrinterStream::PrinterStream(PrinterDestination& destination,
@@ -27,7 +29,8 @@ bool PrinterStream::open() {
   }
   open_ = true;
   limit_ = buffer_size_;
-  if (stop_ != nullptr && destination_.writes_from_any_thread())
+  if (stop_ != nullptr && destination_.writes_from_any_thread() &&
+      os::stage_threads(os::InputKind::stream).block_writer)
     writer_ = BlockWriter::start(destination_, *stop_, writer_block_size_,
                                  writer_blocks_);
   if (writer_) {

@@ -120,7 +120,7 @@ class DarkSums {
 inline CellAgreement agreement(const GrayPicture& reference,
                                const GrayPicture& drawn, int x_dpi, int y_dpi) {
   using ink_cells_detail::DarkSums;
-  const DarkSums ref(reference), ours(drawn);
+  const DarkSums ref(reference), drawn_sums(drawn);
   const int columns = reference.width * 10 / x_dpi;
   const int rows = reference.height * 10 / y_dpi;
   auto edge = [](int cell, int dpi) { return cell * dpi / 10; };
@@ -137,8 +137,9 @@ inline CellAgreement agreement(const GrayPicture& reference,
     for (int r = 0; r < rows; ++r)
       for (int c = 0; c < columns; ++c) {
         const bool ink =
-            ours.dark(edge(c, x_dpi) + dx, edge(r, y_dpi) + dy,
-                      edge(c + 1, x_dpi) + dx, edge(r + 1, y_dpi) + dy) > 0;
+            drawn_sums.dark(edge(c, x_dpi) + dx, edge(r, y_dpi) + dy,
+                            edge(c + 1, x_dpi) + dx,
+                            edge(r + 1, y_dpi) + dy) > 0;
         a.drawn_cells += ink;
         both += ink && ref_ink[static_cast<std::size_t>(r) * columns + c];
       }

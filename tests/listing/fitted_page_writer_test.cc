@@ -140,8 +140,9 @@ TEST(FittedPageWriter, FormFeedsAndFullPagesStartPagesOnlyBeforeALine) {
 // buffer of exactly its size so that a read past a block shows under
 // ASan, into a printer stream of `buffer` bytes; then the page it ends on,
 // and on forms that the listing's feeds end, how far down it the paper is.
-std::string laid_out(const ListingOptions& options, std::string_view text,
-                     std::size_t block, std::size_t buffer) {
+std::string fitted_pages_of(const ListingOptions& options,
+                            std::string_view text, std::size_t block,
+                            std::size_t buffer) {
   testing::MemoryDestination destination;
   testing::FixedClock clock({1990, 3, 7, 9, 5});
   PrinterStream printer(destination, buffer);
@@ -201,13 +202,14 @@ TEST(FittedPageWriter, RowsLaidOutFastAsOneByteAtATime) {
     options.page_headers = round % 3 == 1;
     options.line_numbers = round % 7 == 6;
     options.page_length = round % 2 == 0 ? 5 + round % 9 : 64;
-    const std::string expected = laid_out(options, text, 1, 4096);
-    EXPECT_EQ(laid_out(options, text, text.size(), 4096), expected)
+    const std::string expected = fitted_pages_of(options, text, 1, 4096);
+    EXPECT_EQ(fitted_pages_of(options, text, text.size(), 4096), expected)
         << "round " << round;
-    EXPECT_EQ(laid_out(options, text, 700, 4096), expected) << "round " << round;
-    EXPECT_EQ(laid_out(options, text, text.size(),
-                       PrinterStream::kBufferSize),
-              expected)
+    EXPECT_EQ(fitted_pages_of(options, text, 700, 4096), expected)
+        << "round " << round;
+    EXPECT_EQ(
+        fitted_pages_of(options, text, text.size(), PrinterStream::kBufferSize),
+        expected)
         << "round " << round;
   }
 }
@@ -251,20 +253,21 @@ TEST(FittedPageWriter, NoRowPassesTheRightMargin) {
   }
 }
 
-// A piece's rows alone, laid out on its own.
-std::string rows_alone(const ListingOptions& options, std::string_view piece) {
+// A piece's rows, laid out on its own with no page breaks.
+std::string unpaged_rows_of(const ListingOptions& options,
+                            std::string_view piece) {
   testing::MemoryDestination destination;
   testing::FixedClock clock({1990, 3, 7, 9, 5});
   PrinterStream printer(destination);
   FittedPageWriter writer(options, printer, clock,
-                          FittedPageWriter::Layout::rows_alone);
+                          FittedPageWriter::Layout::unpaged_rows);
   writer.write(piece.data(), piece.size());
   writer.finish();
   EXPECT_TRUE(printer.close());
   return destination.bytes;
 }
 
-// Rows paged in blocks of `block` bytes, as laid_out() gives the text.
+// Rows paged in blocks of `block` bytes, as fitted_pages_of() gives the text.
 std::string paged(const ListingOptions& options, std::string_view rows,
                   std::size_t block) {
   testing::MemoryDestination destination;
@@ -287,7 +290,7 @@ std::string paged(const ListingOptions& options, std::string_view rows,
               : "");
 }
 
-// Cut after line ends, each piece laid out in rows alone on its own, and
+// Cut after line ends, each piece laid out in unpaged rows on its own, and
 // the rows paged: the bytes and the last page the writer gives the whole
 // text, at every page length, with headers or without, wrapped or cut,
 // ended by form feeds or (on A4, with or without the lines that skip the
@@ -326,10 +329,11 @@ TEST(FittedPages, PagesRowsLaidOutInPiecesAsTheWriterPagesTheText) {
     for (std::size_t at = 0; at < text.size();) {
       std::size_t cut = text.find('\n', at + rng() % 400);
       cut = cut == std::string::npos ? text.size() : cut + 1;
-      rows += rows_alone(options, std::string_view(text).substr(at, cut - at));
+      rows +=
+          unpaged_rows_of(options, std::string_view(text).substr(at, cut - at));
       at = cut;
     }
-    const std::string expected = laid_out(options, text, 700, 4096);
+    const std::string expected = fitted_pages_of(options, text, 700, 4096);
     EXPECT_EQ(paged(options, rows, rows.size() + 1), expected)
         << "round " << round;
     EXPECT_EQ(paged(options, rows, 1 + rng() % 300), expected)
