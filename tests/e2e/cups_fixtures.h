@@ -197,6 +197,40 @@ class PrivateCupsd {
     return false;
   }
 
+  // Adds an everywhere queue for the IPP printer at `uri`, as any Linux
+  // computer adds one, and waits for it: "" once it is ready, else what
+  // went wrong. lpadmin makes the PPD from the printer's attributes; it
+  // is tried again only when it fails (the scheduler or the printer not
+  // answering yet), never over a queue being written. The scheduler
+  // writes the PPD on a thread of its own after lpadmin has returned: the
+  // queue is ready when it is idle and accepting and its PPD is whole (it
+  // names the raster filter).
+  std::string add_everywhere_queue(const std::string& name,
+                                   const std::string& uri) {
+    int status = 1;
+    std::string said;
+    for (int i = 0; i < 300 && status != 0; ++i) {
+      said = client("lpadmin -p " + name + " -E -v " + uri + " -m everywhere",
+                    &status);
+      if (status != 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    const fs::path ppd = root_ / "conf/ppd" / (name + ".ppd");
+    for (int i = 0; status == 0 && i < 600; ++i) {
+      const std::string state =
+          client("lpstat -p " + name + " -a " + name, &status);
+      if (status == 0 && state.find("is idle") != std::string::npos &&
+          state.find("accepting requests") != std::string::npos &&
+          read_file(ppd.string()).find("*cupsFilter2: \"image/urf") !=
+              std::string::npos)
+        return "";
+      said = state;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return said + read_file(ppd.string()) +
+           read_file((root_ / "log/error_log").string());
+  }
+
   // The job's control file, which holds its IPP attributes.
   std::string control_file(int job) const {
     char name[16];

@@ -639,28 +639,12 @@ TEST_F(ClientTest, ACupsEverywhereQueuesPagesLandAtTheirPlace) {
     GTEST_SKIP() << "needs root and cupsd";
   PrivateCupsd cupsd(fs::temp_directory_path() /
                      ("zep_cupsd_clients_" + std::to_string(getpid())));
-  const fs::path ppd = cupsd.root() / "conf/ppd/zepapp.ppd";
-  int status = 1;
+  const std::string added = cupsd.add_everywhere_queue("zepapp", app_->uri());
+  ASSERT_EQ(added, "");
+  const std::string made =
+      read_file((cupsd.root() / "conf/ppd/zepapp.ppd").string());
+  int status = 0;
   std::string said;
-  for (int i = 0; i < 300 && status != 0; ++i) {
-    said = cupsd.client(
-        "lpadmin -p zepapp -E -v " + app_->uri() + " -m everywhere", &status);
-    if (status != 0)
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  ASSERT_EQ(status, 0) << said;
-  bool ready = false;
-  for (int i = 0; i < 600 && !ready; ++i) {
-    said = cupsd.client("lpstat -p zepapp -a zepapp", &status);
-    ready = status == 0 && said.find("is idle") != std::string::npos &&
-            said.find("accepting requests") != std::string::npos &&
-            read_file(ppd.string()).find("*cupsFilter2: \"image/urf") !=
-                std::string::npos;
-    if (!ready)
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  const std::string made = read_file(ppd.string());
-  ASSERT_TRUE(ready) << said << made;
   for (const char* quality :
        {"*cupsPrintQuality Draft: \"<</HWResolution[120 60]>>setpagedevice\"",
         "*cupsPrintQuality Normal: \"<</HWResolution[120 120]>>setpagedevice\"",

@@ -268,36 +268,8 @@ TEST_F(PrinterAppTest, ACupsEverywhereQueuePrintsThroughIt) {
     GTEST_SKIP() << "needs root and cupsd";
   PrivateCupsd cupsd(fs::temp_directory_path() /
                      ("zep_cupsd_app_" + std::to_string(getpid())));
-  // lpadmin makes the PPD from the printer's attributes and hands it to
-  // the scheduler; it is tried again only when it fails (the scheduler or
-  // the printer not answering yet), never over a queue being written.
-  const fs::path ppd = cupsd.root() / "conf/ppd/zepapp.ppd";
-  int status = 1;
-  std::string said;
-  for (int i = 0; i < 300 && status != 0; ++i) {
-    said = cupsd.client(
-        "lpadmin -p zepapp -E -v " + app_->uri() + " -m everywhere", &status);
-    if (status != 0)
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  ASSERT_EQ(status, 0) << said
-                       << read_file((cupsd.root() / "log/error_log").string());
-  // The scheduler makes an everywhere queue's PPD on a thread of its own
-  // after lpadmin has returned: the queue is ready when the scheduler says
-  // it is idle and accepting and its PPD is whole (it names the raster
-  // filter).
-  bool ready = false;
-  for (int i = 0; i < 600 && !ready; ++i) {
-    said = cupsd.client("lpstat -p zepapp -a zepapp", &status);
-    ready = status == 0 && said.find("is idle") != std::string::npos &&
-            said.find("accepting requests") != std::string::npos &&
-            read_file(ppd.string()).find("*cupsFilter2: \"image/urf") !=
-                std::string::npos;
-    if (!ready)
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  ASSERT_TRUE(ready) << said << read_file(ppd.string())
-                     << read_file((cupsd.root() / "log/error_log").string());
+  ASSERT_EQ(cupsd.add_everywhere_queue("zepapp", app_->uri()), "");
+  int status = 0;
   write_pdf(app_->path("blocks.pdf"), test_page);
   write_file(app_->path("raw.txt").string(), "alpha\r\nbeta\r\n");
 
