@@ -138,30 +138,13 @@ void write_client_jpeg(const fs::path& file, const ClientForm& form) {
   const double top = form.end / 2540.0;
   const int width = static_cast<int>((right - left) * 100);
   const int height = static_cast<int>((form.length_in() - 2 * top) * 100);
-  FILE* out = std::fopen(file.c_str(), "wb");
-  jpeg_compress_struct info{};
-  jpeg_error_mgr error{};
-  info.err = jpeg_std_error(&error);
-  jpeg_create_compress(&info);
-  jpeg_stdio_dest(&info, out);
-  info.image_width = static_cast<JDIMENSION>(width);
-  info.image_height = static_cast<JDIMENSION>(height);
-  info.input_components = 1;
-  info.in_color_space = JCS_GRAYSCALE;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 95, TRUE);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<unsigned char> row(static_cast<std::size_t>(width));
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x)
-      row[x] = static_cast<unsigned char>(
-          paint_page(form, 1, left + (x + 0.5) / 100, top + (y + 0.5) / 100));
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::fclose(out);
+  write_gray_jpeg(
+      file, width, height,
+      [&](int x, int y) {
+        return paint_page(form, 1, left + (x + 0.5) / 100,
+                          top + (y + 0.5) / 100);
+      },
+      95);
 }
 
 // A drawn-back page: darkness (0 white, 1 black) of each pixel.

@@ -392,29 +392,38 @@ inline void write_png(const fs::path& file) {
   cairo_surface_destroy(surface);
 }
 
-inline void write_jpeg(const fs::path& file) {
+// A gray JPEG of `width` by `height` pixels, each `pixel(x, y)` (0 black,
+// 255 white), at `quality`.
+inline void write_gray_jpeg(const fs::path& file, int width, int height,
+                            const std::function<int(int, int)>& pixel,
+                            int quality = 75) {
   FILE* out = std::fopen(file.c_str(), "wb");
   jpeg_compress_struct info{};
   jpeg_error_mgr error{};
   info.err = jpeg_std_error(&error);
   jpeg_create_compress(&info);
   jpeg_stdio_dest(&info, out);
-  info.image_width = 400;
-  info.image_height = 300;
+  info.image_width = static_cast<JDIMENSION>(width);
+  info.image_height = static_cast<JDIMENSION>(height);
   info.input_components = 1;
   info.in_color_space = JCS_GRAYSCALE;
   jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, quality, TRUE);
   jpeg_start_compress(&info, TRUE);
-  std::vector<unsigned char> row(400);
-  for (int y = 0; y < 300; ++y) {
-    for (int x = 0; x < 400; ++x)
-      row[x] = static_cast<unsigned char>(half_black(x, y));
+  std::vector<unsigned char> row(static_cast<std::size_t>(width));
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x)
+      row[static_cast<std::size_t>(x)] = static_cast<unsigned char>(pixel(x, y));
     JSAMPROW rows[1] = {row.data()};
     jpeg_write_scanlines(&info, rows, 1);
   }
   jpeg_finish_compress(&info);
   jpeg_destroy_compress(&info);
   std::fclose(out);
+}
+
+inline void write_jpeg(const fs::path& file) {
+  write_gray_jpeg(file, 400, 300, half_black);
 }
 
 // A Letter PDF of `paint`'s blocks: black and 50% gray rectangles on the

@@ -113,27 +113,13 @@ void write_raster_page(const fs::path& file, cups_mode_t mode,
 }
 
 void write_jpeg_picture(const fs::path& file, const GrayPicture& picture) {
-  FILE* out = std::fopen(file.c_str(), "wb");
-  jpeg_compress_struct info{};
-  jpeg_error_mgr error{};
-  info.err = jpeg_std_error(&error);
-  jpeg_create_compress(&info);
-  jpeg_stdio_dest(&info, out);
-  info.image_width = static_cast<JDIMENSION>(picture.width);
-  info.image_height = static_cast<JDIMENSION>(picture.height);
-  info.input_components = 1;
-  info.in_color_space = JCS_GRAYSCALE;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 90, TRUE);
-  jpeg_start_compress(&info, TRUE);
-  for (int y = 0; y < picture.height; ++y) {
-    JSAMPROW rows[1] = {const_cast<unsigned char*>(picture.pixels.data()) +
-                        static_cast<std::size_t>(y) * picture.width};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::fclose(out);
+  write_gray_jpeg(
+      file, picture.width, picture.height,
+      [&](int x, int y) {
+        return picture.pixels[static_cast<std::size_t>(y) * picture.width +
+                              static_cast<std::size_t>(x)];
+      },
+      90);
 }
 
 void write_png_picture(const fs::path& file, const GrayPicture& picture) {
