@@ -2,7 +2,10 @@
 // state without it (deleted on the web page or over IPP, or naming only a
 // default printer that is gone) does not leave a server with no printer.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <string>
@@ -107,6 +110,35 @@ TEST_F(RestartTest, JobIdsAfterTheLastStartAgainFromOne) {
   int status = 0;
   const std::string said = app->ipptool(test, "", &status);
   EXPECT_EQ(status, 0) << said;
+}
+
+// A client that keeps its connection open after a request does not hold
+// the server past a SIGTERM, and its thread is done before the server's
+// state goes: the server ends within seconds, cleanly, however the client
+// then uses its connection.
+TEST_F(RestartTest, AnOpenClientConnectionEndsWithTheServer) {
+  std::unique_ptr<PrinterApp> app = start();
+  const int client = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(client, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(app->port()));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&address),
+                    sizeof address),
+            0);
+  const std::string request =
+      "GET / HTTP/1.1\r\nHost: localhost\r\nConnection: keep-alive\r\n\r\n";
+  ASSERT_EQ(write(client, request.data(), request.size()),
+            static_cast<ssize_t>(request.size()));
+  char answer[256];
+  ASSERT_GT(read(client, answer, sizeof answer), 0);
+  std::string why;
+  EXPECT_TRUE(app->stop(std::chrono::seconds(15), &why)) << why;
+  // What the client does next reaches no thread of the server's.
+  (void)send(client, request.data(), request.size(), MSG_NOSIGNAL);
+  close(client);
+  EXPECT_EQ(app->errors(), "");
 }
 
 }  // namespace
