@@ -172,6 +172,25 @@ void write_raster(const fs::path& file, cups_mode_t mode, const TestForm& form,
   close(fd);
 }
 
+// A PDF of `pages` pages of `form`, the same bars on each as the
+// raster's.
+void write_pdf_pages(const fs::path& file, const TestForm& form, int pages) {
+  const double width = form.width / 2540.0 * 72;
+  const double length = form.length / 2540.0 * 72;
+  cairo_surface_t* surface =
+      cairo_pdf_surface_create(file.c_str(), width, length);
+  cairo_t* cr = cairo_create(surface);
+  for (int page = 0; page < pages; ++page) {
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_rectangle(cr, 72, 0.3 * 72, 72, 0.1 * 72);
+    cairo_rectangle(cr, 72, length - 0.45 * 72, 72, 0.1 * 72);
+    cairo_fill(cr);
+    cairo_show_page(cr);
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+}
+
 // How a document reaches the printer: what each of its jobs sends, and
 // where its pages' first marks lie below their forms' tops (in 1/216 in,
 // at most `slack` above that), or -1 where the picture's fitting decides.
@@ -209,6 +228,14 @@ const Route kRoutes[] = {
      [](const TestForm& form, int pages, const fs::path& dir) {
        write_raster(dir / "forms.urf", CUPS_RASTER_WRITE_APPLE, form, pages);
        return std::vector<Document>{{dir / "forms.urf", "image/urf"}};
+     },
+     std::lround(0.3 * kUnits), 8 * kUnits / 72},
+    // Rendered at the head's grid: the bar's band of 8 rows at 72 dpi
+    // starts at or above it.
+    {"pdf",
+     [](const TestForm& form, int pages, const fs::path& dir) {
+       write_pdf_pages(dir / "forms.pdf", form, pages);
+       return std::vector<Document>{{dir / "forms.pdf", "application/pdf"}};
      },
      std::lround(0.3 * kUnits), 8 * kUnits / 72},
     // A picture is one page: a job for each.
