@@ -5,6 +5,7 @@
 // (inches). Prints what it saw, one line a check, and exits 1 when one
 // failed.
 import { chromium } from 'playwright-core';
+import { reload } from './navigation.mjs';
 
 const [url, size] = process.argv.slice(2);
 const browser = await chromium.launch({
@@ -45,11 +46,14 @@ try {
   } else {
     await page.selectOption(sizes, size);
   }
+  // The page is loaded already: wait for the form's answer itself, so
+  // that the next navigation does not cut the save short.
   await Promise.all([
-    page.waitForLoadState('load'),
+    page.waitForResponse((r) => r.request().method() === 'POST'),
     page.click('input[type="submit"]'),
   ]);
-  await page.goto(url);
+  await page.waitForLoadState('load');
+  await reload(page, url);
   if (size.startsWith('custom:')) {
     check('the custom size stays chosen',
           (await page.inputValue(sizes)) === 'custom');

@@ -3,6 +3,7 @@
 // Usage: node printing_defaults.mjs URL
 // Prints what it saw, one line a check, and exits 1 when one failed.
 import { chromium } from 'playwright-core';
+import { reload } from './navigation.mjs';
 
 const url = process.argv[2];
 const browser = await chromium.launch({
@@ -24,11 +25,14 @@ try {
           (await page.locator(`[name="${name}"]`).count()) === 1);
   await page.check('input[name="zep-page-headers"]');
   await page.selectOption('select[name="zep-pitch"]', '17');
+  // The page is loaded already: wait for the form's answer itself, so
+  // that the next navigation does not cut the save short.
   await Promise.all([
-    page.waitForLoadState('load'),
+    page.waitForResponse((r) => r.request().method() === 'POST'),
     page.click('input[type="submit"][value="Save Changes"]'),
   ]);
-  await page.goto(url);
+  await page.waitForLoadState('load');
+  await reload(page, url);
   check('the headers stay ticked',
         await page.isChecked('input[name="zep-page-headers"]'));
   check('the pitch stays 17',
