@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -186,7 +187,8 @@ class PrinterApp {
   int port_;
   pid_t pid_ = -1;
   bool ready_ = false;
-  mutable int tests_ = 0;
+  // Tests run ipptool from more than one thread at once.
+  mutable std::atomic<int> tests_ = 0;
 };
 
 inline std::string operation(const char* name) {
