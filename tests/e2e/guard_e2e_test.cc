@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -282,8 +283,13 @@ struct StopCase {
   std::string command;  // the printer command
 };
 
+// The file to print is a FIFO whose writer stays open until zep has been
+// stopped: zep is still listing when the signal comes, however busy the
+// machine, and its printer command has had part of the job.
 TEST_F(ZepTest, AStoppedCommandPrintsNoPartialJob) {
-  write_file(path("big.txt"), big_listing_text());
+  const std::string text = big_listing_text();
+  // The writer's last write may meet a zep already gone.
+  const auto old_pipe = signal(SIGPIPE, SIG_IGN);
   // The shell forks the inner one, which outlives a shell killed alone: it
   // would see the end of the listing and write END after it, as lp would
   // submit the partial job.
@@ -305,6 +311,29 @@ TEST_F(ZepTest, AStoppedCommandPrintsNoPartialJob) {
   for (const StopCase& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove(path("piped.prn"));
+    fs::remove(path("big.txt"));
+    ASSERT_EQ(mkfifo(path("big.txt").c_str(), 0600), 0);
+    std::atomic<bool> stopped = false;
+    std::thread writer([&] {
+      // Opened without blocking, so that a zep that never reads it does
+      // not hold the test: no reader yet is ENXIO.
+      int fd = -1;
+      while (!stopped &&
+             (fd = open(path("big.txt").c_str(), O_WRONLY | O_NONBLOCK)) < 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (fd < 0)
+        return;
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      for (std::size_t at = 0; at < text.size();) {
+        const ssize_t n = write(fd, text.data() + at, text.size() - at);
+        if (n <= 0)
+          break;
+        at += static_cast<std::size_t>(n);
+      }
+      while (!stopped)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      close(fd);
+    });
     env_["ZEP_PRINTER"] = c.command;
     RunningZep running = start_zep({"big.txt"}, env_, dir_.string());
     wait_until([&] {
@@ -312,6 +341,8 @@ TEST_F(ZepTest, AStoppedCommandPrintsNoPartialJob) {
     });
     kill(running.pid, c.signal);
     RunResult r = finish_zep(running);
+    stopped = true;
+    writer.join();
     EXPECT_EQ(r.status, 128 + c.signal);
     EXPECT_EQ(r.err, "");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -319,6 +350,7 @@ TEST_F(ZepTest, AStoppedCommandPrintsNoPartialJob) {
     EXPECT_EQ(got.find("END"), std::string::npos) << "the job went on";
     EXPECT_TRUE(got.starts_with(kSetup));
   }
+  signal(SIGPIPE, old_pipe);
 }
 
 TEST_F(ZepTest, AStopEndsTheWaitForACommandThatDoesNotEnd) {
