@@ -60,6 +60,15 @@ class ProcessDestination : public CancelledOnInterrupt {
     ::CloseHandle(pipe_);
     pipe_ = nullptr;
     Status ended = wait();
+    if (ended.is_interrupted())
+      return ended;
+    // Windows hands a Ctrl-C to every process of the console, each on a
+    // thread of its own: the command may end of it before this process's
+    // handler has run. A pipe broken by a Ctrl-C is the Ctrl-C.
+    for (int waited = 0; waited < 1000 && !stop_.pending(); waited += 10)
+      ::Sleep(10);
+    if (stop_.pending())
+      return Status::interrupted(stop_.signal());
     return ended.ok() ? status : ended;
   }
 
