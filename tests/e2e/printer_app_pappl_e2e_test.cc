@@ -424,5 +424,46 @@ TEST(PrinterAppPapplTest, VendorOptionsHaveReadableLabels) {
     EXPECT_NE(page.find(label), std::string::npos) << label;
 }
 
+// The web pages answer "Keep-Alive", and keep the connection: a browser
+// sends its next request on it, often the page after a save, and one the
+// server closed as it came failed under load. curl says, a request at a
+// time, whether it had to connect again.
+TEST(PrinterAppPapplTest, WebPagesKeepTheirConnection) {
+  const fs::path root = test_root("keep-alive");
+  PrinterApp app(root, file_device(root / "out"));
+  ASSERT_TRUE(app.ready()) << app.errors();
+  const std::string base = "http://localhost:" + std::to_string(app.port());
+  const std::string each = " -s -o /dev/null -w '%{http_code}:%{num_connects} '";
+  for (const char* path : {"/", "/fx", "/fx/printing", "/fx/media",
+                           "/fx/jobs", "/style.css"}) {
+    int status = 0;
+    const std::string said = command_output(
+        "curl" + each + " " + base + path + " --next" + each + " " + base +
+            path + " 2>&1",
+        &status);
+    EXPECT_EQ(said, "200:1 200:0 ") << path;
+  }
+  int status = 0;
+  const std::string page =
+      command_output("curl -s " + base + "/fx/printing", &status);
+  const std::string field = "name=\"session\" value=\"";
+  const std::size_t at = page.find(field);
+  ASSERT_NE(at, std::string::npos) << page;
+  const std::string session =
+      page.substr(at + field.size(), page.find('"', at + field.size()) -
+                                         at - field.size());
+  const std::string said = command_output(
+      "curl" + each + " " + base + "/fx/printing --next" + each +
+          " -d 'session=" + session + "&zep-pitch=17' " + base +
+          "/fx/printing --next -s -w '%{http_code}:%{num_connects} ' " + base +
+          "/fx/printing 2>&1",
+      &status);
+  EXPECT_NE(said.find("<option value=\"17\" selected>"), std::string::npos)
+      << "the save did not take";
+  EXPECT_EQ(said.substr(said.rfind("</html>") + 7), "\n200:0 ")
+      << said.substr(0, 40);
+  EXPECT_EQ(said.substr(0, 14), "200:1 200:0 <!") << said.substr(0, 40);
+}
+
 }  // namespace
 }  // namespace zep::testing
