@@ -321,7 +321,7 @@ TEST_F(StalledPrinterTest, ACancelledRasterPageEndsAtOnce) {
   // the band being printed takes a fraction of a second.
   EXPECT_TRUE(reaches_state(app, 1, IPP_JSTATE_CANCELED,
                             std::chrono::seconds(5)))
-      << app.log();
+      << app.log() << app.errors();
   raster.join();
   write_text(app.path("next.txt"), 10);
   submit(app, "next", "text/plain", app.path("next.txt"));
@@ -405,7 +405,7 @@ TEST_F(StalledPrinterTest, ACancelEndsAJobStuckInAWrite) {
     const auto cancelled = std::chrono::steady_clock::now();
     EXPECT_TRUE(reaches_state(app, 1, IPP_JSTATE_CANCELED,
                               std::chrono::seconds(20)))
-        << app.log();
+        << app.log() << app.errors();
     const auto took = std::chrono::steady_clock::now() - cancelled;
     EXPECT_LT(took, std::chrono::seconds(10));
     job.join();
