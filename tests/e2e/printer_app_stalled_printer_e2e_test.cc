@@ -216,6 +216,16 @@ void cancel(const PrinterApp& app, int id) {
   EXPECT_EQ(status, 0) << said;
 }
 
+// Cancel-Jobs: every job of the printer.
+void cancel_all(const PrinterApp& app) {
+  int status = 0;
+  const std::string said = app.ipptool(
+      "{\n  NAME \"Cancel-Jobs\"\n" + operation("Cancel-Jobs") +
+          "  STATUS successful-ok\n}\n",
+      "", &status);
+  EXPECT_EQ(status, 0) << said;
+}
+
 // Sends a job and returns at once.
 void submit(const PrinterApp& app, const std::string& name,
             const std::string& format, const fs::path& file,
@@ -303,35 +313,46 @@ void write_endless_page(const fs::path& file, unsigned rows) {
   close(fd);
 }
 
-// Cancelled while its rows come, a raster page that declares endless
-// rows ends at once (PAPPL padded a cancelled page to its height with
-// blank rows, each handed to the driver), and the job behind it prints.
+// Cancelled while its rows come, by Cancel-Job or Cancel-Jobs, a raster
+// page that declares endless rows ends at once (PAPPL padded a cancelled
+// page to its height with blank rows, each handed to the driver), and the
+// job behind it prints.
 TEST_F(StalledPrinterTest, ACancelledRasterPageEndsAtOnce) {
-  GatedPrinter printer(SIZE_MAX);
-  PrinterApp app(root_, printer.uri());
-  ASSERT_TRUE(app.ready()) << app.log();
-  write_endless_page(app.path("endless.pwg"), 2000000);
-  std::thread raster([&] {
-    submit(app, "endless", "image/pwg-raster", app.path("endless.pwg"));
-  });
-  ASSERT_TRUE(printer.receiving(16384, std::chrono::seconds(60)))
-      << app.log();
-  cancel(app, 1);
-  // Handing over the rest of the page's rows took 10 s here; ending at
-  // the band being printed takes a fraction of a second.
-  EXPECT_TRUE(reaches_state(app, 1, IPP_JSTATE_CANCELED,
-                            std::chrono::seconds(5)))
-      << app.log();
-  raster.join();
-  write_text(app.path("next.txt"), 10);
-  submit(app, "next", "text/plain", app.path("next.txt"));
-  const std::vector<std::string> jobs =
-      printer.jobs(2, std::chrono::seconds(60));
-  ASSERT_EQ(jobs.size(), 2u) << app.log();
-  EXPECT_LE(paper_fed(jobs[0]).feed, 11 * 216);
-  EXPECT_TRUE(jobs[0].ends_with("\x1b@"));
-  EXPECT_EQ(jobs[1], filter_listing("next", 1, kNormalLetter,
-                                    app.path("next.txt")));
+  const struct {
+    const char* name;
+    void (*cancel)(const PrinterApp&);
+  } cases[] = {
+      {"Cancel-Job", [](const PrinterApp& app) { cancel(app, 1); }},
+      {"Cancel-Jobs", cancel_all},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GatedPrinter printer(SIZE_MAX);
+    PrinterApp app(root_, printer.uri());
+    ASSERT_TRUE(app.ready()) << app.log();
+    write_endless_page(app.path("endless.pwg"), 2000000);
+    std::thread raster([&] {
+      submit(app, "endless", "image/pwg-raster", app.path("endless.pwg"));
+    });
+    ASSERT_TRUE(printer.receiving(16384, std::chrono::seconds(60)))
+        << app.log();
+    c.cancel(app);
+    // Handing over the rest of the page's rows took 10 s here; ending at
+    // the band being printed takes a fraction of a second.
+    EXPECT_TRUE(reaches_state(app, 1, IPP_JSTATE_CANCELED,
+                              std::chrono::seconds(5)))
+        << app.log() << app.errors();
+    raster.join();
+    write_text(app.path("next.txt"), 10);
+    submit(app, "next", "text/plain", app.path("next.txt"));
+    const std::vector<std::string> jobs =
+        printer.jobs(2, std::chrono::seconds(60));
+    ASSERT_EQ(jobs.size(), 2u) << app.log();
+    EXPECT_LE(paper_fed(jobs[0]).feed, 11 * 216);
+    EXPECT_TRUE(jobs[0].ends_with("\x1b@"));
+    EXPECT_EQ(jobs[1], filter_listing("next", 1, kNormalLetter,
+                                      app.path("next.txt")));
+  }
 }
 
 // A printer that accepts the job and then takes nothing: after the
@@ -405,7 +426,7 @@ TEST_F(StalledPrinterTest, ACancelEndsAJobStuckInAWrite) {
     const auto cancelled = std::chrono::steady_clock::now();
     EXPECT_TRUE(reaches_state(app, 1, IPP_JSTATE_CANCELED,
                               std::chrono::seconds(20)))
-        << app.log();
+        << app.log() << app.errors();
     const auto took = std::chrono::steady_clock::now() - cancelled;
     EXPECT_LT(took, std::chrono::seconds(10));
     job.join();
