@@ -217,8 +217,25 @@ if(ZEP_PAPPL_FOUND)
     # qpdf's headers without its old smart pointer.
     target_compile_definitions(zep_pdf_unicode PRIVATE
                                POINTERHOLDER_TRANSITION=4)
-    add_executable(zep-pdf-unicode src/printer_app/pdf_unicode_main.cc)
-    target_link_libraries(zep-pdf-unicode PRIVATE zep_pdf_unicode)
+    if(ZEP_SANITIZE OR ZEP_TSAN OR ZEP_FUZZ)
+      # Its runs are bounded in address space, which a sanitizer's shadow
+      # memory overruns: the program is built without one, its code tested
+      # with them in process by the unit tests and the fuzz target.
+      add_executable(zep-pdf-unicode src/printer_app/pdf_unicode_main.cc
+                     src/printer_app/pdf_unicode_maps.cc src/util/status.cc)
+      target_compile_options(zep-pdf-unicode PRIVATE -fno-sanitize=all)
+      target_link_options(zep-pdf-unicode PRIVATE -fno-sanitize=all)
+      target_compile_definitions(zep-pdf-unicode PRIVATE
+                                 POINTERHOLDER_TRANSITION=4)
+      target_include_directories(zep-pdf-unicode PRIVATE
+                                 ${PROJECT_BINARY_DIR}/layers/printer_app
+                                 ${PROJECT_BINARY_DIR}/layers/util)
+      target_link_libraries(zep-pdf-unicode PRIVATE PkgConfig::QPDF
+                            PkgConfig::FREETYPE)
+    else()
+      add_executable(zep-pdf-unicode src/printer_app/pdf_unicode_main.cc)
+      target_link_libraries(zep-pdf-unicode PRIVATE zep_pdf_unicode)
+    endif()
     set(ZEP_PDF_UNICODE_BUILT ON)
   else()
     message(STATUS "libqpdf or FreeType not found: zep-pdf-unicode is not "

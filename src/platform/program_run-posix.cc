@@ -93,6 +93,22 @@ std::string find_on_path(const std::string& name) {
   return {};
 }
 
+std::string find_beside_program(const std::string& name) {
+#ifdef __linux__
+  char self[4096];
+  const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length <= 0)
+    return {};
+  std::string candidate(self, static_cast<std::size_t>(length));
+  candidate.erase(candidate.rfind('/') + 1).append(name);
+  if (::access(candidate.c_str(), X_OK) == 0)
+    return candidate;
+#else
+  (void)name;
+#endif
+  return {};
+}
+
 Status run_program(const std::vector<std::string>& argv,
                    const ProgramLimits& limits, const TakeOutput& take,
                    const std::function<bool()>& cancelled, ProgramRun* run) {

@@ -15,6 +15,10 @@ namespace zep {
 // it; empty when none does.
 std::string find_on_path(const std::string& name);
 
+// The executable `name` in the directory of this process's own program:
+// a helper installed beside it. Empty when there is none.
+std::string find_beside_program(const std::string& name);
+
 // What a program's run came to.
 struct ProgramRun {
   bool exited_cleanly = false;  // with status 0

@@ -323,6 +323,9 @@ bool print_pdf(pappl_job_t* job, pappl_device_t* device, void* data) {
   // One page's copies are rendered once; a longer document's pages are
   // rendered again for each copy, so that one page is held at a time.
   std::unique_ptr<PgmImage> kept;
+  PdfTextDocument text_document;
+  if (renderer.text.found() && print.text)
+    text_document.open(job, renderer.text, print.first, print.last);
   bool ok = true;
   for (int copy = 0; ok && copy < print.copies; ++copy)
     for (int page = print.first; ok && page <= print.last; ++page) {
@@ -330,8 +333,8 @@ bool print_pdf(pappl_job_t* job, pappl_device_t* device, void* data) {
         return end_pdf_job(job, device, forms, false);
       const PdfPagePlan& plan =
           print.plans[static_cast<std::size_t>(page - print.first)];
-      TextPagePrint text{page, {}, print.mode.x_dpi > 60, &print.form,
-                         print.mode, plan};
+      TextPagePrint text{page,       {},   print.mode.x_dpi > 60, &print.form,
+                         print.mode, plan, &text_document};
       bool as_text = false;
       if (renderer.text.found() && print.text &&
           text_placement(print, plan, &text.placement)) {

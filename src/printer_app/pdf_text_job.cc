@@ -1,7 +1,11 @@
 #include "printer_app/pdf_text_job.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +25,9 @@ constexpr std::size_t kMostFonts = 256u * 1024;
 constexpr int kInkDpi = 36;
 constexpr std::size_t kMostInkPixels = 24u * 36 * 24 * 36;
 constexpr int kReadSeconds = 20;
+// Reading and writing the whole document, which the readers then read a
+// page at a time.
+constexpr int kUnicodeMapSeconds = 60;
 // The strips' page at the head's grid: as pdf_job's pages are bounded.
 constexpr std::size_t kMostStripPixels = 32u * 1024 * 1024;
 
@@ -45,10 +52,13 @@ bool read_page(pappl_job_t* job, const std::vector<std::string>& argv,
   return started.ok() && !too_long && run.exited_cleanly && !run.cancelled;
 }
 
-Status read_text_page(pappl_job_t* job, const PdfTextReaders& readers, int page,
-                      PdfTextPage* text, PageInk* ink) {
-  const std::string n = std::to_string(page);
-  const std::string file = papplJobGetFilename(job);
+Status read_text_page(pappl_job_t* job, const PdfTextReaders& readers,
+                      const TextPagePrint& print, PdfTextPage* text,
+                      PageInk* ink) {
+  const std::string n = std::to_string(print.page);
+  // Its text from the document with fonts mapped, its ink from the job's.
+  const std::string file = print.document ? print.document->path()
+                                          : papplJobGetFilename(job);
   std::string fonts;
   if (!read_page(job, {readers.pdffonts, "-f", n, "-l", n, file}, kMostFonts,
                  &fonts))
@@ -74,7 +84,7 @@ Status read_text_page(pappl_job_t* job, const PdfTextReaders& readers, int page,
   limits.cpu_seconds = kReadSeconds;
   const Status started = run_program(
       {readers.pdftoppm, "-f", n, "-l", n, "-r", std::to_string(kInkDpi),
-       "-gray", "-cropbox", file},
+       "-gray", "-cropbox", papplJobGetFilename(job)},
       limits, [&](std::string_view bytes) { return picture.add(bytes); },
       [job] { return papplJobIsCanceled(job); }, &run);
   if (!started.ok() || !run.exited_cleanly || !picture.whole())
@@ -199,8 +209,74 @@ bool print_with_strips(pappl_device_t* device, const TextPagePrint& print,
 }  // namespace
 
 PdfTextReaders find_pdf_text_readers() {
+  std::string unicode_maps = find_beside_program("zep-pdf-unicode");
+  if (unicode_maps.empty())
+    unicode_maps = find_on_path("zep-pdf-unicode");
   return {find_on_path("pdftotext"), find_on_path("pdffonts"),
-          find_on_path("pdftoppm")};
+          find_on_path("pdftoppm"), unicode_maps};
+}
+
+PdfTextDocument::~PdfTextDocument() {
+  if (!copy_.empty())
+    ::unlink(copy_.c_str());
+}
+
+void PdfTextDocument::open(pappl_job_t* job, const PdfTextReaders& readers,
+                           int first, int last) {
+  path_ = papplJobGetFilename(job);
+  std::string fonts;
+  if (!read_page(job,
+                 {readers.pdffonts, "-f", std::to_string(first), "-l",
+                  std::to_string(last), path_},
+                 kMostFonts, &fonts) ||
+      !fonts_lack_unicode_maps(fonts))
+    return;
+  if (readers.unicode_maps.empty()) {
+    papplLogJob(job, PAPPL_LOGLEVEL_INFO,
+                "A TrueType font of the PDF has no map to Unicode, and "
+                "zep-pdf-unicode is not installed to give it one");
+    return;
+  }
+  char name[1024];
+  const int fd = papplJobOpenFile(job, name, sizeof name, papplGetTempDir(),
+                                  "text.pdf", "w");
+  if (fd < 0) {
+    papplLogJob(job, PAPPL_LOGLEVEL_ERROR,
+                "Cannot make a file in %s for the PDF's fonts mapped to "
+                "Unicode: %s",
+                papplGetTempDir(), std::strerror(errno));
+    return;
+  }
+  ::close(fd);
+  copy_ = name;
+  std::string said;
+  ProgramRun run;
+  ProgramLimits limits;
+  limits.cpu_seconds = kUnicodeMapSeconds;
+  limits.memory_bytes = 512ull * 1024 * 1024;
+  const Status started = run_program(
+      {readers.unicode_maps, path_, copy_}, limits,
+      [&said](std::string_view bytes) {
+        if (said.size() < 1024)
+          said.append(bytes.substr(0, 1024 - said.size()));
+        return true;
+      },
+      [job] { return papplJobIsCanceled(job); }, &run);
+  if (!started.ok() || !run.exited_cleanly) {
+    std::string why = started.ok() ? run.errors : started.message();
+    while (!why.empty() && why.back() == '\n')
+      why.pop_back();
+    papplLogJob(job, PAPPL_LOGLEVEL_INFO,
+                "The PDF's text is read as it is: %s (%s)", why.c_str(),
+                started.ok() ? run.ending.c_str() : "not started");
+    return;
+  }
+  while (!said.empty() && said.back() == '\n')
+    said.pop_back();
+  papplLogJob(job, PAPPL_LOGLEVEL_INFO,
+              "The PDF's text is read with its fonts mapped to Unicode: %s",
+              said.c_str());
+  path_ = copy_;
 }
 
 bool pdf_text_wanted(pappl_job_t* job, int y_dpi) {
@@ -225,7 +301,7 @@ bool print_text_page(pappl_job_t* job, pappl_device_t* device,
   PdfTextPage text;
   PageInk ink;
   TextLayout layout;
-  Status read = read_text_page(job, readers, page, &text, &ink);
+  Status read = read_text_page(job, readers, print, &text, &ink);
   if (read.ok())
     read = lay_out_text_page(text, ink, print.placement, &layout);
   Strips strips;

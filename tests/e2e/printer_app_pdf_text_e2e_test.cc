@@ -146,14 +146,17 @@ class PdfTextTest : public PrinterAppTest {
   }
   // texttopdf's PDF of `text` with its `options` (cpi=, lpi=), as a CUPS
   // queue runs it for `lp file.txt`.
+  // With `utf8`, as an everywhere queue runs it: CHARSET=utf-8, its font
+  // a TrueType one showing glyph numbers.
   fs::path text_to_pdf(const std::string& name, const std::string& text,
-                       const std::string& options) {
+                       const std::string& options, bool utf8 = false) {
     const fs::path txt = app_->path(name + ".txt");
     const fs::path pdf = app_->path(name + ".pdf");
     write_file(txt.string(), text);
     int status = 0;
+    std::string charset = utf8 ? "env CHARSET=utf-8 " : "env -u CHARSET ";
     const std::string said =
-        command_output("env -u CHARSET " + std::string(kTextToPdf) +
+        command_output(charset + std::string(kTextToPdf) +
                            " 1 tester '" + name + "' 1 '" + options + "' '" +
                            txt.string() + "' 2>&1 > '" + pdf.string() + "'",
                        &status);
@@ -207,6 +210,86 @@ TEST_F(PdfTextTest, TextToPdfPagesPrintAsText) {
               std::string::npos);
     EXPECT_GE(ink_f1(drawn(printed), source_cells(pdf)), c.least_f1);
   }
+}
+
+// A price list in UTF-8: accents, box drawing, and the characters whose
+// glyph numbers in texttopdf's font Poppler would read as white space.
+std::string utf8_text() {
+  return "╔══════════"
+         "═══════════"
+         "═══════════"
+         "══╗\n"
+         "║ Bäckerei Müller & Söhne (Größe) ║\n"
+         "╚══════════"
+         "═══════════"
+         "═══════════"
+         "══╝\n"
+         "\n"
+         "┌──────────"
+         "┬──────────"
+         "┐\n"
+         "│ Artikel  │ Preis    │\n"
+         "├──────────"
+         "┼──────────"
+         "┤\n"
+         "│ Brötchen │ 12 * ½   │\n"
+         "│ Äpfel    │ £3.50    │\n"
+         "│ Öl, Übel │ 'à la'   │\n"
+         "└──────────"
+         "┴──────────"
+         "┘\n"
+         "\n"
+         "Café: total = 5 * (1 + 2) & 'done'\n";
+}
+
+// texttopdf's pages of UTF-8 text print as text at its pitches and line
+// spacings, each character the printer's code page 437 one.
+TEST_F(PdfTextTest, TextToPdfUtf8PagesPrintAsText) {
+  const TextPdfCase cases[] = {
+      {"utf8_default", "", 4, 10, 0.9},
+      {"utf8_cpi12", "cpi=12", 4, 12, 0.9},
+      {"utf8_cpi17", "cpi=17", 4, 17, 0.9},
+      {"utf8_lpi8", "lpi=8", 4, 10, 0.9},
+  };
+  for (const TextPdfCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path pdf = text_to_pdf(c.name, utf8_text(), c.options, true);
+    const std::string printed = print_pdf(
+        c.name, pdf,
+        "  ATTR enum print-quality " + std::to_string(c.quality) + "\n");
+    EXPECT_FALSE(has_bit_image(printed)) << app_->log();
+    EXPECT_LT(printed.size(), 12u * 1024);
+    // é, ä ü ö ß, the rule and its crossing, ½ and £.
+    for (const char* bytes :
+         {"Caf\x82", "B\x84""ckerei", "M\x81ller", "S\x94hne", "Gr\x94\xe1""e",
+          "\xc4\xc4\xc4", "\xc5", "\xc9\xcd\xcd", "\xba", "\xab", "\x9c""3.50",
+          "\x8epfel", "\x99l", "\x9a""bel", "\x85 la"})
+      EXPECT_NE(printed.find(bytes), std::string::npos) << bytes;
+    for (const char* bytes : {"&", "'", "(", ")", "*", "="})
+      EXPECT_NE(printed.find(bytes), std::string::npos) << bytes;
+    if (c.pitch != 17) {
+      EXPECT_NE(printed.find("total = 5 * (1 + 2) & 'done'"),
+                std::string::npos);
+    }
+    EXPECT_GE(ink_f1(drawn(printed), source_cells(pdf)), c.least_f1);
+  }
+}
+
+// A UTF-8 page whose font cannot say which letters it draws (its cmap
+// gone) prints as a bit image, as every such page did before.
+TEST_F(PdfTextTest, AUtf8PageWhoseFontHasNoCmapPrintsAsABitImage) {
+  const fs::path pdf = text_to_pdf("nocmap", utf8_text(), "", true);
+  std::string bytes = read_file(pdf.string());
+  // The font program's table directory: its cmap under another tag.
+  const std::size_t cmap = bytes.find("cmap");
+  ASSERT_NE(cmap, std::string::npos);
+  bytes.replace(cmap, 4, "xmap");
+  write_file(pdf.string(), bytes);
+  const std::string printed =
+      print_pdf("nocmap", pdf, "  ATTR enum print-quality 4\n");
+  EXPECT_TRUE(has_bit_image(printed)) << app_->log();
+  EXPECT_NE(app_->log().find("no Unicode cmap"), std::string::npos)
+      << app_->log();
 }
 
 // A text of several pages prints page by page, each on its own form.
