@@ -280,10 +280,14 @@ TEST_F(PdfTextTest, TextToPdfUtf8PagesPrintAsText) {
 TEST_F(PdfTextTest, AUtf8PageWhoseFontHasNoCmapPrintsAsABitImage) {
   const fs::path pdf = text_to_pdf("nocmap", utf8_text(), "", true);
   std::string bytes = read_file(pdf.string());
-  // The font program's table directory: its cmap under another tag.
+  // The font program's table directory: its cmap under another tag, and
+  // its glyph names, which FreeType would make a cmap of.
   const std::size_t cmap = bytes.find("cmap");
   ASSERT_NE(cmap, std::string::npos);
   bytes.replace(cmap, 4, "xmap");
+  const std::size_t post = bytes.find("post", cmap);
+  if (post != std::string::npos && post < cmap + 16 * 32)
+    bytes.replace(post, 4, "xost");
   write_file(pdf.string(), bytes);
   const std::string printed =
       print_pdf("nocmap", pdf, "  ATTR enum print-quality 4\n");
