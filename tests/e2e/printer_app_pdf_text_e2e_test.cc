@@ -6,11 +6,14 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/printer_app_fixture.h"
@@ -294,6 +297,51 @@ TEST_F(PdfTextTest, AUtf8PageWhoseFontHasNoCmapPrintsAsABitImage) {
   EXPECT_TRUE(has_bit_image(printed)) << app_->log();
   EXPECT_NE(app_->log().find("no Unicode cmap"), std::string::npos)
       << app_->log();
+}
+
+// `lp` of a UTF-8 text to a CUPS queue made with `lpadmin -m everywhere`:
+// CUPS makes it a PDF with texttopdf, and the printer prints it as text,
+// no larger than twice the CUPS text driver's listing of the same file.
+TEST_F(PdfTextTest, Utf8TextThroughACupsEverywhereQueuePrintsAsText) {
+  if (!fs::exists(kCupsd) || geteuid() != 0)
+    GTEST_SKIP() << "needs root and cupsd";
+  PrivateCupsd cupsd(fs::temp_directory_path() /
+                     ("zep_cupsd_utf8_" + std::to_string(getpid())));
+  ASSERT_EQ(cupsd.add_everywhere_queue("zepapp", app_->uri()), "");
+  const fs::path txt = app_->path("prices.txt");
+  write_file(txt.string(), utf8_text());
+  int status = 0;
+  std::string said = cupsd.client("lp -d zepapp " + txt.string(), &status);
+  ASSERT_EQ(status, 0) << said;
+  // CUPS has sent the job once it lists none, and the printer has printed
+  // it once it is idle with no job queued.
+  for (int i = 0; i < 600; ++i) {
+    said = cupsd.client("lpstat -o zepapp", &status);
+    if (status == 0 && said.empty())
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_EQ(said, "") << read_file((cupsd.root() / "log/error_log").string());
+  said = app_->ipptool(
+      "{\n  NAME \"Until idle\"\n" + operation("Get-Printer-Attributes") +
+          "  STATUS successful-ok\n  DELAY \"0.05,0.1\"\n"
+          "  EXPECT queued-job-count WITH-VALUE 0 REPEAT-NO-MATCH "
+          "REPEAT-LIMIT 3000\n"
+          "  EXPECT printer-state WITH-VALUE 3 REPEAT-NO-MATCH\n}\n",
+      "", &status);
+  ASSERT_EQ(status, 0) << said;
+  const std::string printed = take_output(app_->out());
+  ASSERT_TRUE(printed.starts_with("\x1b@"))
+      << read_file((cupsd.root() / "log/error_log").string()) << app_->log();
+  EXPECT_FALSE(has_bit_image(printed)) << app_->log();
+  EXPECT_NE(printed.find("Caf\x82: total = 5 * (1 + 2) & 'done'"),
+            std::string::npos);
+  EXPECT_NE(printed.find("\xc3\xc4\xc4"), std::string::npos);  // ├──
+  const std::string listing = filter_listing(
+      "prices.txt", 1, "print-quality=4 media=na_letter_8.5x11in", txt);
+  EXPECT_LE(printed.size(), 2 * listing.size())
+      << printed.size() << " bytes as text, " << listing.size()
+      << " from the text driver";
 }
 
 // A text of several pages prints page by page, each on its own form.
