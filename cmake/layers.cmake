@@ -214,9 +214,11 @@ if(ZEP_PAPPL_FOUND)
                                ${PROJECT_BINARY_DIR}/layers/printer_app)
     target_link_libraries(zep_pdf_unicode PUBLIC zep_util PkgConfig::QPDF
                           PkgConfig::FREETYPE)
-    # qpdf's headers without its old smart pointer.
+    # qpdf's headers without its old smart pointer, and as C++17: clang 14
+    # does not take its JSON.hh as C++20 (a vector of the class in itself).
     target_compile_definitions(zep_pdf_unicode PRIVATE
                                POINTERHOLDER_TRANSITION=4)
+    set_target_properties(zep_pdf_unicode PROPERTIES CXX_STANDARD 17)
     if(ZEP_SANITIZE OR ZEP_TSAN OR ZEP_FUZZ)
       # Its runs are bounded in address space, which a sanitizer's shadow
       # memory overruns: the program is built without one, its code tested
@@ -227,6 +229,7 @@ if(ZEP_PAPPL_FOUND)
       target_link_options(zep-pdf-unicode PRIVATE -fno-sanitize=all)
       target_compile_definitions(zep-pdf-unicode PRIVATE
                                  POINTERHOLDER_TRANSITION=4)
+      set_target_properties(zep-pdf-unicode PROPERTIES CXX_STANDARD 17)
       target_include_directories(zep-pdf-unicode PRIVATE
                                  ${PROJECT_BINARY_DIR}/layers/printer_app
                                  ${PROJECT_BINARY_DIR}/layers/util)
