@@ -333,8 +333,9 @@ bool print_pdf(pappl_job_t* job, pappl_device_t* device, void* data) {
         return end_pdf_job(job, device, forms, false);
       const PdfPagePlan& plan =
           print.plans[static_cast<std::size_t>(page - print.first)];
-      TextPagePrint text{page,       {},   print.mode.x_dpi > 60, &print.form,
-                         print.mode, plan, &text_document};
+      TextPagePrint text{page, {}, print.mode.x_dpi > 60, &print.form,
+                         print.mode, plan};
+      text.document = &text_document;
       bool as_text = false;
       if (renderer.text.found() && print.text &&
           text_placement(print, plan, &text.placement)) {

@@ -57,8 +57,8 @@ Status read_text_page(pappl_job_t* job, const PdfTextReaders& readers,
                       PageInk* ink) {
   const std::string n = std::to_string(print.page);
   // Its text from the document with fonts mapped, its ink from the job's.
-  const std::string file = print.document ? print.document->path()
-                                          : papplJobGetFilename(job);
+  const std::string file =
+      print.document ? print.document->path() : papplJobGetFilename(job);
   std::string fonts;
   if (!read_page(job, {readers.pdffonts, "-f", n, "-l", n, file}, kMostFonts,
                  &fonts))

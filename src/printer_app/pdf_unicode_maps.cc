@@ -3,15 +3,14 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include <qpdf/Pipeline.hh>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFObjectHandle.hh>
-#include <qpdf/QPDFWriter.hh>
-
 #include <cstdio>
 #include <exception>
 #include <map>
 #include <memory>
+#include <qpdf/Pipeline.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFWriter.hh>
 #include <vector>
 
 namespace zep {
@@ -38,8 +37,8 @@ class BoundedBytes : public Pipeline {
   std::size_t most_;
 };
 
-Status stream_bytes(QPDFObjectHandle stream, std::size_t most,
-                    const char* what, std::string* out) {
+Status stream_bytes(QPDFObjectHandle stream, std::size_t most, const char* what,
+                    std::string* out) {
   BoundedBytes bytes(most);
   bool whole = false;
   try {
@@ -86,15 +85,13 @@ Status glyph_unicode(const std::string& program, const UnicodeMapLimits& limits,
   FreeTypeFace ft;
   if (FT_Init_FreeType(&ft.library) != 0)
     return Status::error("FreeType cannot start");
-  if (FT_New_Memory_Face(ft.library,
-                         reinterpret_cast<const FT_Byte*>(program.data()),
-                         static_cast<FT_Long>(program.size()), 0,
-                         &ft.face) != 0)
+  if (FT_New_Memory_Face(
+          ft.library, reinterpret_cast<const FT_Byte*>(program.data()),
+          static_cast<FT_Long>(program.size()), 0, &ft.face) != 0)
     return Status::error("its font program is not a font FreeType reads");
   if (ft.face->num_glyphs <= 0 ||
       static_cast<std::size_t>(ft.face->num_glyphs) > limits.most_glyphs)
-    return Status::error("its font has " +
-                         std::to_string(ft.face->num_glyphs) +
+    return Status::error("its font has " + std::to_string(ft.face->num_glyphs) +
                          " glyphs, more than " +
                          std::to_string(limits.most_glyphs));
   if (FT_Select_Charmap(ft.face, FT_ENCODING_UNICODE) != 0)
@@ -142,7 +139,8 @@ struct Unmapped {
   QPDFObjectHandle program;
 };
 bool unmapped_font(QPDFObjectHandle font, Unmapped* found) {
-  if (!font.isDictionary() || !font.getKey("/Subtype").isNameAndEquals("/Type0") ||
+  if (!font.isDictionary() ||
+      !font.getKey("/Subtype").isNameAndEquals("/Type0") ||
       !font.getKey("/Encoding").isNameAndEquals("/Identity-H") ||
       font.hasKey("/ToUnicode"))
     return false;
@@ -230,8 +228,7 @@ Status add_maps(QPDF& pdf, const UnicodeMapLimits& limits,
     }
     for (char32_t c : codes)
       ++(c ? report->glyphs_mapped : report->glyphs_unmapped);
-    font.font.replaceKey("/ToUnicode",
-                         pdf.newStream(to_unicode_cmap(codes)));
+    font.font.replaceKey("/ToUnicode", pdf.newStream(to_unicode_cmap(codes)));
     ++report->fonts;
   }
   if (report->fonts == 0)

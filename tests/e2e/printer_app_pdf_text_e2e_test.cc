@@ -158,11 +158,10 @@ class PdfTextTest : public PrinterAppTest {
     write_file(txt.string(), text);
     int status = 0;
     std::string charset = utf8 ? "env CHARSET=utf-8 " : "env -u CHARSET ";
-    const std::string said =
-        command_output(charset + std::string(kTextToPdf) +
-                           " 1 tester '" + name + "' 1 '" + options + "' '" +
-                           txt.string() + "' 2>&1 > '" + pdf.string() + "'",
-                       &status);
+    const std::string said = command_output(
+        charset + std::string(kTextToPdf) + " 1 tester '" + name + "' 1 '" +
+            options + "' '" + txt.string() + "' 2>&1 > '" + pdf.string() + "'",
+        &status);
     EXPECT_EQ(status, 0) << said;
     return pdf;
   }
@@ -262,11 +261,13 @@ TEST_F(PdfTextTest, TextToPdfUtf8PagesPrintAsText) {
         "  ATTR enum print-quality " + std::to_string(c.quality) + "\n");
     EXPECT_FALSE(has_bit_image(printed)) << app_->log();
     EXPECT_LT(printed.size(), 12u * 1024);
-    // é, ä ü ö ß, the rule and its crossing, ½ and £.
-    for (const char* bytes :
-         {"Caf\x82", "B\x84""ckerei", "M\x81ller", "S\x94hne", "Gr\x94\xe1""e",
-          "\xc4\xc4\xc4", "\xc5", "\xc9\xcd\xcd", "\xba", "\xab", "\x9c""3.50",
-          "\x8epfel", "\x99l", "\x9a""bel", "\x85 la"})
+    // Each in code page 437: the accents, the rules and their corners and
+    // crossings, ½ and £.
+    const char* const in_437[] = {
+        "Caf\x82",  "B\204ckerei",  "M\x81ller", "S\x94hne", "Gr\x94\341e",
+        "\x8epfel", "\x99l",        "\232bel",   "\x85 la",  "\xc4\xc4\xc4",
+        "\xc5",     "\xc9\xcd\xcd", "\xba",      "\xab",     "\2343.50"};
+    for (const char* bytes : in_437)
       EXPECT_NE(printed.find(bytes), std::string::npos) << bytes;
     for (const char* bytes : {"&", "'", "(", ")", "*", "="})
       EXPECT_NE(printed.find(bytes), std::string::npos) << bytes;

@@ -44,7 +44,8 @@ std::string pdf_of(const std::vector<std::string>& objects) {
     pdf += std::to_string(i + 1) + " 0 obj\n" + all[i] + "\nendobj\n";
   }
   const std::size_t xref = pdf.size();
-  pdf += "xref\n0 " + std::to_string(all.size() + 1) + "\n0000000000 65535 f \n";
+  pdf +=
+      "xref\n0 " + std::to_string(all.size() + 1) + "\n0000000000 65535 f \n";
   for (std::size_t offset : offsets) {
     char line[24];
     std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
@@ -108,7 +109,7 @@ class PdfUnicodeMapsTest : public ::testing::Test {
 
 TEST(ToUnicodeCmapTest, MapsEachCodeInBlocksOfAHundred) {
   std::u32string codes(250, U'A');
-  codes[0] = 0;             // no code point
+  codes[0] = 0;  // no code point
   codes[1] = U'\u00e9';
   codes[2] = U'\U0001F600';  // past the BMP: a surrogate pair
   const std::string cmap = to_unicode_cmap(codes);
@@ -119,9 +120,8 @@ TEST(ToUnicodeCmapTest, MapsEachCodeInBlocksOfAHundred) {
   EXPECT_NE(cmap.find(entry(249, "0041")), std::string::npos);
   EXPECT_EQ(cmap.find(entry(250, "0041")), std::string::npos);
   std::size_t blocks = 0;
-  for (std::size_t at = 0; (at = cmap.find("100 beginbfchar", at)) !=
-                           std::string::npos;
-       ++at)
+  for (std::size_t at = 0;
+       (at = cmap.find("100 beginbfchar", at)) != std::string::npos; ++at)
     ++blocks;
   EXPECT_EQ(blocks, 2u);
   EXPECT_NE(cmap.find("\n50 beginbfchar"), std::string::npos);
@@ -162,13 +162,17 @@ TEST_F(PdfUnicodeMapsTest, GlyphNumbersMapToTheFontsOwnCodePoints) {
 // A CIDToGIDMap stream says which glyph each code shows.
 TEST_F(PdfUnicodeMapsTest, ACidToGidMapStreamIsFollowed) {
   const unsigned e = glyph_of(U'\u00e9'), a = glyph_of(U'A');
-  std::string map = {0, 0, static_cast<char>(e >> 8), static_cast<char>(e),
-                     static_cast<char>(a >> 8), static_cast<char>(a)};
+  std::string map = {0,
+                     0,
+                     static_cast<char>(e >> 8),
+                     static_cast<char>(e),
+                     static_cast<char>(a >> 8),
+                     static_cast<char>(a)};
   std::string mended;
   UnicodeMapReport report;
-  ASSERT_TRUE(add_unicode_maps(
-                  glyph_number_pdf(font_, "/CIDToGIDMap 8 0 R", {stream("", map)}),
-                  {}, &mended, &report)
+  ASSERT_TRUE(add_unicode_maps(glyph_number_pdf(font_, "/CIDToGIDMap 8 0 R",
+                                                {stream("", map)}),
+                               {}, &mended, &report)
                   .ok());
   EXPECT_NE(mended.find(entry(1, "00E9")), std::string::npos);
   EXPECT_NE(mended.find(entry(2, "0041")), std::string::npos);
@@ -204,11 +208,15 @@ TEST_F(PdfUnicodeMapsTest, WhatCannotBeMappedFailsSayingWhy) {
       {"too_many_fonts", whole, no_fonts, "more than 0 fonts"},
       {"not_a_font", glyph_number_pdf("not a font at all"), {}, "not a font"},
       {"no_cmap", glyph_number_pdf(no_cmap), {}, "no Unicode cmap"},
-      {"map_not_a_stream", glyph_number_pdf(font_, "/CIDToGIDMap 12"), {},
+      {"map_not_a_stream",
+       glyph_number_pdf(font_, "/CIDToGIDMap 12"),
+       {},
        "neither Identity nor a stream"},
-      {"no_such_font", pdf_of({"<< /Type /Font /Subtype /Type1 /BaseFont "
-                               "/Courier >>"}),
-       {}, "no font"},
+      {"no_such_font",
+       pdf_of({"<< /Type /Font /Subtype /Type1 /BaseFont "
+               "/Courier >>"}),
+       {},
+       "no font"},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -216,8 +224,7 @@ TEST_F(PdfUnicodeMapsTest, WhatCannotBeMappedFailsSayingWhy) {
     UnicodeMapReport report;
     const Status done = add_unicode_maps(c.pdf, c.limits, &mended, &report);
     ASSERT_FALSE(done.ok());
-    EXPECT_NE(done.message().find(c.says), std::string::npos)
-        << done.message();
+    EXPECT_NE(done.message().find(c.says), std::string::npos) << done.message();
   }
 }
 
