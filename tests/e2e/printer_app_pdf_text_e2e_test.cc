@@ -300,6 +300,34 @@ TEST_F(PdfTextTest, AUtf8PageWhoseFontHasNoCmapPrintsAsABitImage) {
       << app_->log();
 }
 
+// A server with no zep-pdf-unicode beside it or on its PATH prints
+// texttopdf's UTF-8 pages as bit images, as before, and says why.
+TEST_F(PdfTextTest, WithoutTheFontMapperAUtf8PagePrintsAsABitImage) {
+  const std::string pid = std::to_string(getpid());
+  const fs::path lone = fs::temp_directory_path() / ("zep_lone_bin_" + pid);
+  fs::create_directories(lone);
+  fs::copy_file(ZEP_PRINTER_APP_BINARY, lone / "zep-printer-app",
+                fs::copy_options::overwrite_existing);
+  const fs::path pdf = text_to_pdf("lone", utf8_text(), "", true);
+  {
+    const fs::path root = fs::temp_directory_path() / ("zep_lone_app_" + pid);
+    PrinterApp app(root, "file://" + (root / "out").string() + "?ext=prn", {},
+                   "/usr/bin:/bin", (lone / "zep-printer-app").string());
+    ASSERT_TRUE(app.ready()) << app.log();
+    int status = 0;
+    const std::string said =
+        app.ipptool(print_job_test("lone", "application/pdf", pdf,
+                                   "  ATTR enum print-quality 4\n"),
+                    "", &status);
+    EXPECT_EQ(status, 0) << said;
+    EXPECT_TRUE(has_bit_image(take_output(app.out()))) << app.log();
+    EXPECT_NE(app.log().find("zep-pdf-unicode is not installed"),
+              std::string::npos)
+        << app.log();
+  }
+  fs::remove_all(lone);
+}
+
 // `lp` of a UTF-8 text to a CUPS queue made with `lpadmin -m everywhere`:
 // CUPS makes it a PDF with texttopdf, and the printer prints it as text,
 // no larger than twice the CUPS text driver's listing of the same file.
