@@ -74,5 +74,15 @@ TEST(ProgramRunTest, AProgramThatCannotStartIsAnError) {
       << started.message();
 }
 
+// A helper installed beside the program is found there, by its own
+// directory: the tests' program finds itself, and nothing that is not.
+TEST(ProgramRunTest, AHelperBesideTheProgramIsFound) {
+  const std::string self = find_beside_program("zep_unit_tests");
+  ASSERT_FALSE(self.empty());
+  EXPECT_EQ(self.front(), '/');
+  EXPECT_TRUE(self.ends_with("/zep_unit_tests"));
+  EXPECT_EQ(find_beside_program("no-such-helper"), "");
+}
+
 }  // namespace
 }  // namespace zep
