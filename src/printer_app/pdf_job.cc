@@ -320,12 +320,12 @@ bool print_pdf(pappl_job_t* job, pappl_device_t* device, void* data) {
     break_run(papplJobGetPrinter(job));
     return false;
   }
-  // One page's copies are rendered once; a longer document's pages are
-  // rendered again for each copy, so that one page is held at a time.
-  std::unique_ptr<PgmImage> kept;
   PdfTextDocument text_document;
   if (renderer.text.found() && print.text)
     text_document.open(job, renderer.text, print.first, print.last);
+  // One page's copies are rendered once; a longer document's pages are
+  // rendered again for each copy, so that one page is held at a time.
+  std::unique_ptr<PgmImage> kept;
   bool ok = true;
   for (int copy = 0; ok && copy < print.copies; ++copy)
     for (int page = print.first; ok && page <= print.last; ++page) {

@@ -99,6 +99,39 @@ Status read_text_page(pappl_job_t* job, const PdfTextReaders& readers,
   return Status();
 }
 
+std::string without_newlines(std::string text) {
+  while (!text.empty() && text.back() == '\n')
+    text.pop_back();
+  return text;
+}
+
+// Runs zep-pdf-unicode from `in` to `out`; what it said of the fonts it
+// mapped, or why it did not.
+Status map_fonts_to_unicode(pappl_job_t* job, const std::string& program,
+                            const std::string& in, const std::string& out,
+                            std::string* said) {
+  ProgramRun run;
+  ProgramLimits limits;
+  limits.cpu_seconds = kUnicodeMapSeconds;
+  limits.memory_bytes = 512ull * 1024 * 1024;
+  std::string output;
+  const Status started = run_program(
+      {program, in, out}, limits,
+      [&output](std::string_view bytes) {
+        if (output.size() < 1024)
+          output.append(bytes.substr(0, 1024 - output.size()));
+        return true;
+      },
+      [job] { return papplJobIsCanceled(job); }, &run);
+  if (!started.ok())
+    return started;
+  if (!run.exited_cleanly)
+    return Status::error(without_newlines(run.errors) + " (" + run.ending +
+                         ")");
+  *said = without_newlines(output);
+  return Status();
+}
+
 std::string number(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.6f", value);
@@ -250,29 +283,13 @@ void PdfTextDocument::open(pappl_job_t* job, const PdfTextReaders& readers,
   ::close(fd);
   copy_ = name;
   std::string said;
-  ProgramRun run;
-  ProgramLimits limits;
-  limits.cpu_seconds = kUnicodeMapSeconds;
-  limits.memory_bytes = 512ull * 1024 * 1024;
-  const Status started = run_program(
-      {readers.unicode_maps, path_, copy_}, limits,
-      [&said](std::string_view bytes) {
-        if (said.size() < 1024)
-          said.append(bytes.substr(0, 1024 - said.size()));
-        return true;
-      },
-      [job] { return papplJobIsCanceled(job); }, &run);
-  if (!started.ok() || !run.exited_cleanly) {
-    std::string why = started.ok() ? run.errors : started.message();
-    while (!why.empty() && why.back() == '\n')
-      why.pop_back();
-    papplLogJob(job, PAPPL_LOGLEVEL_INFO,
-                "The PDF's text is read as it is: %s (%s)", why.c_str(),
-                started.ok() ? run.ending.c_str() : "not started");
+  if (Status mapped =
+          map_fonts_to_unicode(job, readers.unicode_maps, path_, copy_, &said);
+      !mapped.ok()) {
+    papplLogJob(job, PAPPL_LOGLEVEL_INFO, "The PDF's text is read as it is: %s",
+                mapped.message().c_str());
     return;
   }
-  while (!said.empty() && said.back() == '\n')
-    said.pop_back();
   papplLogJob(job, PAPPL_LOGLEVEL_INFO,
               "The PDF's text is read with its fonts mapped to Unicode: %s",
               said.c_str());

@@ -19,7 +19,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", done.message().c_str());
     return 1;
   }
-  std::printf("%d fonts mapped, %zu glyphs, %zu without a code point\n",
-              report.fonts, report.glyphs_mapped, report.glyphs_unmapped);
+  std::printf(
+      "fonts mapped: %d; their glyphs with a code point: %zu, "
+      "without: %zu\n",
+      report.fonts, report.glyphs_mapped, report.glyphs_unmapped);
   return 0;
 }
