@@ -109,6 +109,19 @@ std::string find_beside_program(const std::string& name) {
   return {};
 }
 
+Status make_output_file(const std::string& directory,
+                        const std::string& prefix, const std::string& suffix,
+                        std::string* path) {
+  std::string name = directory;
+  name.append("/").append(prefix).append("XXXXXX").append(suffix);
+  const int fd = ::mkstemps(name.data(), static_cast<int>(suffix.size()));
+  if (fd < 0)
+    return Status::from_errno("Cannot make a file in " + directory, errno);
+  ::close(fd);
+  *path = name;
+  return Status();
+}
+
 Status run_program(const std::vector<std::string>& argv,
                    const ProgramLimits& limits, const TakeOutput& take,
                    const std::function<bool()>& cancelled, ProgramRun* run) {

@@ -1,11 +1,7 @@
 #include "printer_app/pdf_text_job.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -251,7 +247,7 @@ PdfTextReaders find_pdf_text_readers() {
 
 PdfTextDocument::~PdfTextDocument() {
   if (!copy_.empty())
-    ::unlink(copy_.c_str());
+    std::remove(copy_.c_str());
 }
 
 void PdfTextDocument::open(pappl_job_t* job, const PdfTextReaders& readers,
@@ -270,18 +266,13 @@ void PdfTextDocument::open(pappl_job_t* job, const PdfTextReaders& readers,
                 "zep-pdf-unicode is not installed to give it one");
     return;
   }
-  char name[1024];
-  const int fd = papplJobOpenFile(job, name, sizeof name, papplGetTempDir(),
-                                  "text.pdf", "w");
-  if (fd < 0) {
+  if (Status made =
+          make_output_file(papplGetTempDir(), "zep-text-", ".pdf", &copy_);
+      !made.ok()) {
     papplLogJob(job, PAPPL_LOGLEVEL_ERROR,
-                "Cannot make a file in %s for the PDF's fonts mapped to "
-                "Unicode: %s",
-                papplGetTempDir(), std::strerror(errno));
+                "The PDF's text is read as it is: %s", made.message().c_str());
     return;
   }
-  ::close(fd);
-  copy_ = name;
   std::string said;
   if (Status mapped =
           map_fonts_to_unicode(job, readers.unicode_maps, path_, copy_, &said);
