@@ -202,11 +202,56 @@ if(ZEP_PAPPL_FOUND)
     DEPENDS zep_driver_job zep_pappl)
   add_executable(zep-printer-app src/printer_app/main.cc)
   target_link_libraries(zep-printer-app PRIVATE zep_printer_app)
+  # The fonts' maps to Unicode that texttopdf's UTF-8 pages lack, read
+  # from the fonts themselves: a program of its own, run bounded as
+  # Poppler's are, so that a hostile document ends it and not the server.
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(QPDF IMPORTED_TARGET libqpdf)
+  pkg_check_modules(FREETYPE IMPORTED_TARGET freetype2)
+  if(QPDF_FOUND AND FREETYPE_FOUND)
+    add_library(zep_pdf_unicode STATIC src/printer_app/pdf_unicode_maps.cc)
+    target_include_directories(zep_pdf_unicode PUBLIC
+                               ${PROJECT_BINARY_DIR}/layers/printer_app)
+    target_link_libraries(zep_pdf_unicode PUBLIC zep_util PkgConfig::QPDF
+                          PkgConfig::FREETYPE)
+    # qpdf's headers without its old smart pointer, and as C++17: clang 14
+    # does not take its JSON.hh as C++20 (a vector of the class in itself).
+    target_compile_definitions(zep_pdf_unicode PRIVATE
+                               POINTERHOLDER_TRANSITION=4)
+    set_target_properties(zep_pdf_unicode PROPERTIES CXX_STANDARD 17)
+    if(ZEP_SANITIZE OR ZEP_TSAN OR ZEP_FUZZ)
+      # Its runs are bounded in address space, which a sanitizer's shadow
+      # memory overruns: the program is built without one, its code tested
+      # with them in process by the unit tests and the fuzz target.
+      add_executable(zep-pdf-unicode src/printer_app/pdf_unicode_main.cc
+                     src/printer_app/pdf_unicode_maps.cc src/util/status.cc)
+      target_compile_options(zep-pdf-unicode PRIVATE -fno-sanitize=all)
+      target_link_options(zep-pdf-unicode PRIVATE -fno-sanitize=all)
+      target_compile_definitions(zep-pdf-unicode PRIVATE
+                                 POINTERHOLDER_TRANSITION=4)
+      set_target_properties(zep-pdf-unicode PROPERTIES CXX_STANDARD 17)
+      target_include_directories(zep-pdf-unicode PRIVATE
+                                 ${PROJECT_BINARY_DIR}/layers/printer_app
+                                 ${PROJECT_BINARY_DIR}/layers/util)
+      target_link_libraries(zep-pdf-unicode PRIVATE PkgConfig::QPDF
+                            PkgConfig::FREETYPE)
+    else()
+      add_executable(zep-pdf-unicode src/printer_app/pdf_unicode_main.cc)
+      target_link_libraries(zep-pdf-unicode PRIVATE zep_pdf_unicode)
+    endif()
+    set(ZEP_PDF_UNICODE_BUILT ON)
+  else()
+    message(STATUS "libqpdf or FreeType not found: zep-pdf-unicode is not "
+                   "built, and texttopdf's UTF-8 pages print as bit images "
+                   "(apt-get install libqpdf-dev libfreetype-dev)")
+    set(ZEP_PDF_UNICODE_BUILT OFF)
+  endif()
   set(ZEP_PRINTER_APP_BUILT ON)
 else()
   message(STATUS "PAPPL's source or its build dependencies not found: "
                  "zep-printer-app is not built (scripts/install-deps)")
   set(ZEP_PRINTER_APP_BUILT OFF)
+  set(ZEP_PDF_UNICODE_BUILT OFF)
 endif()
 
 # The preview reads only bytes: nothing of zep's listing code.

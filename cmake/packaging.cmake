@@ -52,6 +52,11 @@ else()
                    ${PROJECT_BINARY_DIR}/systemd/zep-printer-app.service @ONLY)
     install(TARGETS zep-printer-app RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
             COMPONENT printer_app)
+    # Beside it, where the server looks first.
+    if(ZEP_PDF_UNICODE_BUILT)
+      install(TARGETS zep-pdf-unicode RUNTIME
+              DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT printer_app)
+    endif()
     install(FILES ${PROJECT_BINARY_DIR}/man/zep-printer-app.8
             DESTINATION ${CMAKE_INSTALL_MANDIR}/man8 COMPONENT printer_app)
     install(FILES ${PROJECT_BINARY_DIR}/systemd/zep-printer-app.service

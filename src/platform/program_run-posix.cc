@@ -93,6 +93,35 @@ std::string find_on_path(const std::string& name) {
   return {};
 }
 
+std::string find_beside_program(const std::string& name) {
+#ifdef __linux__
+  char self[4096];
+  const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length <= 0)
+    return {};
+  std::string candidate(self, static_cast<std::size_t>(length));
+  candidate.erase(candidate.rfind('/') + 1).append(name);
+  if (::access(candidate.c_str(), X_OK) == 0)
+    return candidate;
+#else
+  (void)name;
+#endif
+  return {};
+}
+
+Status make_output_file(const std::string& directory,
+                        const std::string& prefix, const std::string& suffix,
+                        std::string* path) {
+  std::string name = directory;
+  name.append("/").append(prefix).append("XXXXXX").append(suffix);
+  const int fd = ::mkstemps(name.data(), static_cast<int>(suffix.size()));
+  if (fd < 0)
+    return Status::from_errno("Cannot make a file in " + directory, errno);
+  ::close(fd);
+  *path = name;
+  return Status();
+}
+
 Status run_program(const std::vector<std::string>& argv,
                    const ProgramLimits& limits, const TakeOutput& take,
                    const std::function<bool()>& cancelled, ProgramRun* run) {

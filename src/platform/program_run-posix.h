@@ -15,6 +15,17 @@ namespace zep {
 // it; empty when none does.
 std::string find_on_path(const std::string& name);
 
+// The executable `name` in the directory of this process's own program:
+// a helper installed beside it. Empty when there is none.
+std::string find_beside_program(const std::string& name);
+
+// A new empty file in `directory` named PREFIX, six characters of its
+// own, SUFFIX, for a program to write its output to: no other file has
+// that name. Its path in *path.
+Status make_output_file(const std::string& directory,
+                        const std::string& prefix, const std::string& suffix,
+                        std::string* path);
+
 // What a program's run came to.
 struct ProgramRun {
   bool exited_cleanly = false;  // with status 0

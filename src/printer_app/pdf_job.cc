@@ -320,6 +320,9 @@ bool print_pdf(pappl_job_t* job, pappl_device_t* device, void* data) {
     break_run(papplJobGetPrinter(job));
     return false;
   }
+  PdfTextDocument text_document;
+  if (renderer.text.found() && print.text)
+    text_document.open(job, renderer.text, print.first, print.last);
   // One page's copies are rendered once; a longer document's pages are
   // rendered again for each copy, so that one page is held at a time.
   std::unique_ptr<PgmImage> kept;
@@ -332,6 +335,7 @@ bool print_pdf(pappl_job_t* job, pappl_device_t* device, void* data) {
           print.plans[static_cast<std::size_t>(page - print.first)];
       TextPagePrint text{page, {}, print.mode.x_dpi > 60, &print.form,
                          print.mode, plan};
+      text.document = &text_document;
       bool as_text = false;
       if (renderer.text.found() && print.text &&
           text_placement(print, plan, &text.placement)) {

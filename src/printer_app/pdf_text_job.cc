@@ -21,6 +21,9 @@ constexpr std::size_t kMostFonts = 256u * 1024;
 constexpr int kInkDpi = 36;
 constexpr std::size_t kMostInkPixels = 24u * 36 * 24 * 36;
 constexpr int kReadSeconds = 20;
+// Reading and writing the whole document, which the readers then read a
+// page at a time.
+constexpr int kUnicodeMapSeconds = 60;
 // The strips' page at the head's grid: as pdf_job's pages are bounded.
 constexpr std::size_t kMostStripPixels = 32u * 1024 * 1024;
 
@@ -45,10 +48,13 @@ bool read_page(pappl_job_t* job, const std::vector<std::string>& argv,
   return started.ok() && !too_long && run.exited_cleanly && !run.cancelled;
 }
 
-Status read_text_page(pappl_job_t* job, const PdfTextReaders& readers, int page,
-                      PdfTextPage* text, PageInk* ink) {
-  const std::string n = std::to_string(page);
-  const std::string file = papplJobGetFilename(job);
+Status read_text_page(pappl_job_t* job, const PdfTextReaders& readers,
+                      const TextPagePrint& print, PdfTextPage* text,
+                      PageInk* ink) {
+  const std::string n = std::to_string(print.page);
+  // Its text from the document with fonts mapped, its ink from the job's.
+  const std::string file =
+      print.document ? print.document->path() : papplJobGetFilename(job);
   std::string fonts;
   if (!read_page(job, {readers.pdffonts, "-f", n, "-l", n, file}, kMostFonts,
                  &fonts))
@@ -74,7 +80,7 @@ Status read_text_page(pappl_job_t* job, const PdfTextReaders& readers, int page,
   limits.cpu_seconds = kReadSeconds;
   const Status started = run_program(
       {readers.pdftoppm, "-f", n, "-l", n, "-r", std::to_string(kInkDpi),
-       "-gray", "-cropbox", file},
+       "-gray", "-cropbox", papplJobGetFilename(job)},
       limits, [&](std::string_view bytes) { return picture.add(bytes); },
       [job] { return papplJobIsCanceled(job); }, &run);
   if (!started.ok() || !run.exited_cleanly || !picture.whole())
@@ -86,6 +92,39 @@ Status read_text_page(pappl_job_t* job, const PdfTextReaders& readers, int page,
   for (int y = 0; y < ink->height; ++y)
     ink->pixels.append(reinterpret_cast<const char*>(picture.row(y)),
                        static_cast<std::size_t>(ink->width));
+  return Status();
+}
+
+std::string without_newlines(std::string text) {
+  while (!text.empty() && text.back() == '\n')
+    text.pop_back();
+  return text;
+}
+
+// Runs zep-pdf-unicode from `in` to `out`; what it said of the fonts it
+// mapped, or why it did not.
+Status map_fonts_to_unicode(pappl_job_t* job, const std::string& program,
+                            const std::string& in, const std::string& out,
+                            std::string* said) {
+  ProgramRun run;
+  ProgramLimits limits;
+  limits.cpu_seconds = kUnicodeMapSeconds;
+  limits.memory_bytes = 512ull * 1024 * 1024;
+  std::string output;
+  const Status started = run_program(
+      {program, in, out}, limits,
+      [&output](std::string_view bytes) {
+        if (output.size() < 1024)
+          output.append(bytes.substr(0, 1024 - output.size()));
+        return true;
+      },
+      [job] { return papplJobIsCanceled(job); }, &run);
+  if (!started.ok())
+    return started;
+  if (!run.exited_cleanly)
+    return Status::error(without_newlines(run.errors) + " (" + run.ending +
+                         ")");
+  *said = without_newlines(output);
   return Status();
 }
 
@@ -199,8 +238,53 @@ bool print_with_strips(pappl_device_t* device, const TextPagePrint& print,
 }  // namespace
 
 PdfTextReaders find_pdf_text_readers() {
+  std::string unicode_maps = find_beside_program("zep-pdf-unicode");
+  if (unicode_maps.empty())
+    unicode_maps = find_on_path("zep-pdf-unicode");
   return {find_on_path("pdftotext"), find_on_path("pdffonts"),
-          find_on_path("pdftoppm")};
+          find_on_path("pdftoppm"), unicode_maps};
+}
+
+PdfTextDocument::~PdfTextDocument() {
+  if (!copy_.empty())
+    std::remove(copy_.c_str());
+}
+
+void PdfTextDocument::open(pappl_job_t* job, const PdfTextReaders& readers,
+                           int first, int last) {
+  path_ = papplJobGetFilename(job);
+  std::string fonts;
+  if (!read_page(job,
+                 {readers.pdffonts, "-f", std::to_string(first), "-l",
+                  std::to_string(last), path_},
+                 kMostFonts, &fonts) ||
+      !fonts_lack_unicode_maps(fonts))
+    return;
+  if (readers.unicode_maps.empty()) {
+    papplLogJob(job, PAPPL_LOGLEVEL_INFO,
+                "A TrueType font of the PDF has no map to Unicode, and "
+                "zep-pdf-unicode is not installed to give it one");
+    return;
+  }
+  if (Status made =
+          make_output_file(papplGetTempDir(), "zep-text-", ".pdf", &copy_);
+      !made.ok()) {
+    papplLogJob(job, PAPPL_LOGLEVEL_ERROR,
+                "The PDF's text is read as it is: %s", made.message().c_str());
+    return;
+  }
+  std::string said;
+  if (Status mapped =
+          map_fonts_to_unicode(job, readers.unicode_maps, path_, copy_, &said);
+      !mapped.ok()) {
+    papplLogJob(job, PAPPL_LOGLEVEL_INFO, "The PDF's text is read as it is: %s",
+                mapped.message().c_str());
+    return;
+  }
+  papplLogJob(job, PAPPL_LOGLEVEL_INFO,
+              "The PDF's text is read with its fonts mapped to Unicode: %s",
+              said.c_str());
+  path_ = copy_;
 }
 
 bool pdf_text_wanted(pappl_job_t* job, int y_dpi) {
@@ -225,7 +309,7 @@ bool print_text_page(pappl_job_t* job, pappl_device_t* device,
   PdfTextPage text;
   PageInk ink;
   TextLayout layout;
-  Status read = read_text_page(job, readers, page, &text, &ink);
+  Status read = read_text_page(job, readers, print, &text, &ink);
   if (read.ok())
     read = lay_out_text_page(text, ink, print.placement, &layout);
   Strips strips;

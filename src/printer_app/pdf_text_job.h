@@ -15,10 +15,14 @@ namespace zep {
 // Poppler's programs that read a page's text and fonts, and draw its ink
 // to check that text is all it has; empty when not on PATH, and pages then
 // print as pictures.
+// zep-pdf-unicode, which maps to Unicode the fonts that texttopdf embeds
+// for UTF-8 text, is found beside the server's own program or on PATH;
+// without it those pages print as pictures.
 struct PdfTextReaders {
   std::string pdftotext;
   std::string pdffonts;
   std::string pdftoppm;
+  std::string unicode_maps;
   bool found() const {
     return !pdftotext.empty() && !pdffonts.empty() && !pdftoppm.empty();
   }
@@ -31,6 +35,28 @@ PdfTextReaders find_pdf_text_readers();
 // head's finest grid, which the printer's characters are not.
 bool pdf_text_wanted(pappl_job_t* job, int y_dpi);
 
+// The document the job's pages' text is read from: the job's own, or a
+// copy of it whose fonts zep-pdf-unicode gave maps to Unicode, made once
+// for the job and removed with this.
+class PdfTextDocument {
+ public:
+  PdfTextDocument() = default;
+  PdfTextDocument(const PdfTextDocument&) = delete;
+  PdfTextDocument& operator=(const PdfTextDocument&) = delete;
+  ~PdfTextDocument();
+  // The job's document, or the mended copy when its pages `first` to
+  // `last` have a font with no map that the copy could give one; a copy
+  // that could not be made is logged, and the pages' text is read from
+  // the job's document.
+  void open(pappl_job_t* job, const PdfTextReaders& readers, int first,
+            int last);
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::string copy_;
+};
+
 // How a page lands on the form, both as text and as the bit image of its
 // rules and boxes.
 struct TextPagePrint {
@@ -40,6 +66,8 @@ struct TextPagePrint {
   const RasterPage* form = nullptr;
   BitImageMode mode{};
   PdfPagePlan plan;
+  // Where its text is read: the job's document when null.
+  const PdfTextDocument* document = nullptr;
 };
 
 // Prints the page in the printer's characters when it is text they show,

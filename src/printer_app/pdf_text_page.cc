@@ -339,7 +339,15 @@ Status parse_bbox_words(std::string_view text,
   return Status();
 }
 
-bool fonts_read_as_drawn(std::string_view text) {
+namespace {
+
+// One of pdffonts' rows: the columns that say how its text is read.
+struct FontRow {
+  std::string_view type, encoding, embedded, unicode;
+};
+
+// pdffonts' rows; false when its output is not a table.
+bool font_rows(std::string_view text, std::vector<FontRow>* rows) {
   // The columns are as wide as the dashes under their names.
   const std::size_t dashes = text.find("\n---");
   if (dashes == std::string_view::npos)
@@ -374,20 +382,41 @@ bool fonts_read_as_drawn(std::string_view text) {
       end = text.size();
     const std::string_view line = text.substr(at, end - at);
     at = end + 1;
-    if (line.empty())
+    if (!line.empty())
+      rows->push_back(
+          {field(line, 1), field(line, 2), field(line, 3), field(line, 5)});
+  }
+  return true;
+}
+
+}  // namespace
+
+bool fonts_read_as_drawn(std::string_view text) {
+  std::vector<FontRow> rows;
+  if (!font_rows(text, &rows))
+    return false;
+  for (const FontRow& row : rows) {
+    if (row.unicode == "yes" && !row.type.starts_with("Type 3"))
       continue;
-    const std::string_view type = field(line, 1), encoding = field(line, 2),
-                           embedded = field(line, 3), unicode = field(line, 5);
-    if (unicode == "yes" && !type.starts_with("Type 3"))
-      continue;
-    const bool standard_encoding = encoding == "Standard" ||
-                                   encoding == "WinAnsi" ||
-                                   encoding == "MacRoman";
-    if (embedded == "no" && type == "Type 1" && standard_encoding)
+    const bool standard_encoding = row.encoding == "Standard" ||
+                                   row.encoding == "WinAnsi" ||
+                                   row.encoding == "MacRoman";
+    if (row.embedded == "no" && row.type == "Type 1" && standard_encoding)
       continue;
     return false;
   }
   return true;
+}
+
+bool fonts_lack_unicode_maps(std::string_view text) {
+  std::vector<FontRow> rows;
+  if (!font_rows(text, &rows))
+    return false;
+  for (const FontRow& row : rows)
+    if (row.type == "CID TrueType" && row.encoding == "Identity-H" &&
+        row.embedded == "yes" && row.unicode == "no")
+      return true;
+  return false;
 }
 
 Status lay_out_text_page(const PdfTextPage& page, const PageInk& ink,

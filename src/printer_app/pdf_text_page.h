@@ -34,6 +34,11 @@ Status parse_bbox_words(std::string_view text, std::vector<PdfTextPage>* pages);
 // map gives its glyphs' numbers, which would print as other letters.
 bool fonts_read_as_drawn(std::string_view pdffonts_output);
 
+// Whether `pdffonts` output lists an embedded TrueType font that shows
+// glyph numbers with no map to Unicode (texttopdf's for UTF-8 text): one
+// that zep-pdf-unicode can give a map.
+bool fonts_lack_unicode_maps(std::string_view pdffonts_output);
+
 // A gray picture of the page (0 black, 255 white), rows top first, at
 // `dpi` both ways: what the page draws, to tell text from anything else.
 struct PageInk {

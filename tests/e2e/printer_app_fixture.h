@@ -39,10 +39,12 @@ using Paint = std::function<int(double x, double y)>;
 class PrinterApp {
  public:
   // `extra` words follow the server's own settings on its command line;
-  // `path` is its PATH, where it finds the programs it runs.
+  // `path` is its PATH, where it finds the programs it runs, besides its
+  // own directory (that of `binary`).
   PrinterApp(const fs::path& root, const std::string& device_uri,
              const std::vector<std::string>& extra = {},
-             const std::string& path = "/usr/bin:/bin")
+             const std::string& path = "/usr/bin:/bin",
+             const std::string& binary = ZEP_PRINTER_APP_BINARY)
       : root_(root), port_(closed_port()) {
     fs::remove_all(root_);
     for (const char* sub : {"home", "tmp", "spool", "out", "work"})
@@ -67,7 +69,7 @@ class PrinterApp {
         env.push_back(setting.data());
       env.push_back(nullptr);
       std::vector<std::string> args = {
-          ZEP_PRINTER_APP_BINARY,
+          binary,
           "server",
           "-o",
           "server-port=" + std::to_string(port_),

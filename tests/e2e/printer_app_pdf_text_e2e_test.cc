@@ -6,11 +6,14 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/printer_app_fixture.h"
@@ -146,17 +149,19 @@ class PdfTextTest : public PrinterAppTest {
   }
   // texttopdf's PDF of `text` with its `options` (cpi=, lpi=), as a CUPS
   // queue runs it for `lp file.txt`.
+  // With `utf8`, as an everywhere queue runs it: CHARSET=utf-8, its font
+  // a TrueType one showing glyph numbers.
   fs::path text_to_pdf(const std::string& name, const std::string& text,
-                       const std::string& options) {
+                       const std::string& options, bool utf8 = false) {
     const fs::path txt = app_->path(name + ".txt");
     const fs::path pdf = app_->path(name + ".pdf");
     write_file(txt.string(), text);
     int status = 0;
-    const std::string said =
-        command_output("env -u CHARSET " + std::string(kTextToPdf) +
-                           " 1 tester '" + name + "' 1 '" + options + "' '" +
-                           txt.string() + "' 2>&1 > '" + pdf.string() + "'",
-                       &status);
+    std::string charset = utf8 ? "env CHARSET=utf-8 " : "env -u CHARSET ";
+    const std::string said = command_output(
+        charset + std::string(kTextToPdf) + " 1 tester '" + name + "' 1 '" +
+            options + "' '" + txt.string() + "' 2>&1 > '" + pdf.string() + "'",
+        &status);
     EXPECT_EQ(status, 0) << said;
     return pdf;
   }
@@ -207,6 +212,165 @@ TEST_F(PdfTextTest, TextToPdfPagesPrintAsText) {
               std::string::npos);
     EXPECT_GE(ink_f1(drawn(printed), source_cells(pdf)), c.least_f1);
   }
+}
+
+// A price list in UTF-8: accents, box drawing, and the characters whose
+// glyph numbers in texttopdf's font Poppler would read as white space.
+std::string utf8_text() {
+  return "╔══════════"
+         "═══════════"
+         "═══════════"
+         "══╗\n"
+         "║ Bäckerei Müller & Söhne (Größe) ║\n"
+         "╚══════════"
+         "═══════════"
+         "═══════════"
+         "══╝\n"
+         "\n"
+         "┌──────────"
+         "┬──────────"
+         "┐\n"
+         "│ Artikel  │ Preis    │\n"
+         "├──────────"
+         "┼──────────"
+         "┤\n"
+         "│ Brötchen │ 12 * ½   │\n"
+         "│ Äpfel    │ £3.50    │\n"
+         "│ Öl, Übel │ 'à la'   │\n"
+         "└──────────"
+         "┴──────────"
+         "┘\n"
+         "\n"
+         "Café: total = 5 * (1 + 2) & 'done'\n";
+}
+
+// texttopdf's pages of UTF-8 text print as text at its pitches and line
+// spacings, each character the printer's code page 437 one.
+TEST_F(PdfTextTest, TextToPdfUtf8PagesPrintAsText) {
+  const TextPdfCase cases[] = {
+      {"utf8_default", "", 4, 10, 0.9},
+      {"utf8_cpi12", "cpi=12", 4, 12, 0.9},
+      {"utf8_cpi17", "cpi=17", 4, 17, 0.9},
+      {"utf8_lpi8", "lpi=8", 4, 10, 0.9},
+  };
+  for (const TextPdfCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path pdf = text_to_pdf(c.name, utf8_text(), c.options, true);
+    const std::string printed = print_pdf(
+        c.name, pdf,
+        "  ATTR enum print-quality " + std::to_string(c.quality) + "\n");
+    EXPECT_FALSE(has_bit_image(printed)) << app_->log();
+    EXPECT_LT(printed.size(), 12u * 1024);
+    // Each in code page 437: the accents, the rules and their corners and
+    // crossings, ½ and £.
+    const char* const in_437[] = {
+        "Caf\x82",  "B\204ckerei",  "M\x81ller", "S\x94hne", "Gr\x94\341e",
+        "\x8epfel", "\x99l",        "\232bel",   "\x85 la",  "\xc4\xc4\xc4",
+        "\xc5",     "\xc9\xcd\xcd", "\xba",      "\xab",     "\2343.50"};
+    for (const char* bytes : in_437)
+      EXPECT_NE(printed.find(bytes), std::string::npos) << bytes;
+    for (const char* bytes : {"&", "'", "(", ")", "*", "="})
+      EXPECT_NE(printed.find(bytes), std::string::npos) << bytes;
+    if (c.pitch != 17) {
+      EXPECT_NE(printed.find("total = 5 * (1 + 2) & 'done'"),
+                std::string::npos);
+    }
+    EXPECT_GE(ink_f1(drawn(printed), source_cells(pdf)), c.least_f1);
+  }
+}
+
+// A UTF-8 page whose font cannot say which letters it draws (its cmap
+// gone) prints as a bit image, as every such page did before.
+TEST_F(PdfTextTest, AUtf8PageWhoseFontHasNoCmapPrintsAsABitImage) {
+  const fs::path pdf = text_to_pdf("nocmap", utf8_text(), "", true);
+  std::string bytes = read_file(pdf.string());
+  // The font program's table directory: its cmap under another tag, and
+  // its glyph names, which FreeType would make a cmap of.
+  const std::size_t cmap = bytes.find("cmap");
+  ASSERT_NE(cmap, std::string::npos);
+  bytes.replace(cmap, 4, "xmap");
+  const std::size_t post = bytes.find("post", cmap);
+  if (post != std::string::npos && post < cmap + 16 * 32)
+    bytes.replace(post, 4, "xost");
+  write_file(pdf.string(), bytes);
+  const std::string printed =
+      print_pdf("nocmap", pdf, "  ATTR enum print-quality 4\n");
+  EXPECT_TRUE(has_bit_image(printed)) << app_->log();
+  EXPECT_NE(app_->log().find("no Unicode cmap"), std::string::npos)
+      << app_->log();
+}
+
+// A server with no zep-pdf-unicode beside it or on its PATH prints
+// texttopdf's UTF-8 pages as bit images, as before, and says why.
+TEST_F(PdfTextTest, WithoutTheFontMapperAUtf8PagePrintsAsABitImage) {
+  const std::string pid = std::to_string(getpid());
+  const fs::path lone = fs::temp_directory_path() / ("zep_lone_bin_" + pid);
+  fs::create_directories(lone);
+  fs::copy_file(ZEP_PRINTER_APP_BINARY, lone / "zep-printer-app",
+                fs::copy_options::overwrite_existing);
+  const fs::path pdf = text_to_pdf("lone", utf8_text(), "", true);
+  {
+    const fs::path root = fs::temp_directory_path() / ("zep_lone_app_" + pid);
+    PrinterApp app(root, "file://" + (root / "out").string() + "?ext=prn", {},
+                   "/usr/bin:/bin", (lone / "zep-printer-app").string());
+    ASSERT_TRUE(app.ready()) << app.log();
+    int status = 0;
+    const std::string said =
+        app.ipptool(print_job_test("lone", "application/pdf", pdf,
+                                   "  ATTR enum print-quality 4\n"),
+                    "", &status);
+    EXPECT_EQ(status, 0) << said;
+    EXPECT_TRUE(has_bit_image(take_output(app.out()))) << app.log();
+    EXPECT_NE(app.log().find("zep-pdf-unicode is not installed"),
+              std::string::npos)
+        << app.log();
+  }
+  fs::remove_all(lone);
+}
+
+// `lp` of a UTF-8 text to a CUPS queue made with `lpadmin -m everywhere`:
+// CUPS makes it a PDF with texttopdf, and the printer prints it as text,
+// no larger than twice the CUPS text driver's listing of the same file.
+TEST_F(PdfTextTest, Utf8TextThroughACupsEverywhereQueuePrintsAsText) {
+  if (!fs::exists(kCupsd) || geteuid() != 0)
+    GTEST_SKIP() << "needs root and cupsd";
+  PrivateCupsd cupsd(fs::temp_directory_path() /
+                     ("zep_cupsd_utf8_" + std::to_string(getpid())));
+  ASSERT_EQ(cupsd.add_everywhere_queue("zepapp", app_->uri()), "");
+  const fs::path txt = app_->path("prices.txt");
+  write_file(txt.string(), utf8_text());
+  int status = 0;
+  std::string said = cupsd.client("lp -d zepapp " + txt.string(), &status);
+  ASSERT_EQ(status, 0) << said;
+  // CUPS has sent the job once it lists none, and the printer has printed
+  // it once it is idle with no job queued.
+  for (int i = 0; i < 600; ++i) {
+    said = cupsd.client("lpstat -o zepapp", &status);
+    if (status == 0 && said.empty())
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_EQ(said, "") << read_file((cupsd.root() / "log/error_log").string());
+  said = app_->ipptool(
+      "{\n  NAME \"Until idle\"\n" + operation("Get-Printer-Attributes") +
+          "  STATUS successful-ok\n  DELAY \"0.05,0.1\"\n"
+          "  EXPECT queued-job-count WITH-VALUE 0 REPEAT-NO-MATCH "
+          "REPEAT-LIMIT 3000\n"
+          "  EXPECT printer-state WITH-VALUE 3 REPEAT-NO-MATCH\n}\n",
+      "", &status);
+  ASSERT_EQ(status, 0) << said;
+  const std::string printed = take_output(app_->out());
+  ASSERT_TRUE(printed.starts_with("\x1b@"))
+      << read_file((cupsd.root() / "log/error_log").string()) << app_->log();
+  EXPECT_FALSE(has_bit_image(printed)) << app_->log();
+  EXPECT_NE(printed.find("Caf\x82: total = 5 * (1 + 2) & 'done'"),
+            std::string::npos);
+  EXPECT_NE(printed.find("\xc3\xc4\xc4"), std::string::npos);  // ├──
+  const std::string listing = filter_listing(
+      "prices.txt", 1, "print-quality=4 media=na_letter_8.5x11in", txt);
+  EXPECT_LE(printed.size(), 2 * listing.size())
+      << printed.size() << " bytes as text, " << listing.size()
+      << " from the text driver";
 }
 
 // A text of several pages prints page by page, each on its own form.

@@ -86,8 +86,20 @@ for app in "$scratch"/cpack/zep-printer-app_*.deb; do
     fail "zep-printer-app loads a libpappl"
   "$scratch/app/usr/bin/zep-printer-app" drivers | grep -q '^fx850 ' ||
     fail "the packaged zep-printer-app does not run"
+  # Its fonts' mapper, where it was built, beside it.
+  mapper=()
+  if [ -x "$build_dir/zep-pdf-unicode" ]; then
+    mapper=(./usr/bin/zep-pdf-unicode)
+    for library in libqpdf29 libfreetype6; do
+      grep -q "$library" <<<"$app_depends" ||
+        fail "zep-printer-app does not depend on $library: $app_depends"
+    done
+    usage=$("$scratch/app/usr/bin/zep-pdf-unicode" 2>&1 || true)
+    grep -q '^Usage:' <<<"$usage" ||
+      fail "the packaged zep-pdf-unicode does not run: $usage"
+  fi
   files=$(dpkg-deb -c "$app" | awk '$1 !~ /^d/ {print $NF}' | sort)
-  [ "$files" = "$(printf '%s\n' ./usr/bin/zep-printer-app \
+  [ "$files" = "$(printf '%s\n' "${mapper[@]}" ./usr/bin/zep-printer-app \
     ./usr/lib/systemd/system/zep-printer-app.service \
     ./usr/share/doc/zep-printer-app/LICENSE.pappl \
     ./usr/share/doc/zep-printer-app/NOTICE.pappl \

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,37 @@ TEST(ProgramRunTest, AProgramThatCannotStartIsAnError) {
   ASSERT_FALSE(started.ok());
   EXPECT_NE(started.message().find("/nonexistent/pdftoppm"), std::string::npos)
       << started.message();
+}
+
+// A helper installed beside the program is found there, by its own
+// directory: the tests' program finds itself, and nothing that is not.
+TEST(ProgramRunTest, AHelperBesideTheProgramIsFound) {
+  const std::string self = find_beside_program("zep_unit_tests");
+  ASSERT_FALSE(self.empty());
+  EXPECT_EQ(self.front(), '/');
+  EXPECT_TRUE(self.ends_with("/zep_unit_tests"));
+  EXPECT_EQ(find_beside_program("no-such-helper"), "");
+}
+
+// Each output file is new, named as asked; a directory that is not there
+// is named in the failure.
+TEST(ProgramRunTest, OutputFilesAreNewAndNamedAsAsked) {
+  const std::string dir = ::testing::TempDir();
+  std::string first, second;
+  ASSERT_TRUE(make_output_file(dir, "zep-test-", ".pdf", &first).ok());
+  ASSERT_TRUE(make_output_file(dir, "zep-test-", ".pdf", &second).ok());
+  EXPECT_NE(first, second);
+  for (const std::string& path : {first, second}) {
+    EXPECT_TRUE(path.ends_with(".pdf")) << path;
+    EXPECT_NE(path.find("/zep-test-"), std::string::npos) << path;
+    EXPECT_TRUE(std::filesystem::is_regular_file(path)) << path;
+    std::filesystem::remove(path);
+  }
+  std::string none;
+  const Status missing =
+      make_output_file(dir + "/no-such-dir", "zep-test-", ".pdf", &none);
+  ASSERT_FALSE(missing.ok());
+  EXPECT_NE(missing.message().find("no-such-dir"), std::string::npos);
 }
 
 }  // namespace

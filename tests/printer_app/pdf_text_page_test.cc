@@ -87,6 +87,7 @@ struct FontsCase {
   const char* name;
   std::string rows;
   bool read_as_drawn;
+  bool lacks_unicode_maps = false;  // that zep-pdf-unicode can give
 };
 
 TEST(PdfTextPageTest, OnlyFontsThatSayTheirLettersAreRead) {
@@ -109,7 +110,28 @@ TEST(PdfTextPageTest, OnlyFontsThatSayTheirLettersAreRead) {
        "JFRUK                                CID TrueType      Identity-H      "
        " "
        "yes no  no      11  0\n",
+       false, true},
+      // Among others that say their letters.
+      {"one_of_several_without_map",
+       "BAAAAA+DejaVuSansMono                TrueType          WinAnsi         "
+       " "
+       "yes yes yes      5  0\n"
+       "JFRUK                                CID TrueType      Identity-H      "
+       " "
+       "yes no  no      11  0\n",
+       false, true},
+      // Not embedded, or mapped already: nothing to read a map from, or
+      // nothing to add.
+      {"cid_not_embedded",
+       "JFRUK                                CID TrueType      Identity-H      "
+       " "
+       "no  no  no      11  0\n",
        false},
+      {"cid_with_map",
+       "JFRUK                                CID TrueType      Identity-H      "
+       " "
+       "yes no  yes     11  0\n",
+       true},
       {"type3_with_map",
        "[none]                               Type 3            Custom          "
        " "
@@ -125,8 +147,11 @@ TEST(PdfTextPageTest, OnlyFontsThatSayTheirLettersAreRead) {
   for (const FontsCase& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(fonts_read_as_drawn(kFontsHeader + c.rows), c.read_as_drawn);
+    EXPECT_EQ(fonts_lack_unicode_maps(kFontsHeader + c.rows),
+              c.lacks_unicode_maps);
   }
   EXPECT_FALSE(fonts_read_as_drawn("Syntax Error: cannot open\n"));
+  EXPECT_FALSE(fonts_lack_unicode_maps("Syntax Error: cannot open\n"));
 }
 
 // A white page at 36 dpi, inked where `words` are (a box's middle) and in
