@@ -87,6 +87,8 @@ zep_add_layer(platform
           src/platform/dos_device_name.cc
           src/platform/file_destination.cc
           src/platform/spooler_job_title.cc
+          src/platform/pipeline_stage.cc
+          src/platform/stage_ring.cc
           src/platform/stage_threads.cc
           src/platform/system_platform.cc
   DEPENDS zep_util ${ZEP_OS_LIBRARIES})

@@ -1,0 +1,129 @@
+#include "platform/stage_ring.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/pipeline_stage.h"
+
+namespace zep::os {
+namespace {
+
+struct Received {
+  std::vector<std::uint64_t> values;
+  Status status;
+};
+
+// The consumer's side: every slot's value, in the order taken, then the
+// ring's status.
+Received take_all(StageRing& ring, const std::vector<std::uint64_t>& slots) {
+  Received got;
+  std::uint64_t slot = 0;
+  while (ring.wait_filled(&slot)) {
+    got.values.push_back(slots[slot % slots.size()]);
+    ring.give_back();
+  }
+  got.status = ring.status();
+  return got;
+}
+
+struct FlowCase {
+  const char* name;
+  std::size_t slots;
+  std::uint64_t count;
+  Status end;
+};
+
+// A producer on a stage of its own fills far more slots than the ring
+// has, as fast as it can: the consumer takes each exactly once, in order,
+// and then the status the producer finished with, a failure after all
+// that came before it.
+TEST(StageRing, EverySlotArrivesOnceInOrderThenTheEnd) {
+  const FlowCase cases[] = {
+      {"one_slot", 1, 2000, Status()},
+      {"two_slots", 2, 5000, Status()},
+      {"four_slots_failure", 4, 5000, Status::error("read failed")},
+      {"nothing_filled", 3, 0, Status::error("empty")},
+  };
+  for (const FlowCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    PipelineStage stage(c.slots);
+    StageRing& ring = stage.ring();
+    std::vector<std::uint64_t> slots(ring.slots());
+    ASSERT_TRUE(stage.start([&] {
+      for (std::uint64_t n = 0; n < c.count; ++n) {
+        if (!ring.wait_free())
+          return;
+        slots[ring.end_filled() % slots.size()] = n;
+        ring.fill();
+      }
+      ring.finish(c.end);
+    }));
+    const Received got = take_all(ring, slots);
+    ASSERT_EQ(got.values.size(), c.count);
+    for (std::uint64_t n = 0; n < c.count; ++n)
+      ASSERT_EQ(got.values[n], n);
+    EXPECT_EQ(got.status.message(), c.end.message());
+  }
+}
+
+// A consumer that fails stops the producer waiting on a full ring; the
+// first failure sticks, and the slots it did not take stay counted for
+// whoever takes them back.
+TEST(StageRing, AStopWakesTheOtherSideAndTheFirstFailureSticks) {
+  PipelineStage stage(2);
+  StageRing& ring = stage.ring();
+  bool producer_saw_stop = false;
+  ASSERT_TRUE(stage.start([&] {
+    while (ring.wait_free())
+      ring.fill();
+    producer_saw_stop = true;
+  }));
+  std::uint64_t slot = 0;
+  ASSERT_TRUE(ring.wait_filled(&slot));
+  ring.stop(Status::error("write failed"));
+  ring.stop(Status::error("later"));
+  stage.stop();
+  EXPECT_TRUE(producer_saw_stop);
+  EXPECT_EQ(ring.status().message(), "write failed");
+  EXPECT_FALSE(ring.wait_filled(&slot));
+  EXPECT_EQ(ring.first_held(), 0u);
+  EXPECT_GE(ring.end_filled(), 1u);
+  EXPECT_LE(ring.end_filled(), 2u);
+}
+
+// The producer's wait for the consumer to empty the ring returns once
+// every slot is given back, or at once with the failure of a stop.
+TEST(StageRing, WaitEmptyReturnsOnceAllIsTakenOrStopped) {
+  for (bool fails : {false, true}) {
+    SCOPED_TRACE(fails ? "stopped" : "taken");
+    PipelineStage stage(3);
+    StageRing& ring = stage.ring();
+    std::uint64_t taken = 0;
+    ASSERT_TRUE(stage.start([&] {
+      std::uint64_t slot = 0;
+      while (ring.wait_filled(&slot)) {
+        if (fails) {
+          ring.stop(Status::error("no paper"));
+          return;
+        }
+        ++taken;
+        ring.give_back();
+      }
+    }));
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_TRUE(ring.wait_free(1));
+      ring.fill();
+    }
+    const Status status = ring.wait_empty();
+    EXPECT_EQ(status.ok(), !fails);
+    if (!fails)
+      EXPECT_EQ(taken, 2u);
+  }
+}
+
+}  // namespace
+}  // namespace zep::os
