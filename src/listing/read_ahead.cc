@@ -17,8 +17,9 @@ class ReadAhead : public InputFile {
             std::size_t blocks)
       : file_(std::move(file)),
         block_size_(block_size),
-        stage_(std::max<std::size_t>(blocks, 1)) {
-    for (std::size_t i = 0; i < stage_.ring().slots(); ++i)
+        ring_(std::max<std::size_t>(blocks, 1)),
+        stage_({&ring_}) {
+    for (std::size_t i = 0; i < ring_.slots(); ++i)
       slots_.push_back({std::make_unique<AlignedBuffer>(block_size), 0});
   }
   ~ReadAhead() override { stage_.stop(); }  // waits for the read under way
@@ -42,16 +43,15 @@ class ReadAhead : public InputFile {
   Status read_view(char*, std::size_t size, std::string_view* bytes) override {
     *bytes = {};
     if (at_ == held_count_) {
-      os::StageRing& ring = stage_.ring();
       if (holding_)
-        ring.give_back();
+        ring_.give_back();
       holding_ = false;
       if (ended_)
         return {};
       std::uint64_t next = 0;
-      if (!ring.wait_filled(&next)) {
+      if (!ring_.wait_filled(&next)) {
         ended_ = true;
-        return ring.status();
+        return ring_.status();
       }
       const Slot& slot = slots_[next % slots_.size()];
       holding_ = true;
@@ -74,15 +74,14 @@ class ReadAhead : public InputFile {
   // The stage's work: fills the slots in turn until the file ends or
   // fails, which finishes the ring.
   void run() {
-    os::StageRing& ring = stage_.ring();
-    for (std::uint64_t next = 0; ring.wait_free(); ++next) {
+    for (std::uint64_t next = 0; ring_.wait_free(); ++next) {
       Slot& slot = slots_[next % slots_.size()];
       Status status = file_->read(slot.data->get(), block_size_, &slot.count);
       if (!status.ok() || slot.count == 0) {
-        ring.finish(std::move(status));
+        ring_.finish(std::move(status));
         return;
       }
-      ring.fill();
+      ring_.fill();
     }
   }
 
@@ -95,6 +94,7 @@ class ReadAhead : public InputFile {
   std::size_t at_ = 0;
   bool holding_ = false;
   bool ended_ = false;
+  os::StageRing ring_;
   os::PipelineStage stage_;  // last: stopped before the rest goes
 };
 

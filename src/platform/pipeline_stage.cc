@@ -28,7 +28,8 @@ void PipelineStage::interrupt() {
 }
 
 void PipelineStage::stop(const StageRing::Nudge& nudge) {
-  ring_.stop();
+  for (StageRing* ring : rings_)
+    ring->stop();
   if (nudge) {
     std::unique_lock lock(mutex_);
     while (running_) {

@@ -2,54 +2,48 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace zep::os {
 namespace {
 
-// How often a side that waits with a nudge gives it.
+// How often a stage that waits with a nudge gives it.
 constexpr auto kNudgeEvery = std::chrono::milliseconds(20);
 
 }  // namespace
 
-StageRing::StageRing(std::size_t slots) : slots_(std::max<std::size_t>(slots, 1)) {}
+StageRing::StageRing(std::size_t slots, std::size_t stages)
+    : slots_(std::max<std::size_t>(slots, 1)),
+      last_(std::max<std::size_t>(stages, 2) - 1),
+      stages_(std::make_unique<Stage[]>(last_ + 1)) {}
 
 // A nudge is given until the wait is over: one given a moment before the
-// other side blocks is lost.
+// other stage blocks is lost.
 template <typename Done>
-void StageRing::wait(std::unique_lock<std::mutex>& lock,
-                     std::condition_variable& cv, const Nudge& nudge,
-                     Done done) {
-  if (!nudge) {
-    cv.wait(lock, done);
+void StageRing::wait(std::unique_lock<std::mutex>& lock, Stage& stage,
+                     const Nudge& nudge, Done done) {
+  if (done())
     return;
+  stage.asleep = true;
+  if (!nudge) {
+    stage.woken.wait(lock, done);
+  } else {
+    while (!done()) {
+      nudge();
+      stage.woken.wait_for(lock, kNudgeEvery);
+    }
   }
-  while (!done()) {
-    nudge();
-    cv.wait_for(lock, kNudgeEvery);
-  }
+  stage.asleep = false;
 }
 
 bool StageRing::wait_free(std::size_t held, const Nudge& nudge) {
   std::unique_lock lock(mutex_);
   const std::uint64_t most = held + 1 >= slots_ ? 0 : slots_ - 1 - held;
-  auto free = [&] { return stopped_ || filled_ - given_back_ <= most; };
-  if (!free()) {
-    producer_asleep_ = true;
-    producer_wakes_at_ = std::min<std::uint64_t>(most, slots_ / 2);
-    wait(lock, producer_woken_, nudge, free);
-    producer_asleep_ = false;
-  }
+  producer_wakes_at_ = std::min<std::uint64_t>(most, slots_ / 2);
+  wait(lock, stages_[0], nudge, [&] {
+    return stopped_ || stages_[0].done - stages_[last_].done <= most;
+  });
   return !stopped_;
-}
-
-std::uint64_t StageRing::fill() {
-  std::unique_lock lock(mutex_);
-  const std::uint64_t slot = filled_++;
-  const bool wake = consumer_asleep_;
-  lock.unlock();
-  if (wake)
-    consumer_woken_.notify_one();
-  return slot;
 }
 
 void StageRing::finish(Status status) {
@@ -59,45 +53,48 @@ void StageRing::finish(Status status) {
     if (status_.ok())
       status_ = std::move(status);
   }
-  consumer_woken_.notify_all();
+  for (std::size_t i = 1; i <= last_; ++i)
+    stages_[i].woken.notify_all();
 }
 
 Status StageRing::wait_empty(const Nudge& nudge) {
   std::unique_lock lock(mutex_);
-  auto empty = [&] { return stopped_ || filled_ == given_back_; };
-  if (!empty()) {
-    producer_asleep_ = true;
-    producer_wakes_at_ = 0;
-    wait(lock, producer_woken_, nudge, empty);
-    producer_asleep_ = false;
-  }
+  producer_wakes_at_ = 0;
+  wait(lock, stages_[0], nudge, [&] {
+    return stopped_ || stages_[0].done == stages_[last_].done;
+  });
   return status_;
 }
 
-bool StageRing::wait_filled(std::uint64_t* slot) {
+bool StageRing::wait_passed(std::size_t stage, std::uint64_t* slot) {
   std::unique_lock lock(mutex_);
-  auto ready = [&] { return stopped_ || finished_ || filled_ > given_back_; };
-  if (!ready()) {
-    consumer_asleep_ = true;
-    consumer_woken_.wait(lock, ready);
-    consumer_asleep_ = false;
-  }
-  *slot = given_back_;
-  return !stopped_ && filled_ > given_back_;
+  Stage& self = stages_[stage];
+  const Stage& before = stages_[stage - 1];
+  auto has_slot = [&] { return self.done < before.done; };
+  // Finished, and every slot filled has come this far.
+  auto over = [&] { return finished_ && self.done == stages_[0].done; };
+  wait(lock, self, {}, [&] { return stopped_ || has_slot() || over(); });
+  *slot = self.done;
+  return !stopped_ && has_slot();
 }
 
-void StageRing::give_back() {
+std::uint64_t StageRing::pass(std::size_t stage) {
   std::unique_lock lock(mutex_);
-  ++given_back_;
-  wake_producer(lock);
-}
-
-void StageRing::wake_producer(std::unique_lock<std::mutex>& lock) {
-  const bool wake =
-      producer_asleep_ && filled_ - given_back_ <= producer_wakes_at_;
+  const std::uint64_t slot = stages_[stage].done++;
+  Stage* wake = nullptr;
+  if (stage < last_ && stages_[stage + 1].asleep)
+    wake = &stages_[stage + 1];
+  else if (stage == last_ && producer_may_wake())
+    wake = &stages_[0];
   lock.unlock();
-  if (wake)
-    producer_woken_.notify_one();
+  if (wake != nullptr)
+    wake->woken.notify_one();
+  return slot;
+}
+
+bool StageRing::producer_may_wake() const {
+  return stages_[0].asleep &&
+         stages_[0].done - stages_[last_].done <= producer_wakes_at_;
 }
 
 void StageRing::stop(Status failure) {
@@ -107,8 +104,8 @@ void StageRing::stop(Status failure) {
     if (status_.ok())
       status_ = std::move(failure);
   }
-  producer_woken_.notify_all();
-  consumer_woken_.notify_all();
+  for (std::size_t i = 0; i <= last_; ++i)
+    stages_[i].woken.notify_all();
 }
 
 Status StageRing::status() const {
@@ -116,19 +113,14 @@ Status StageRing::status() const {
   return status_;
 }
 
-bool StageRing::stopped() const {
-  std::lock_guard lock(mutex_);
-  return stopped_;
-}
-
 std::uint64_t StageRing::first_held() const {
   std::lock_guard lock(mutex_);
-  return given_back_;
+  return stages_[last_].done;
 }
 
 std::uint64_t StageRing::end_filled() const {
   std::lock_guard lock(mutex_);
-  return filled_;
+  return stages_[0].done;
 }
 
 }  // namespace zep::os

@@ -27,8 +27,9 @@ BlockWriter::BlockWriter(PrinterDestination& destination,
         if (stop_.pending())
           stage_.interrupt();
       }),
-      stage_(blocks) {
-  for (std::size_t i = 0; i < stage_.ring().slots(); ++i)
+      ring_(blocks),
+      stage_({&ring_}) {
+  for (std::size_t i = 0; i < ring_.slots(); ++i)
     blocks_.push_back({std::make_unique<AlignedBuffer>(block_size), 0});
 }
 
@@ -39,30 +40,28 @@ BlockWriter::~BlockWriter() {
 
 // The block the ring fills next.
 char* BlockWriter::first_block() {
-  return block(stage_.ring().end_filled()).data->get();
+  return block(ring_.end_filled()).data->get();
 }
 
 Status BlockWriter::hand_on(char** block_out, std::size_t used) {
-  os::StageRing& ring = stage_.ring();
   // The block handed on is held until a free one takes its place.
-  if (!ring.wait_free(1, nudge_))
-    return ring.status();
-  block(ring.end_filled()).used = used;
-  *block_out = block(ring.fill() + 1).data->get();
+  if (!ring_.wait_free(1, nudge_))
+    return ring_.status();
+  block(ring_.end_filled()).used = used;
+  *block_out = block(ring_.fill() + 1).data->get();
   return {};
 }
 
-Status BlockWriter::drain() { return stage_.ring().wait_empty(nudge_); }
+Status BlockWriter::drain() { return ring_.wait_empty(nudge_); }
 
 std::string BlockWriter::take_back() {
   taken_back_ = true;
   stage_.stop(nudge_);
-  os::StageRing& ring = stage_.ring();
   std::string rest;
-  const Status status = ring.status();
+  const Status status = ring_.status();
   if (!status.ok() && !status.is_interrupted())
     return rest;  // dropped after the failure, as on one thread
-  for (std::uint64_t n = ring.first_held(); n < ring.end_filled(); ++n)
+  for (std::uint64_t n = ring_.first_held(); n < ring_.end_filled(); ++n)
     rest.append(block(n).data->get(), block(n).used);
   return rest;
 }
@@ -72,16 +71,15 @@ std::string BlockWriter::take_back() {
 // after a failure they are dropped, as the stream drops what comes after
 // one.
 void BlockWriter::run() {
-  os::StageRing& ring = stage_.ring();
-  for (std::uint64_t next = 0; ring.wait_filled(&next);) {
+  for (std::uint64_t next = 0; ring_.wait_filled(&next);) {
     if (stop_.pending()) {
-      ring.stop(Status::interrupted(stop_.signal()));
+      ring_.stop(Status::interrupted(stop_.signal()));
       return;
     }
     Status written = destination_.write(block(next).data->get(), block(next).used);
-    ring.give_back();
+    ring_.give_back();
     if (!written.ok()) {
-      ring.stop(std::move(written));
+      ring_.stop(std::move(written));
       return;
     }
   }

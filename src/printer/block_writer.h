@@ -60,6 +60,7 @@ class BlockWriter {
   // Wakes a blocked write once a stop is pending.
   const os::StageRing::Nudge nudge_;
   bool taken_back_ = false;
+  os::StageRing ring_;
   os::PipelineStage stage_;  // last: stopped before the rest goes
 };
 

@@ -33,26 +33,40 @@ Received take_all(StageRing& ring, const std::vector<std::uint64_t>& slots) {
 struct FlowCase {
   const char* name;
   std::size_t slots;
+  std::size_t stages;
   std::uint64_t count;
   Status end;
 };
 
 // A producer on a stage of its own fills far more slots than the ring
-// has, as fast as it can: the consumer takes each exactly once, in order,
+// has, as fast as it can, and a stage between, when there is one, works
+// on each: the consumer takes each exactly once, in order, as worked on,
 // and then the status the producer finished with, a failure after all
 // that came before it.
 TEST(StageRing, EverySlotArrivesOnceInOrderThenTheEnd) {
   const FlowCase cases[] = {
-      {"one_slot", 1, 2000, Status()},
-      {"two_slots", 2, 5000, Status()},
-      {"four_slots_failure", 4, 5000, Status::error("read failed")},
-      {"nothing_filled", 3, 0, Status::error("empty")},
+      {"one_slot", 1, 2, 2000, Status()},
+      {"two_slots", 2, 2, 5000, Status()},
+      {"four_slots_failure", 4, 2, 5000, Status::error("read failed")},
+      {"nothing_filled", 3, 2, 0, Status::error("empty")},
+      {"a_stage_between", 2, 3, 5000, Status()},
+      {"a_stage_between_failure", 3, 3, 3000, Status::error("cut short")},
   };
   for (const FlowCase& c : cases) {
     SCOPED_TRACE(c.name);
-    PipelineStage stage(c.slots);
-    StageRing& ring = stage.ring();
+    StageRing ring(c.slots, c.stages);
+    PipelineStage stage({&ring});
+    PipelineStage between({&ring});
     std::vector<std::uint64_t> slots(ring.slots());
+    if (c.stages == 3) {
+      ASSERT_TRUE(between.start([&] {
+        std::uint64_t slot = 0;
+        while (ring.wait_passed(1, &slot)) {
+          slots[slot % slots.size()] += 1000000;
+          ring.pass(1);
+        }
+      }));
+    }
     ASSERT_TRUE(stage.start([&] {
       for (std::uint64_t n = 0; n < c.count; ++n) {
         if (!ring.wait_free())
@@ -64,8 +78,9 @@ TEST(StageRing, EverySlotArrivesOnceInOrderThenTheEnd) {
     }));
     const Received got = take_all(ring, slots);
     ASSERT_EQ(got.values.size(), c.count);
+    const std::uint64_t worked = c.stages == 3 ? 1000000 : 0;
     for (std::uint64_t n = 0; n < c.count; ++n)
-      ASSERT_EQ(got.values[n], n);
+      ASSERT_EQ(got.values[n], n + worked);
     EXPECT_EQ(got.status.message(), c.end.message());
   }
 }
@@ -74,8 +89,8 @@ TEST(StageRing, EverySlotArrivesOnceInOrderThenTheEnd) {
 // first failure sticks, and the slots it did not take stay counted for
 // whoever takes them back.
 TEST(StageRing, AStopWakesTheOtherSideAndTheFirstFailureSticks) {
-  PipelineStage stage(2);
-  StageRing& ring = stage.ring();
+  StageRing ring(2);
+  PipelineStage stage({&ring});
   bool producer_saw_stop = false;
   ASSERT_TRUE(stage.start([&] {
     while (ring.wait_free())
@@ -100,8 +115,8 @@ TEST(StageRing, AStopWakesTheOtherSideAndTheFirstFailureSticks) {
 TEST(StageRing, WaitEmptyReturnsOnceAllIsTakenOrStopped) {
   for (bool fails : {false, true}) {
     SCOPED_TRACE(fails ? "stopped" : "taken");
-    PipelineStage stage(3);
-    StageRing& ring = stage.ring();
+    StageRing ring(3);
+    PipelineStage stage({&ring});
     std::uint64_t taken = 0;
     ASSERT_TRUE(stage.start([&] {
       std::uint64_t slot = 0;
@@ -120,8 +135,7 @@ TEST(StageRing, WaitEmptyReturnsOnceAllIsTakenOrStopped) {
     }
     const Status status = ring.wait_empty();
     EXPECT_EQ(status.ok(), !fails);
-    if (!fails)
-      EXPECT_EQ(taken, 2u);
+    EXPECT_EQ(taken, fails ? 0u : 2u);
   }
 }
 
