@@ -121,7 +121,9 @@ zep_add_layer(listing
           src/listing/list_file.cc
           src/listing/list_job.cc
           src/listing/page_header.cc
+          src/listing/page_input.cc
           src/listing/page_writer.cc
+          src/listing/printer_room.cc
           src/listing/read_ahead.cc
           src/listing/rows_in_pieces.cc
           src/listing/utf8_check.cc

@@ -8,6 +8,7 @@
 #include "listing/document_input.h"
 #include "listing/fitted_page_writer.h"
 #include "listing/fitted_pages.h"
+#include "listing/page_input.h"
 #include "listing/page_writer.h"
 #include "printer/escp.h"
 #include "util/aligned_buffer.h"
@@ -132,14 +133,10 @@ ListResult list_document(const DocumentSource& source,
   if (context.stop.pending())
     return ListResult::interrupted;
   std::unique_ptr<InputFile> file;
-  // Fitted rows without numbers are laid out ahead of their pages.
-  const bool rows_ahead =
-      options.overflow != Overflow::pieces && !options.line_numbers;
-  const ReadAheadPlan ahead{kReadAheadFrom, context.read_size, kReadAheadBlocks,
-                            rows_ahead ? &options : nullptr};
-  bool text_in_rows = false;
+  const ReadAheadPlan ahead{kReadAheadFrom, context.read_size, kReadAheadBlocks};
+  bool on_threads = false;
   Status opened =
-      open_document(source, context.platform, &file, &ahead, &text_in_rows);
+      open_document(source, context.platform, &file, &ahead, &on_threads);
   if (interrupted(opened, context))
     return ListResult::interrupted;
   if (!opened.ok()) {
@@ -150,7 +147,8 @@ ListResult list_document(const DocumentSource& source,
                                      console_safe(source.name));
     return ListResult::not_opened;
   }
-  return list_text(source, options, *file, text_in_rows, context);
+  PageInput input = page_input(std::move(file), on_threads, options, ahead);
+  return list_text(source, options, *input.file, input.in_rows, context);
 }
 
 ListResult list_file(const ListingOptions& options, ListingContext& context) {
