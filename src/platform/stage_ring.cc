@@ -46,16 +46,7 @@ bool StageRing::wait_free(std::size_t held, const Nudge& nudge) {
   return !stopped_;
 }
 
-void StageRing::finish(Status status) {
-  {
-    std::lock_guard lock(mutex_);
-    finished_ = true;
-    if (status_.ok())
-      status_ = std::move(status);
-  }
-  for (std::size_t i = 1; i <= last_; ++i)
-    stages_[i].woken.notify_all();
-}
+void StageRing::finish(Status status) { end(finished_, std::move(status), 1); }
 
 Status StageRing::wait_empty(const Nudge& nudge) {
   std::unique_lock lock(mutex_);
@@ -97,14 +88,16 @@ bool StageRing::producer_may_wake() const {
          stages_[0].done - stages_[last_].done <= producer_wakes_at_;
 }
 
-void StageRing::stop(Status failure) {
+void StageRing::stop(Status failure) { end(stopped_, std::move(failure), 0); }
+
+void StageRing::end(bool& flag, Status status, std::size_t first_woken) {
   {
     std::lock_guard lock(mutex_);
-    stopped_ = true;
+    flag = true;
     if (status_.ok())
-      status_ = std::move(failure);
+      status_ = std::move(status);
   }
-  for (std::size_t i = 0; i <= last_; ++i)
+  for (std::size_t i = first_woken; i <= last_; ++i)
     stages_[i].woken.notify_all();
 }
 

@@ -91,6 +91,9 @@ class StageRing {
   void wait(std::unique_lock<std::mutex>& lock, Stage& stage,
             const Nudge& nudge, Done done);
   bool producer_may_wake() const;
+  // Sets `flag` (finished_ or stopped_) and the first failure, and wakes
+  // the stages from `first_woken` on.
+  void end(bool& flag, Status status, std::size_t first_woken);
 
   const std::size_t slots_;
   const std::size_t last_;
