@@ -73,7 +73,9 @@ Status open_document(const DocumentSource& source, Platform& platform,
   const std::uint64_t size =
       source.kind == DocumentSource::Kind::path ? raw->positional_size() : 0;
   const os::StageThreads threads = os::stage_threads(
-      size > 0 ? os::InputKind::regular_file : os::InputKind::stream);
+      size == 0        ? os::InputKind::stream
+      : source.decoder ? os::InputKind::decoded_file
+                       : os::InputKind::regular_file);
   const bool threaded =
       ahead != nullptr && size > 0 && size >= ahead->from && threads.read_ahead;
   const std::size_t workers = threaded ? threads.piece_workers : 0;
