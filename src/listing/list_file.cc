@@ -17,9 +17,11 @@
 namespace zep {
 namespace {
 
-// Four reads ahead keep the helper busy through a slow stretch of the
-// listing (a run of short pages) at 512 KB of memory.
-constexpr std::size_t kReadAheadBlocks = 4;
+// Eight reads ahead keep the helper busy through a slow stretch of the
+// listing (a run of short pages) at 1 MB of memory, and wake it once
+// every four reads: four woke it every two (800 times for 200 MB), for
+// 1 to 4 % more CPU in runs side by side.
+constexpr std::size_t kReadAheadBlocks = 8;
 constexpr std::uint64_t kReadAheadFrom = 1024 * 1024;
 
 // Console text must not overtake the printer bytes written before it.
