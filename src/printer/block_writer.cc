@@ -47,6 +47,7 @@ Status BlockWriter::hand_on(char** block_out, std::size_t used) {
   // The block handed on is held until a free one takes its place.
   if (!ring_.wait_free(1, nudge_))
     return ring_.status();
+  // Before fill(): the writer may take the block at once.
   block(ring_.end_filled()).used = used;
   *block_out = block(ring_.fill() + 1).data->get();
   return {};
