@@ -87,6 +87,8 @@ zep_add_layer(platform
           src/platform/dos_device_name.cc
           src/platform/file_destination.cc
           src/platform/spooler_job_title.cc
+          src/platform/pipeline_stage.cc
+          src/platform/stage_ring.cc
           src/platform/stage_threads.cc
           src/platform/system_platform.cc
   DEPENDS zep_util ${ZEP_OS_LIBRARIES})
@@ -119,7 +121,9 @@ zep_add_layer(listing
           src/listing/list_file.cc
           src/listing/list_job.cc
           src/listing/page_header.cc
+          src/listing/page_input.cc
           src/listing/page_writer.cc
+          src/listing/printer_room.cc
           src/listing/read_ahead.cc
           src/listing/rows_in_pieces.cc
           src/listing/utf8_check.cc

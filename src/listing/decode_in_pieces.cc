@@ -1,18 +1,15 @@
 #include "listing/decode_in_pieces.h"
 
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "listing/memory_input.h"
-#include "platform/helper_thread.h"
+#include "platform/pipeline_stage.h"
 
 namespace zep {
 namespace {
@@ -37,7 +34,8 @@ std::size_t cut_before_character(const char* data, std::size_t size) {
   return 0;
 }
 
-struct Slot {
+// A piece of the file, as read and as decoded.
+struct Piece {
   std::vector<char> in;       // the piece as read, from its first byte
   std::size_t length = 0;     // of the piece
   std::vector<char> out;      // the piece decoded
@@ -45,42 +43,59 @@ struct Slot {
   Status status;              // after the text: a read's or a decoder's failure
   bool last = false;          // nothing follows it
   bool rest_in_turn = false;  // not decoded: the rest of the file follows it
-  // 1 + the number of the piece held, once it is read, and once it is
-  // ready to be handed out.
-  std::atomic<std::uint64_t> read_for{0};
-  std::atomic<std::uint64_t> ready_for{0};
+};
+
+// A worker's pieces, every so many of the file in turn: read into the
+// worker's ring by the piece reader, decoded there by the worker, and
+// handed out by the listing's reader, which gives each back to be read
+// into again. The workers' rings taken in turn give the pieces in order.
+struct Lane {
+  // The worker's piece, and one read or handed out beside it.
+  static constexpr std::size_t kPieces = 2;
+  enum Stage : std::size_t { reading, decoding, handing_out, stages };
+
+  Piece& piece(std::uint64_t n) { return pieces[n % kPieces]; }
+
+  os::StageRing ring{kPieces, stages};
+  Piece pieces[kPieces];
+  os::PipelineStage worker{{&ring}};
 };
 
 class PieceDecoder : public InputFile {
  public:
   PieceDecoder(std::unique_ptr<InputFile> file, MakeDecoder decode,
-               PieceCut cut, std::size_t piece_size, std::size_t workers)
+               PieceCut cut, std::size_t piece_size)
       : file_(std::move(file)),
         decode_(std::move(decode)),
         cut_(cut),
-        piece_size_(piece_size) {
-    // Each worker's piece, the reader's, and one decoded ahead of it.
-    for (std::size_t i = 0; i < std::max<std::size_t>(workers, 1) + 2; ++i)
-      slots_.push_back(std::make_unique<Slot>());
+        piece_size_(piece_size) {}
+  ~PieceDecoder() override {
+    reader_.reset();  // stops every ring, and so every worker
+    lanes_.clear();
   }
-  ~PieceDecoder() override { stop(); }
   PieceDecoder(const PieceDecoder&) = delete;
   PieceDecoder& operator=(const PieceDecoder&) = delete;
 
   // The workers first: the file is untouched until the reader starts.
   bool start(std::size_t workers) {
     for (std::size_t i = 0; i < workers; ++i) {
-      std::unique_ptr<os::HelperThread> worker =
-          os::start_helper_thread([this] { work(); });
-      if (worker == nullptr)
+      auto lane = std::make_unique<Lane>();
+      if (!lane->worker.start([this, l = lane.get()] { work(*l); }))
         break;
-      workers_.push_back(std::move(worker));
+      lanes_.push_back(std::move(lane));
     }
-    if (!workers_.empty())
-      reader_ = os::start_helper_thread([this] { read_pieces(); });
-    if (reader_ == nullptr)
-      stop();
-    return reader_ != nullptr;
+    if (lanes_.empty())
+      return false;
+    std::vector<os::StageRing*> rings;
+    for (const auto& lane : lanes_)
+      rings.push_back(&lane->ring);
+    reader_ = std::make_unique<os::PipelineStage>(std::move(rings));
+    if (!reader_->start([this] { read_pieces(); })) {
+      reader_.reset();
+      lanes_.clear();
+      return false;
+    }
+    return true;
   }
   std::unique_ptr<InputFile> give_back() { return std::move(file_); }
 
@@ -101,219 +116,154 @@ class PieceDecoder : public InputFile {
         return in_turn_->read_view(buffer, size, bytes);
       if (ended_)
         return {};
-      if (!holding_)
-        take_piece();
-      Slot& slot = *slots_[next_ % slots_.size()];
-      if (at_ < slot.made) {
-        const std::size_t n = std::min(size, slot.made - at_);
-        *bytes = std::string_view(slot.out.data() + at_, n);
+      Lane& lane = *lanes_[next_ % lanes_.size()];
+      if (!holding_ && !take_piece(lane))
+        return {};
+      const Piece& piece = lane.piece(held_);
+      if (at_ < piece.made) {
+        const std::size_t n = std::min(size, piece.made - at_);
+        *bytes = std::string_view(piece.out.data() + at_, n);
         at_ += n;
         return {};
       }
-      if (slot.rest_in_turn) {
+      if (piece.rest_in_turn) {
         // The reader has stopped.
         in_turn_ = decode_(std::make_unique<PrefixedInput>(
-            std::string(slot.in.data(), slot.length), std::move(file_)));
-      } else if (slot.last) {
+            std::string(piece.in.data(), piece.length), std::move(file_)));
+      } else if (piece.last) {
         ended_ = true;
-        return slot.status;
+        return piece.status;
       }
-      give_back_piece();
+      lane.ring.give_back();
+      holding_ = false;
+      ++next_;
     }
   }
 
  private:
-  // The reader: reads the pieces in turn into their slots, each as soon as
-  // it is free, until the file ends, fails or is left to the reader.
+  // The reader: reads the pieces in turn, each into its worker's ring as
+  // soon as a slot there is free, until the file ends, fails or is left
+  // to the listing's reader.
   void read_pieces() {
     for (std::uint64_t n = 0;; ++n) {
-      if (!wait_for_slot(n))
+      os::StageRing& ring = lanes_[n % lanes_.size()]->ring;
+      if (!ring.wait_free())
         return;
-      Slot& slot = *slots_[n % slots_.size()];
-      read_piece(slot);
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        slot.read_for.store(n + 1, std::memory_order_release);
-        if (input_over_)
-          pieces_.store(n + 1);
-      }
-      changed_.notify_all();
-      if (input_over_)
+      const bool over =
+          read_piece(lanes_[n % lanes_.size()]->piece(ring.end_filled()));
+      ring.fill();
+      if (over) {
+        for (const auto& lane : lanes_)
+          lane->ring.finish();
         return;
-    }
-  }
-
-  // A worker: takes the next piece to be decoded, waits for it to be read,
-  // decodes it and says it is ready; until there are no more.
-  void work() {
-    for (;;) {
-      std::uint64_t n;
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        n = next_work_++;
       }
-      Slot& slot = *slots_[n % slots_.size()];
-      auto read = [&] {
-        return slot.read_for.load(std::memory_order_acquire) == n + 1;
-      };
-      auto over = [&] { return quitting_.load() || n >= pieces_.load(); };
-      if (!read()) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&] { return read() || over(); });
-      }
-      if (!read())
-        return;
-      if (!slot.rest_in_turn)
-        decode_piece(slot);
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        slot.ready_for.store(n + 1, std::memory_order_release);
-      }
-      changed_.notify_all();
     }
   }
 
-  void stop() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      quitting_.store(true);
+  // A worker: decodes each piece read into its ring, until none is left.
+  void work(Lane& lane) {
+    std::uint64_t n = 0;
+    while (lane.ring.wait_passed(Lane::decoding, &n)) {
+      Piece& piece = lane.piece(n);
+      if (!piece.rest_in_turn)
+        decode_piece(piece);
+      lane.ring.pass(Lane::decoding);
     }
-    changed_.notify_all();
-    reader_.reset();   // waits for the piece being read
-    workers_.clear();  // and for those under way
   }
 
-  // Whether the slot of piece `n` is free, or has come free, before a
-  // stop.
-  bool wait_for_slot(std::uint64_t n) {
-    auto free = [&] {
-      return n - given_back_.load(std::memory_order_acquire) < slots_.size();
-    };
-    if (!free()) {
-      std::unique_lock<std::mutex> lock(mutex_);
-      changed_.wait(lock, [&] { return quitting_.load() || free(); });
+  // The next piece, from its worker's ring, once it is decoded.
+  bool take_piece(Lane& lane) {
+    if (!lane.ring.wait_filled(&held_)) {
+      ended_ = true;
+      return false;
     }
-    return !quitting_.load();
+    holding_ = true;
+    at_ = 0;
+    return true;
   }
 
-  // Reads the next piece into `slot`: what the last cut left over, then
-  // the file's bytes up to the piece's size, cut where it may be; the rest
-  // waits for the next piece.
-  void read_piece(Slot& slot) {
-    slot.made = 0;
-    slot.status = Status();
-    slot.last = slot.rest_in_turn = false;
+  // Reads the next piece: what the last cut left over, then the file's
+  // bytes up to the piece's size, cut where it may be; the rest waits for
+  // the next piece. Whether it is the last the reader reads.
+  bool read_piece(Piece& piece) {
+    piece.made = 0;
+    piece.status = Status();
+    piece.last = piece.rest_in_turn = false;
     std::size_t have = carry_.size();
     std::size_t limit = std::max(have, piece_size_);
-    if (slot.in.size() < limit)
-      slot.in.resize(limit);
-    std::copy(carry_.begin(), carry_.end(), slot.in.begin());
+    if (piece.in.size() < limit)
+      piece.in.resize(limit);
+    std::copy(carry_.begin(), carry_.end(), piece.in.begin());
     carry_.clear();
     for (;;) {
       while (have < limit) {
         std::size_t got = 0;
-        Status status = file_->read(slot.in.data() + have, limit - have, &got);
+        Status status = file_->read(piece.in.data() + have, limit - have, &got);
         if (!status.ok() || got == 0) {
           // Decoded whole: nothing follows to finish it.
-          slot.status = status;
-          slot.length = have;
-          slot.last = true;
-          input_over_ = true;
-          return;
+          piece.status = status;
+          piece.length = have;
+          piece.last = true;
+          return true;
         }
         have += got;
       }
-      if (const std::size_t cut = cut_(slot.in.data(), have); cut > 0) {
-        carry_.assign(slot.in.begin() + static_cast<std::ptrdiff_t>(cut),
-                      slot.in.begin() + static_cast<std::ptrdiff_t>(have));
-        slot.length = cut;
-        return;
+      if (const std::size_t cut = cut_(piece.in.data(), have); cut > 0) {
+        carry_.assign(piece.in.begin() + static_cast<std::ptrdiff_t>(cut),
+                      piece.in.begin() + static_cast<std::ptrdiff_t>(have));
+        piece.length = cut;
+        return false;
       }
       if (limit >= kLongestPiece * piece_size_) {
-        slot.length = have;
-        slot.rest_in_turn = true;
-        input_over_ = true;
-        return;
+        piece.length = have;
+        piece.rest_in_turn = true;
+        return true;
       }
       limit += piece_size_;
-      slot.in.resize(limit);
+      piece.in.resize(limit);
     }
   }
 
   // The decoder's failure comes before any failure to read on.
-  void decode_piece(Slot& slot) {
+  void decode_piece(Piece& piece) {
     std::unique_ptr<InputFile> text = decode_(std::make_unique<MemoryInput>(
-        std::string_view(slot.in.data(), slot.length)));
+        std::string_view(piece.in.data(), piece.length)));
     // Most text decodes to no more bytes than it has.
-    if (slot.out.size() < slot.length + kLeastRoom)
-      slot.out.resize(slot.length + kLeastRoom);
+    if (piece.out.size() < piece.length + kLeastRoom)
+      piece.out.resize(piece.length + kLeastRoom);
     for (;;) {
-      if (slot.out.size() - slot.made < kLeastRoom)
-        slot.out.resize(slot.out.size() + slot.length + kLeastRoom);
+      if (piece.out.size() - piece.made < kLeastRoom)
+        piece.out.resize(piece.out.size() + piece.length + kLeastRoom);
       std::size_t got = 0;
-      Status status = text->read(slot.out.data() + slot.made,
-                                 slot.out.size() - slot.made, &got);
+      Status status = text->read(piece.out.data() + piece.made,
+                                 piece.out.size() - piece.made, &got);
       if (!status.ok()) {
-        slot.status = status;
-        slot.last = true;
+        piece.status = status;
+        piece.last = true;
         return;
       }
       if (got == 0)
         return;
-      slot.made += got;
+      piece.made += got;
     }
-  }
-
-  // Waits for the next piece to be ready.
-  void take_piece() {
-    const Slot& slot = *slots_[next_ % slots_.size()];
-    auto ready = [&] {
-      return slot.ready_for.load(std::memory_order_acquire) == next_ + 1;
-    };
-    if (!ready()) {
-      std::unique_lock<std::mutex> lock(mutex_);
-      changed_.wait(lock, ready);
-    }
-    holding_ = true;
-    at_ = 0;
-  }
-
-  void give_back_piece() {
-    holding_ = false;
-    ++next_;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      given_back_.fetch_add(1, std::memory_order_release);
-    }
-    changed_.notify_all();
   }
 
   std::unique_ptr<InputFile> file_;
   const MakeDecoder decode_;
   const PieceCut cut_;
   const std::size_t piece_size_;
-  std::vector<std::unique_ptr<Slot>> slots_;
-  // The reading thread's: what the last cut left of the file, and whether
-  // none is left to read.
+  // The reading thread's: what the last cut left of the file.
   std::vector<char> carry_;
-  bool input_over_ = false;
-  // Changed under mutex_, and looked at without it before a side sleeps.
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::atomic<std::uint64_t> given_back_{0};  // pieces the reader is done
-                                              // with
-  std::atomic<bool> quitting_{false};
-  std::uint64_t next_work_ = 0;  // the next piece a worker takes
-  // How many pieces there are, once the last is read.
-  std::atomic<std::uint64_t> pieces_{UINT64_MAX};
-  // The side that reads this: the piece handed out, and how far.
-  std::uint64_t next_ = 0;
+  // The side that reads this: the piece handed out (its number in its
+  // worker's ring), and how far.
+  std::uint64_t next_ = 0;  // of the pieces, in the file's order
+  std::uint64_t held_ = 0;
   std::size_t at_ = 0;
   bool holding_ = false;
   bool ended_ = false;
   std::unique_ptr<InputFile> in_turn_;  // the rest, once it is not cut
-  std::vector<std::unique_ptr<os::HelperThread>> workers_;
-  std::unique_ptr<os::HelperThread> reader_;
+  std::vector<std::unique_ptr<Lane>> lanes_;
+  std::unique_ptr<os::PipelineStage> reader_;
 };
 
 }  // namespace
@@ -322,8 +272,8 @@ std::unique_ptr<InputFile> read_in_pieces(std::unique_ptr<InputFile>* file,
                                           MakeDecoder make, PieceCut cut,
                                           std::size_t piece_size,
                                           std::size_t workers) {
-  auto pieces = std::make_unique<PieceDecoder>(
-      std::move(*file), std::move(make), cut, piece_size, workers);
+  auto pieces = std::make_unique<PieceDecoder>(std::move(*file),
+                                               std::move(make), cut, piece_size);
   if (!pieces->start(workers)) {
     *file = pieces->give_back();
     return nullptr;

@@ -6,8 +6,6 @@
 
 #include "listing/decode_in_pieces.h"
 #include "listing/memory_input.h"
-#include "listing/read_ahead.h"
-#include "listing/rows_in_pieces.h"
 #include "listing/utf8_check.h"
 #include "listing/utf8_decision.h"
 #include "platform/stage_threads.h"
@@ -50,21 +48,13 @@ bool rest_is_utf8(const DocumentSource& source, Platform& platform,
 // them need; three under way left the workers waiting.
 constexpr std::size_t kPieceSize = 64 * 1024;
 
-// The file read ahead on a helper thread, or as it was when no thread can
-// be had.
-void read_file_ahead(std::unique_ptr<InputFile>* file, std::size_t block_size,
-                     std::size_t blocks) {
-  if (auto reader = read_ahead(file, block_size, blocks))
-    *file = std::move(reader);
-}
-
 }  // namespace
 
 Status open_document(const DocumentSource& source, Platform& platform,
                      std::unique_ptr<InputFile>* file,
-                     const ReadAheadPlan* ahead, bool* text_in_rows) {
-  if (text_in_rows != nullptr)
-    *text_in_rows = false;
+                     const ReadAheadPlan* ahead, bool* on_threads) {
+  if (on_threads != nullptr)
+    *on_threads = false;
   std::unique_ptr<InputFile> raw;
   switch (source.kind) {
     case DocumentSource::Kind::path:
@@ -83,12 +73,12 @@ Status open_document(const DocumentSource& source, Platform& platform,
   const std::uint64_t size =
       source.kind == DocumentSource::Kind::path ? raw->positional_size() : 0;
   const os::StageThreads threads = os::stage_threads(
-      size > 0 ? os::InputKind::regular_file : os::InputKind::stream);
-  const bool read_ahead =
+      size == 0        ? os::InputKind::stream
+      : source.decoder ? os::InputKind::decoded_file
+                       : os::InputKind::regular_file);
+  const bool threaded =
       ahead != nullptr && size > 0 && size >= ahead->from && threads.read_ahead;
-  const std::size_t workers = read_ahead ? threads.piece_workers : 0;
-  // Rows are laid out in pieces read on a thread of their own.
-  const bool rows = workers > 0 && ahead->rows != nullptr;
+  const std::size_t workers = threaded ? threads.piece_workers : 0;
   // What is decoded is decoded in pieces, from where decoding starts.
   MakeDecoder decoder = source.decoder;
   if (workers > 0 && decoder)
@@ -109,15 +99,8 @@ Status open_document(const DocumentSource& source, Platform& platform,
   } else {
     *file = decoder(std::move(raw));
   }
-  if (rows) {
-    if (auto laid = rows_in_pieces(file, *ahead->rows, workers)) {
-      *file = std::move(laid);
-      if (text_in_rows != nullptr)
-        *text_in_rows = true;
-    }
-  } else if (read_ahead) {
-    read_file_ahead(file, ahead->block_size, ahead->blocks);
-  }
+  if (on_threads != nullptr)
+    *on_threads = threaded;
   return {};
 }
 

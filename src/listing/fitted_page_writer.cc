@@ -38,6 +38,7 @@ FittedPageWriter::FittedPageWriter(const ListingOptions& options,
     : options_(options),
       printer_(printer),
       clock_(clock),
+      room_(printer),
       header_(options.header_name(), options.pitch),
       lines_per_page_(layout == Layout::unpaged_rows
                           ? std::numeric_limits<std::int64_t>::max()
@@ -60,25 +61,9 @@ void FittedPageWriter::start_page() {
     header_.write(printer_, page_, clock_);
 }
 
-// At least `size` bytes of the printer's buffer after out_, and as many
-// more as it has: one reserve for many rows.
+// False when the printer failed: ended() says so.
 inline bool FittedPageWriter::make_room(std::size_t size) {
-  return static_cast<std::size_t>(end_ - out_) >= size || refill(size);
-}
-
-bool FittedPageWriter::refill(std::size_t size) {
-  commit();
-  start_ = out_ = printer_.reserve(size);
-  if (start_ == nullptr)
-    return false;  // the printer failed: ended() says so
-  end_ = start_ + printer_.room();
-  return true;
-}
-
-void FittedPageWriter::commit() {
-  if (start_ != nullptr)
-    printer_.commit(static_cast<std::size_t>(out_ - start_));
-  start_ = out_ = end_ = nullptr;
+  return room_.make_room(size);
 }
 
 inline void FittedPageWriter::count_row() {
@@ -92,8 +77,8 @@ inline void FittedPageWriter::next_row() {
   if (break_due_)
     break_page();
   if (indent_ > 0 && make_room(indent_)) {
-    std::memset(out_, ' ', indent_);
-    out_ += indent_;
+    std::memset(room_.out, ' ', indent_);
+    room_.out += indent_;
   }
   column_ = 0;
 }
@@ -103,7 +88,7 @@ inline void FittedPageWriter::start_line() {
     break_page();
   if (options_.line_numbers) {
     if (make_room(number_.copy_room()))
-      out_ = number_.copy_to(out_);
+      room_.out = number_.copy_to(room_.out);
     indent_ = number_.text().size();
   }
   in_line_ = true;
@@ -142,8 +127,8 @@ void FittedPageWriter::write(const char* data, std::size_t size) {
           static_cast<std::size_t>(end - p) > room ? p + room : end;
       if (!make_room(room + kCopySlack))
         break;
-      const char* run = copy_text_vector(p, stop, end, out_);
-      out_ += run - p;
+      const char* run = copy_text_vector(p, stop, end, room_.out);
+      room_.out += run - p;
       column_ += static_cast<int>(run - p);
       p = run;
       // The row is full and the line goes on.
@@ -173,7 +158,7 @@ void FittedPageWriter::write(const char* data, std::size_t size) {
       byte(c);
     }
   }
-  commit();
+  room_.commit();
 }
 
 // Most text is rows that end in a CR LF (or an LF) or in the row's last
@@ -188,17 +173,17 @@ void FittedPageWriter::write(const char* data, std::size_t size) {
 const char* FittedPageWriter::fit_rows(const char* p,
                                        [[maybe_unused]] const char* end) {
 #if defined(__SSE2__)
-  char* out = out_;
+  char* out = room_.out;
   bool in_line = in_line_;
   int column = in_line ? column_ : 0;
   std::int64_t rows = lines_on_page_;
   const std::int64_t last_row = lines_per_page_ - 1;
   while (end - p >= kFitRead) {
-    if (end_ - out < kFitWrite) {
-      out_ = out;
-      if (!refill(kFitWrite))
+    if (room_.end() - out < kFitWrite) {
+      room_.out = out;
+      if (!room_.refill(kFitWrite))
         break;
-      out = out_;
+      out = room_.out;
     }
     const int room = columns_ - column;
     std::uint64_t stops = copy_64_controls(p, out);
@@ -263,7 +248,7 @@ const char* FittedPageWriter::fit_rows(const char* p,
       break;
     }
   }
-  out_ = out;
+  room_.out = out;
   in_line_ = in_line;
   column_ = column;
   lines_on_page_ = rows;
@@ -298,8 +283,8 @@ void FittedPageWriter::byte(char c) {
       // Within the row, the spaces at once.
       if (!dropping_ && column_ + static_cast<int>(indent_) + spaces <= columns_ &&
           make_room(static_cast<std::size_t>(spaces))) {
-        std::memset(out_, ' ', static_cast<std::size_t>(spaces));
-        out_ += spaces;
+        std::memset(room_.out, ' ', static_cast<std::size_t>(spaces));
+        room_.out += spaces;
         column_ += spaces;
         return;
       }
@@ -336,7 +321,7 @@ void FittedPageWriter::print(char c) {
 
 // The form feed and the next page's header go through the stream.
 void FittedPageWriter::break_page() {
-  commit();
+  room_.commit();
   break_due_ = false;
   ++page_;
   if (feeds_)
@@ -361,7 +346,7 @@ void FittedPageWriter::finish() {
     end_line();
     last_row_unfed_ = true;
   }
-  commit();
+  room_.commit();
 }
 
 }  // namespace zep

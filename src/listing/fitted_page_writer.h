@@ -8,6 +8,7 @@
 #include "listing/fitted_header.h"
 #include "listing/line_number.h"
 #include "listing/listing_options.h"
+#include "listing/printer_room.h"
 #include "platform/clock.h"
 #include "printer/form_feeds.h"
 #include "printer/printer_stream.h"
@@ -59,16 +60,15 @@ class FittedPageWriter {
   void break_page();
   void start_page();
   bool make_room(std::size_t size);
-  bool refill(std::size_t size);
-  void commit();
   void put(char c) {
     if (make_room(1))
-      *out_++ = c;
+      *room_.out++ = c;
   }
 
   const ListingOptions& options_;
   PrinterStream& printer_;
   Clock& clock_;
+  PrinterRoom room_;
   const FittedHeader header_;
   const std::int64_t lines_per_page_;
   const int columns_;  // of a row, the number's included
@@ -85,11 +85,6 @@ class FittedPageWriter {
   bool break_due_ = false;   // the page is full, or a form feed ended it
   bool ended_ = false;       // a Ctrl-Z ended the text
   bool last_row_unfed_ = false;  // finish() ended a line without its LF
-  // The printer's buffer, taken in large rooms: [start_, out_) is written
-  // and not yet committed, [out_, end_) is free.
-  char* start_ = nullptr;
-  char* out_ = nullptr;
-  char* end_ = nullptr;
 };
 
 }  // namespace zep

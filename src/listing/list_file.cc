@@ -8,6 +8,7 @@
 #include "listing/document_input.h"
 #include "listing/fitted_page_writer.h"
 #include "listing/fitted_pages.h"
+#include "listing/page_input.h"
 #include "listing/page_writer.h"
 #include "printer/escp.h"
 #include "util/aligned_buffer.h"
@@ -16,9 +17,11 @@
 namespace zep {
 namespace {
 
-// Four reads ahead keep the helper busy through a slow stretch of the
-// listing (a run of short pages) at 512 KB of memory.
-constexpr std::size_t kReadAheadBlocks = 4;
+// Eight reads ahead keep the helper busy through a slow stretch of the
+// listing (a run of short pages) at 1 MB of memory, and wake it once
+// every four reads: four woke it every two (800 times for 200 MB), for
+// 1 to 4 % more CPU in runs side by side.
+constexpr std::size_t kReadAheadBlocks = 8;
 constexpr std::uint64_t kReadAheadFrom = 1024 * 1024;
 
 // Console text must not overtake the printer bytes written before it.
@@ -132,14 +135,10 @@ ListResult list_document(const DocumentSource& source,
   if (context.stop.pending())
     return ListResult::interrupted;
   std::unique_ptr<InputFile> file;
-  // Fitted rows without numbers are laid out ahead of their pages.
-  const bool rows_ahead =
-      options.overflow != Overflow::pieces && !options.line_numbers;
-  const ReadAheadPlan ahead{kReadAheadFrom, context.read_size, kReadAheadBlocks,
-                            rows_ahead ? &options : nullptr};
-  bool text_in_rows = false;
+  const ReadAheadPlan ahead{kReadAheadFrom, context.read_size, kReadAheadBlocks};
+  bool on_threads = false;
   Status opened =
-      open_document(source, context.platform, &file, &ahead, &text_in_rows);
+      open_document(source, context.platform, &file, &ahead, &on_threads);
   if (interrupted(opened, context))
     return ListResult::interrupted;
   if (!opened.ok()) {
@@ -150,7 +149,8 @@ ListResult list_document(const DocumentSource& source,
                                      console_safe(source.name));
     return ListResult::not_opened;
   }
-  return list_text(source, options, *file, text_in_rows, context);
+  PageInput input = page_input(std::move(file), on_threads, options, ahead);
+  return list_text(source, options, *input.file, input.in_rows, context);
 }
 
 ListResult list_file(const ListingOptions& options, ListingContext& context) {

@@ -10,6 +10,7 @@ PageWriter::PageWriter(const ListingOptions& options, PrinterStream& printer,
     : options_(options),
       printer_(printer),
       clock_(clock),
+      room_(printer),
       vector_(scan == ScanPath::vector),
       name_(page_header_name(options.header_name(), kHeaderNameColumns)),
       lines_per_page_(options.page_headers ? options.page_length - 2
@@ -18,21 +19,12 @@ PageWriter::PageWriter(const ListingOptions& options, PrinterStream& printer,
     write_page_header(printer_, name_, page_, clock_);
 }
 
-// At least `size` bytes of the printer's buffer after out_, and as many
-// more as it has: one reserve for many pieces.
+// The printer failed: nothing more goes anywhere.
 inline bool PageWriter::make_room(std::size_t size) {
-  return static_cast<std::size_t>(end_ - out_) >= size || refill(size);
-}
-
-bool PageWriter::refill(std::size_t size) {
-  commit();
-  start_ = out_ = printer_.reserve(size);
-  if (start_ == nullptr) {
-    ended_ = true;  // the printer failed: nothing more goes anywhere
-    return false;
-  }
-  end_ = start_ + printer_.room();
-  return true;
+  if (room_.make_room(size))
+    return true;
+  ended_ = true;
+  return false;
 }
 
 // Room for a whole piece, its number and the copy's slack.
@@ -41,7 +33,7 @@ inline bool PageWriter::begin_piece() {
     return make_room(kMaxPiece + kCopySlack);
   if (!make_room(number_.copy_room() + kMaxPiece + kCopySlack))
     return false;
-  out_ = number_.copy_to(out_);
+  room_.out = number_.copy_to(room_.out);
   return true;
 }
 
@@ -56,7 +48,7 @@ inline void PageWriter::end_piece() {
 // After the piece that fills a page: the form feed and the next page's
 // header, through the stream.
 void PageWriter::break_page() {
-  commit();
+  room_.commit();
   ++page_;
   send_form_feed(printer_);
   if (options_.page_headers)
@@ -74,7 +66,7 @@ void PageWriter::write(const char* data, std::size_t size) {
     write_block<true>(data, data + size);
   else
     write_block<false>(data, data + size);
-  commit();
+  room_.commit();
 }
 
 // The loop of the listing. Each turn copies the plain bytes up to the next
@@ -101,9 +93,9 @@ void PageWriter::write_block(const char* p, const char* end) {
     const std::size_t room = kMaxPiece - piece_;
     const char* stop =
         static_cast<std::size_t>(end - p) > room ? p + room : end;
-    const char* found = kVector ? copy_plain_vector(p, stop, end, out_)
-                                : copy_plain_scalar(p, stop, out_);
-    out_ += found - p;
+    const char* found = kVector ? copy_plain_vector(p, stop, end, room_.out)
+                                : copy_plain_scalar(p, stop, room_.out);
+    room_.out += found - p;
     piece_ += static_cast<std::size_t>(found - p);
     p = found;
     if (found == stop) {
@@ -121,23 +113,17 @@ void PageWriter::write_block(const char* p, const char* end) {
       return;
     }
     // Room for the line feed: it was found inside the piece's room.
-    *out_++ = '\n';
+    *room_.out++ = '\n';
     ++piece_;
     end_piece();
   }
-}
-
-void PageWriter::commit() {
-  if (start_ != nullptr)
-    printer_.commit(static_cast<std::size_t>(out_ - start_));
-  start_ = out_ = end_ = nullptr;
 }
 
 void PageWriter::finish() {
   if (piece_ > 0 && printer_.ok())
     end_piece();
   piece_ = 0;
-  commit();
+  room_.commit();
 }
 
 }  // namespace zep

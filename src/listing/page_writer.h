@@ -7,6 +7,7 @@
 
 #include "listing/line_number.h"
 #include "listing/listing_options.h"
+#include "listing/printer_room.h"
 #include "listing/special_bytes.h"
 #include "platform/clock.h"
 #include "printer/printer_stream.h"
@@ -46,15 +47,14 @@ class PageWriter {
   template <bool kVector>
   void write_block(const char* p, const char* end);
   bool make_room(std::size_t size);
-  bool refill(std::size_t size);
   bool begin_piece();
   void end_piece();
   void break_page();
-  void commit();
 
   const ListingOptions& options_;
   PrinterStream& printer_;
   Clock& clock_;
+  PrinterRoom room_;
   const bool vector_;
   const std::string name_;  // as the page header shows it
   const std::int64_t lines_per_page_;
@@ -62,11 +62,6 @@ class PageWriter {
   std::int64_t lines_on_page_ = 0;
   std::int64_t page_ = 1;
   std::size_t piece_ = 0;   // bytes of the current piece so far
-  // The printer's buffer, taken in large rooms: [start_, out_) is written
-  // and not yet committed, [out_, end_) is free.
-  char* start_ = nullptr;
-  char* out_ = nullptr;
-  char* end_ = nullptr;
   bool ended_ = false;
 };
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/helper_thread.h"
+#include "platform/pipeline_stage.h"
 #include "platform/stage_threads.h"
 #include "util/utf8.h"
 
@@ -126,11 +126,13 @@ bool check_in_pieces(InputFile& file, std::uint64_t offset,
                      std::uint64_t size, const Utf8CheckPlan& plan) {
   PieceCheck check(file, offset, size, plan.piece);
   // Helpers leave stop signals to the main thread: one taken here would
-  // not make the main thread's blocked call return.
-  std::vector<std::unique_ptr<os::HelperThread>> helpers;
+  // not make the main thread's blocked call return. The pieces are taken
+  // from the check itself, in any order: no ring between the stages.
+  std::vector<std::unique_ptr<os::PipelineStage>> helpers;
   for (unsigned i = 1; i < threads_for(plan, check.pieces()); ++i) {
-    auto helper = os::start_helper_thread([&check] { check.run(); });
-    if (!helper)
+    auto helper = std::make_unique<os::PipelineStage>(
+        std::vector<os::StageRing*>{});
+    if (!helper->start([&check] { check.run(); }))
       break;  // as many as could be had; this thread checks too
     helpers.push_back(std::move(helper));
   }

@@ -7,8 +7,8 @@ namespace zep::os {
 
 // Where the input comes from: only a regular file can be read ahead of
 // the listing, or cut in pieces, without holding a pipe's or a terminal's
-// writer back.
-enum class InputKind { regular_file, stream };
+// writer back. A decoded file's read-ahead decodes it too.
+enum class InputKind { regular_file, decoded_file, stream };
 
 // Which of the listing's stages run on helper threads beside the main
 // thread, decided here alone. A stage pays for its thread only when it

@@ -1,6 +1,5 @@
 #include "printer/block_writer.h"
 
-#include <chrono>
 #include <utility>
 
 namespace zep {
@@ -11,113 +10,79 @@ std::unique_ptr<BlockWriter> BlockWriter::start(PrinterDestination& destination,
                                                 std::size_t blocks) {
   auto writer =
       std::make_unique<BlockWriter>(destination, stop, block_size, blocks);
-  writer->thread_ = os::start_helper_thread([w = writer.get()] { w->run(); });
-  if (!writer->thread_)
+  if (!writer->stage_.start([w = writer.get()] { w->run(); }))
     return nullptr;
   return writer;
 }
 
+// A stop reaches a write that blocks only through the thread: the waits
+// of this side nudge it until it has seen the stop.
 BlockWriter::BlockWriter(PrinterDestination& destination,
                          const StopRequest& stop, std::size_t block_size,
                          std::size_t blocks)
-    : destination_(destination), stop_(stop), block_size_(block_size) {
-  for (std::size_t i = 0; i < blocks; ++i) {
-    blocks_.push_back(std::make_unique<AlignedBuffer>(block_size));
-    free_.push_back(blocks_.back()->get());
-  }
+    : destination_(destination),
+      stop_(stop),
+      block_size_(block_size),
+      nudge_([this] {
+        if (stop_.pending())
+          stage_.interrupt();
+      }),
+      ring_(blocks),
+      stage_({&ring_}) {
+  for (std::size_t i = 0; i < ring_.slots(); ++i)
+    blocks_.push_back({std::make_unique<AlignedBuffer>(block_size), 0});
 }
 
 BlockWriter::~BlockWriter() {
-  if (thread_)
+  if (!taken_back_)
     take_back();
 }
 
+// The block the ring fills next.
 char* BlockWriter::first_block() {
-  std::lock_guard lock(mutex_);
-  char* block = free_.back();
-  free_.pop_back();
-  return block;
+  return block(ring_.end_filled()).data->get();
 }
 
-// A stop reaches a write that blocks only through the thread: it is woken
-// until it has seen the stop, since a wake-up that comes a moment before
-// the write blocks is lost.
-template <typename Done>
-void BlockWriter::wait(std::unique_lock<std::mutex>& lock, Done done) {
-  while (!done()) {
-    if (stop_.pending() && writing_ && thread_)
-      thread_->interrupt();
-    changed_.wait_for(lock, std::chrono::milliseconds(20));
-  }
-}
-
-Status BlockWriter::hand_on(char** block, std::size_t used) {
-  std::unique_lock lock(mutex_);
-  wait(lock, [&] { return !free_.empty() || !failed_.ok(); });
-  if (!failed_.ok())
-    return failed_;
-  queued_.push_back({*block, used});
-  *block = free_.back();
-  free_.pop_back();
-  changed_.notify_all();
+Status BlockWriter::hand_on(char** block_out, std::size_t used) {
+  // The block handed on is held until a free one takes its place.
+  if (!ring_.wait_free(1, nudge_))
+    return ring_.status();
+  // Before fill(): the writer may take the block at once.
+  block(ring_.end_filled()).used = used;
+  *block_out = block(ring_.fill() + 1).data->get();
   return {};
 }
 
-Status BlockWriter::drain() {
-  std::unique_lock lock(mutex_);
-  wait(lock, [&] { return (queued_.empty() && !writing_) || !failed_.ok(); });
-  return failed_;
-}
+Status BlockWriter::drain() { return ring_.wait_empty(nudge_); }
 
 std::string BlockWriter::take_back() {
-  {
-    std::unique_lock lock(mutex_);
-    stopping_ = true;
-    changed_.notify_all();
-    wait(lock, [&] { return !writing_; });
-  }
-  thread_.reset();  // joins
+  taken_back_ = true;
+  stage_.stop(nudge_);
   std::string rest;
-  for (const Queued& q : queued_) {
-    rest.append(q.block, q.used);
-    free_.push_back(q.block);
-  }
-  queued_.clear();
+  const Status status = ring_.status();
+  if (!status.ok() && !status.is_interrupted())
+    return rest;  // dropped after the failure, as on one thread
+  for (std::uint64_t n = ring_.first_held(); n < ring_.end_filled(); ++n)
+    rest.append(block(n).data->get(), block(n).used);
   return rest;
 }
 
-// Writes the queued blocks in order. After an interrupt the blocks not
-// yet written stay queued, to be taken back with the rest; after a failure
-// they are dropped, as the stream drops what comes after one.
+// Writes the queued blocks in order. A stop pending before a write leaves
+// that block and those after it queued, to be taken back with the rest;
+// after a failure they are dropped, as the stream drops what comes after
+// one.
 void BlockWriter::run() {
-  std::unique_lock lock(mutex_);
-  for (;;) {
-    changed_.wait(lock, [&] {
-      return stopping_ || (!queued_.empty() && failed_.ok());
-    });
-    if (stopping_)
-      return;
+  for (std::uint64_t next = 0; ring_.wait_filled(&next);) {
     if (stop_.pending()) {
-      failed_ = Status::interrupted(stop_.signal());
-      changed_.notify_all();
-      continue;
+      ring_.stop(Status::interrupted(stop_.signal()));
+      return;
     }
-    const Queued next = queued_.front();
-    writing_ = true;
-    lock.unlock();
-    Status written = destination_.write(next.block, next.used);
-    lock.lock();
-    writing_ = false;
-    queued_.pop_front();
-    free_.push_back(next.block);
-    if (!written.ok() && failed_.ok())
-      failed_ = written;
-    if (!failed_.ok() && !failed_.is_interrupted()) {
-      for (const Queued& q : queued_)
-        free_.push_back(q.block);
-      queued_.clear();
+    Status written = destination_.write(block(next).data->get(), block(next).used);
+    ring_.give_back();
+    if (!written.ok()) {
+      ring_.stop(std::move(written));
+      return;
     }
-    changed_.notify_all();
   }
 }
 

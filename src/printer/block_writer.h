@@ -6,16 +6,13 @@
 // listing of the next. Blocks are written in the order given; the first
 // failure sticks and every block after it is dropped, as on one thread.
 
-#include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/pipeline_stage.h"
 #include "platform/printer_destination.h"
-#include "platform/helper_thread.h"
 #include "util/aligned_buffer.h"
 #include "util/status.h"
 #include "util/stop_request.h"
@@ -49,27 +46,22 @@ class BlockWriter {
   std::string take_back();
 
  private:
-  struct Queued {
-    char* block;
-    std::size_t used;
+  struct Block {
+    std::unique_ptr<AlignedBuffer> data;
+    std::size_t used = 0;
   };
   void run();
-  // Waits until `done`, waking a blocked write whenever a stop is pending.
-  template <typename Done>
-  void wait(std::unique_lock<std::mutex>& lock, Done done);
+  Block& block(std::uint64_t slot) { return blocks_[slot % blocks_.size()]; }
 
   PrinterDestination& destination_;
   const StopRequest& stop_;
   const std::size_t block_size_;
-  std::vector<std::unique_ptr<AlignedBuffer>> blocks_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<Queued> queued_;
-  std::vector<char*> free_;
-  bool writing_ = false;
-  bool stopping_ = false;
-  Status failed_;
-  std::unique_ptr<os::HelperThread> thread_;
+  std::vector<Block> blocks_;
+  // Wakes a blocked write once a stop is pending.
+  const os::StageRing::Nudge nudge_;
+  bool taken_back_ = false;
+  os::StageRing ring_;
+  os::PipelineStage stage_;  // last: stopped before the rest goes
 };
 
 }  // namespace zep

@@ -23,9 +23,11 @@ TEST(StageThreads, EachStageHasAThreadOnlyWhereACoreIsFreeForIt) {
   const PlanCase cases[] = {
       {"one_core_file", InputKind::regular_file, 1, false, 0, false, 1},
       {"one_core_pipe", InputKind::stream, 1, false, 0, false, 1},
-      {"two_cores_file", InputKind::regular_file, 2, true, 0, true, 2},
+      {"two_cores_file", InputKind::regular_file, 2, false, 0, true, 2},
+      {"two_cores_decoded", InputKind::decoded_file, 2, true, 0, true, 2},
       {"three_cores_file", InputKind::regular_file, 3, true, 0, true, 3},
       {"four_cores_file", InputKind::regular_file, 4, true, 2, true, 4},
+      {"four_cores_decoded", InputKind::decoded_file, 4, true, 2, true, 4},
       {"four_cores_pipe", InputKind::stream, 4, false, 0, true, 4},
       {"many_cores_file", InputKind::regular_file, 15, true, 2, true, 15},
       {"many_cores_pipe", InputKind::stream, 15, false, 0, true, 15},
