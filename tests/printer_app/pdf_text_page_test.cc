@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -165,8 +166,13 @@ PageInk ink_of(const PdfTextPage& text,
   ink.pixels.assign(static_cast<std::size_t>(ink.width) * ink.height, '\xff');
   const auto fill = [&](double x0, double y0, double x1, double y1,
                         unsigned char level) {
-    for (int y = static_cast<int>(y0 / 2); y < static_cast<int>(y1 / 2); ++y)
-      for (int x = static_cast<int>(x0 / 2); x < static_cast<int>(x1 / 2); ++x)
+    // What lies off the page draws nothing.
+    const int top = std::max(0, static_cast<int>(y0 / 2));
+    const int left = std::max(0, static_cast<int>(x0 / 2));
+    const int bottom = std::min(ink.height, static_cast<int>(y1 / 2));
+    const int right = std::min(ink.width, static_cast<int>(x1 / 2));
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x)
         ink.pixels[static_cast<std::size_t>(y) * ink.width + x] =
             static_cast<char>(level);
   };
