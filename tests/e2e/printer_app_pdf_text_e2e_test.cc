@@ -591,15 +591,15 @@ TEST_F(PdfTextTest, AMonospacedPageFromAnyMakerPrintsAsText) {
   EXPECT_GE(ink_f1(drawn(printed), source_cells(pdf)), 0.9);
 }
 
-// An invoice as an office program sets it in a monospaced font: a logo,
-// its title
-// at 24 pt (5 cpi), a bold header row over a rule, and plain rows under it.
-void draw_styled_invoice(cairo_t* cr) {
+// An invoice as an office program sets it in a monospaced `family`: a
+// logo, its title at 24 pt (5 cpi), a bold header row over a rule, and
+// plain rows under it.
+void draw_styled_invoice(cairo_t* cr, const char* family) {
   cairo_set_source_rgb(cr, 0, 0, 0);
   cairo_arc(cr, 90, 84, 18, 0, 2 * M_PI);  // the logo
   cairo_fill(cr);
-  const auto font = [cr](cairo_font_weight_t weight, double size) {
-    cairo_select_font_face(cr, "monospace", CAIRO_FONT_SLANT_NORMAL, weight);
+  const auto font = [cr, family](cairo_font_weight_t weight, double size) {
+    cairo_select_font_face(cr, family, CAIRO_FONT_SLANT_NORMAL, weight);
     cairo_set_font_size(cr, size);
   };
   const auto show = [cr](double x, double y, const char* text) {
@@ -651,44 +651,64 @@ fs::path cairo_pdf(const fs::path& pdf,
   return pdf;
 }
 
+struct StyledCase {
+  const char* family;
+  double least_f1;
+};
+
 // Bold words print between ESC E and ESC F, the 24-pt title twice as wide
 // and twice as tall as the printer's letters, and the page as text with
 // its rule and logo in strips, its ink where Poppler draws it.
 TEST_F(PdfTextTest, BoldWordsAndALargeTitlePrintInThePrintersOwnModes) {
-  const fs::path pdf = cairo_pdf(app_->path("styled.pdf"), draw_styled_invoice);
-  const std::string printed =
-      print_pdf("styled", pdf, "  ATTR enum print-quality 4\n");
-  EXPECT_NE(app_->log().find("prints as text"), std::string::npos)
-      << app_->log();
-  EXPECT_NE(printed.find("\x1b"
-                         "EQty  Item"),
-            std::string::npos);
-  EXPECT_NE(printed.find("Amount\x1b"
-                         "F"),
-            std::string::npos);
-  EXPECT_NE(printed.find("\x1b"
-                         "ETotal      567.00\x1b"
-                         "F"),
-            std::string::npos);
-  EXPECT_NE(printed.find("\x1bW\x01\x1bw\x01INVOICE\x1bw\x00\x1bW\x00"s),
-            std::string::npos);
-  // Plain words print plain.
-  EXPECT_NE(printed.find("Net        472.50"), std::string::npos);
-  EXPECT_EQ(printed.find("\x1b"
-                         "ENet"),
-            std::string::npos);
-  EXPECT_EQ(printed.find("\x1b"
-                         "E  1  Hammer"),
-            std::string::npos);
-
-  EXPECT_GE(ink_f1(drawn(printed), source_cells(pdf)), 0.9);
+  const StyledCase cases[] = {
+      {"monospace", 0.9},
+      // Poppler boxes Nimbus Mono PS (fontconfig's Courier) from 0.6 em
+      // above its baseline to 0.4 below, where the layout takes the box
+      // of the standard Courier: its lines print 2 pt low (0.88).
+      {"Courier", 0.85},
+  };
+  for (const StyledCase& c : cases) {
+    SCOPED_TRACE(c.family);
+    const std::string name = std::string("styled_") + c.family;
+    const fs::path pdf =
+        cairo_pdf(app_->path(name + ".pdf"),
+                  [&c](cairo_t* cr) { draw_styled_invoice(cr, c.family); });
+    const std::string printed =
+        print_pdf(name, pdf, "  ATTR enum print-quality 4\n");
+    EXPECT_NE(app_->log().find("its rules and boxes as bit images"),
+              std::string::npos)
+        << app_->log();
+    EXPECT_LT(printed.size(), 12u * 1024);
+    EXPECT_NE(printed.find("\x1b"
+                           "EQty  Item"),
+              std::string::npos);
+    EXPECT_NE(printed.find("Amount\x1b"
+                           "F"),
+              std::string::npos);
+    EXPECT_NE(printed.find("\x1b"
+                           "ETotal      567.00\x1b"
+                           "F"),
+              std::string::npos);
+    EXPECT_NE(printed.find("\x1bW\x01\x1bw\x01INVOICE\x1bw\x00\x1bW\x00"s),
+              std::string::npos);
+    // Plain words print plain.
+    EXPECT_NE(printed.find("Net        472.50"), std::string::npos);
+    EXPECT_EQ(printed.find("\x1b"
+                           "ENet"),
+              std::string::npos);
+    EXPECT_EQ(printed.find("\x1b"
+                           "E  1  Hammer"),
+              std::string::npos);
+    EXPECT_GE(ink_f1(drawn(printed), source_cells(pdf)), c.least_f1);
+  }
 }
 
 // When the bold font's name says nothing of its weight, pdftohtml cannot
 // tell it, and its words print plain: the page still prints as text.
 TEST_F(PdfTextTest, WordsWhoseFontCannotBeToldPrintPlain) {
-  const fs::path pdf =
-      cairo_pdf(app_->path("unnamed.pdf"), draw_styled_invoice);
+  const fs::path pdf = cairo_pdf(app_->path("unnamed.pdf"), [](cairo_t* cr) {
+    draw_styled_invoice(cr, "monospace");
+  });
   std::string bytes = read_file(pdf.string());
   for (std::size_t at = 0;
        (at = bytes.find("DejaVuSansMono-Bold", at)) != std::string::npos;)
