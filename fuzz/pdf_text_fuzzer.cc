@@ -1,5 +1,5 @@
-// Reading a PDF page's text from Poppler's `pdftotext -bbox` output, and
-// laying it out in the printer's characters, on any bytes: a page is read
+// Reading a PDF page's text from Poppler's `pdftotext -bbox` output and
+// its fonts' runs from `pdftohtml -xml`'s, and laying it out in the printer's characters, on any bytes: a page is read
 // or refused, and one laid out prints within its print line and its form,
 // its lines top to bottom, in ESC/P that holds only the layout's commands.
 
@@ -61,7 +61,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     return 0;
   const zep::TextPlacement where;
   for (std::size_t i = 0; i < pages.size() && i < 4; ++i) {
-    const zep::PdfTextPage& page = pages[i];
+    zep::PdfTextPage& page = pages[i];
+    std::vector<zep::PdfFontRun> runs;
+    if (zep::parse_font_runs(text, page, &runs).ok())
+      for (const zep::PdfFontRun& run : runs)
+        check(run.x_min <= run.x_max && run.y_min <= run.y_max,
+              "a run's box is the right way out");
+    zep::mark_bold_words(runs, &page);
     for (const zep::PdfWord& word : page.words)
       check(word.x_min <= word.x_max && word.y_min <= word.y_max,
             "a word's box is the right way out");

@@ -21,11 +21,20 @@ constexpr std::size_t kMostFonts = 256u * 1024;
 constexpr int kInkDpi = 36;
 constexpr std::size_t kMostInkPixels = 24u * 36 * 24 * 36;
 constexpr int kReadSeconds = 20;
+// pdftohtml's boxes are whole units of its zoom: at 3, its largest, a
+// third of a point.
+constexpr double kFontRunZoom = 3;
 // Reading and writing the whole document, which the readers then read a
 // page at a time.
 constexpr int kUnicodeMapSeconds = 60;
 // The strips' page at the head's grid: as pdf_job's pages are bounded.
 constexpr std::size_t kMostStripPixels = 32u * 1024 * 1024;
+
+std::string number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6f", value);
+  return text;
+}
 
 // Runs a reader on one page; its output, or false when it did not end
 // well or said more than `most` bytes.
@@ -46,6 +55,31 @@ bool read_page(pappl_job_t* job, const std::vector<std::string>& argv,
       },
       [job] { return papplJobIsCanceled(job); }, &run);
   return started.ok() && !too_long && run.exited_cleanly && !run.cancelled;
+}
+
+// Marks the page's bold words by the runs pdftohtml gives; when it gives
+// none, every word prints plain, as its font is not known.
+void read_bold_words(pappl_job_t* job, const PdfTextReaders& readers,
+                     const std::string& file, int page, PdfTextPage* text) {
+  if (readers.pdftohtml.empty())
+    return;
+  const std::string n = std::to_string(page);
+  std::string xml;
+  std::vector<PdfFontRun> runs;
+  Status read = Status::error("pdftohtml could not read it");
+  if (read_page(job,
+                {readers.pdftohtml, "-xml", "-i", "-q", "-stdout", "-nomerge",
+                 "-fontfullname", "-zoom", number(kFontRunZoom), "-f", n, "-l",
+                 n, file},
+                kMostText, &xml))
+    read = parse_font_runs(xml, *text, &runs);
+  if (!read.ok()) {
+    papplLogJob(job, PAPPL_LOGLEVEL_DEBUG,
+                "Page %d's fonts are not known, its words print plain: %s",
+                page, read.message().c_str());
+    return;
+  }
+  mark_bold_words(std::move(runs), text);
 }
 
 Status read_text_page(pappl_job_t* job, const PdfTextReaders& readers,
@@ -73,6 +107,7 @@ Status read_text_page(pappl_job_t* job, const PdfTextReaders& readers,
   if (pages.size() != 1)
     return Status::error("pdftotext gave no page");
   *text = std::move(pages[0]);
+  read_bold_words(job, readers, file, print.page, text);
   PgmImage picture(kMostInkPixels);
   std::string wrong;
   ProgramRun run;
@@ -126,12 +161,6 @@ Status map_fonts_to_unicode(pappl_job_t* job, const std::string& program,
                          ")");
   *said = without_newlines(output);
   return Status();
-}
-
-std::string number(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.6f", value);
-  return text;
 }
 
 // The page at the head's grid with its words' boxes white: its rules,
@@ -242,7 +271,7 @@ PdfTextReaders find_pdf_text_readers() {
   if (unicode_maps.empty())
     unicode_maps = find_on_path("zep-pdf-unicode");
   return {find_on_path("pdftotext"), find_on_path("pdffonts"),
-          find_on_path("pdftoppm"), unicode_maps};
+          find_on_path("pdftoppm"), find_on_path("pdftohtml"), unicode_maps};
 }
 
 PdfTextDocument::~PdfTextDocument() {

@@ -15,6 +15,7 @@ namespace zep {
 // Poppler's programs that read a page's text and fonts, and draw its ink
 // to check that text is all it has; empty when not on PATH, and pages then
 // print as pictures.
+// pdftohtml tells which words are bold; without it they print plain.
 // zep-pdf-unicode, which maps to Unicode the fonts that texttopdf embeds
 // for UTF-8 text, is found beside the server's own program or on PATH;
 // without it those pages print as pictures.
@@ -22,6 +23,7 @@ struct PdfTextReaders {
   std::string pdftotext;
   std::string pdffonts;
   std::string pdftoppm;
+  std::string pdftohtml;
   std::string unicode_maps;
   bool found() const {
     return !pdftotext.empty() && !pdffonts.empty() && !pdftoppm.empty();

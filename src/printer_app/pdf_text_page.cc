@@ -16,8 +16,9 @@ constexpr double kPointsPerInch = 72;
 
 // ---- pdftotext -bbox --------------------------------------------------
 
-// The value of `name="..."` in a tag's text.
-std::optional<double> attribute(std::string_view tag, std::string_view name) {
+// The text of `name="..."` in a tag's text.
+std::optional<std::string_view> quoted(std::string_view tag,
+                                       std::string_view name) {
   for (std::size_t at = tag.find(name); at != std::string_view::npos;
        at = tag.find(name, at + 1)) {
     if (at > 0 && tag[at - 1] != ' ')
@@ -27,16 +28,24 @@ std::optional<double> attribute(std::string_view tag, std::string_view name) {
       continue;
     rest.remove_prefix(2);
     const std::size_t end = rest.find('"');
-    if (end == std::string_view::npos || end == 0 || end > 32)
+    if (end == std::string_view::npos)
       return std::nullopt;
-    const std::string number(rest.substr(0, end));
-    char* stop = nullptr;
-    const double value = std::strtod(number.c_str(), &stop);
-    if (stop != number.c_str() + number.size() || !std::isfinite(value))
-      return std::nullopt;
-    return value;
+    return rest.substr(0, end);
   }
   return std::nullopt;
+}
+
+// The number `name="..."` in a tag's text.
+std::optional<double> attribute(std::string_view tag, std::string_view name) {
+  const std::optional<std::string_view> text = quoted(tag, name);
+  if (!text || text->empty() || text->size() > 32)
+    return std::nullopt;
+  const std::string number(*text);
+  char* stop = nullptr;
+  const double value = std::strtod(number.c_str(), &stop);
+  if (stop != number.c_str() + number.size() || !std::isfinite(value))
+    return std::nullopt;
+  return value;
 }
 
 void append_utf8(char32_t c, std::string* out) {
@@ -171,6 +180,11 @@ constexpr int kMostSpaces = 8;
 // near the printer's, whose letters are some 9/72 in tall at any pitch.
 constexpr double kLeastHeightPt = 4;
 constexpr double kMostHeightPt = 15;
+// Letters about twice as tall (24 pt Courier's box) print double height.
+constexpr double kLeastTallPt = 18;
+constexpr double kMostTallPt = 30;
+// A double-height letter reaches this far above the line's top.
+constexpr double kTallAboveLinePt = 7;
 // A text line's baseline, 0.787 of its box down (Poppler's box for
 // Courier runs from its ascent to its descent), and the printer's, 7/72
 // in below the head's top pin.
@@ -185,7 +199,19 @@ struct Placed {
   double advance_pt;  // the word's own, its width by its letters
   double height_pt;
   std::string bytes;
+  bool bold = false;
+  bool wide = false;
+  bool tall = false;
 };
+
+// Whether a word's letters keep to `advance` points a letter; a letter
+// alone may be narrower than its cell.
+bool keeps_pitch(std::size_t letters, double width, double advance) {
+  return letters == 1
+             ? width <= advance * (1 + kPitchSlack)
+             : std::fabs(width / static_cast<double>(letters) - advance) <=
+                   advance * kPitchSlack;
+}
 
 Status find_pitch(const PdfTextPage& page, double* advance, int* cpi) {
   std::vector<double> advances;
@@ -215,7 +241,9 @@ Status find_pitch(const PdfTextPage& page, double* advance, int* cpi) {
                        " to the inch, a pitch the printer does not have");
 }
 
-Status place_words(const PdfTextPage& page, double advance,
+// Bold prints only at pica and elite: the FX's emphasized overrides
+// condensed, and would print the line wider.
+Status place_words(const PdfTextPage& page, double advance, bool bold_prints,
                    std::vector<Placed>* placed) {
   for (const PdfWord& w : page.words) {
     Placed p;
@@ -225,19 +253,22 @@ Status place_words(const PdfTextPage& page, double advance,
     if (p.bytes.empty())
       continue;
     p.height_pt = w.y_max - w.y_min;
-    if (p.height_pt < kLeastHeightPt || p.height_pt > kMostHeightPt)
+    p.tall = p.height_pt >= kLeastTallPt && p.height_pt <= kMostTallPt;
+    if (!p.tall &&
+        (p.height_pt < kLeastHeightPt || p.height_pt > kMostHeightPt))
       return Status::error("its letters are " + std::to_string(p.height_pt) +
                            " pt tall, far from the printer's");
     const double width = w.x_max - w.x_min;
-    p.advance_pt = width / static_cast<double>(p.bytes.size());
-    // A letter alone may be narrower than its cell.
-    if (p.bytes.size() == 1
-            ? width > advance * (1 + kPitchSlack)
-            : std::fabs(p.advance_pt - advance) > advance * kPitchSlack)
+    const std::size_t letters = p.bytes.size();
+    p.advance_pt = width / static_cast<double>(letters);
+    p.wide = !keeps_pitch(letters, width, advance) &&
+             keeps_pitch(letters, width, 2 * advance);
+    if (!p.wide && !keeps_pitch(letters, width, advance))
       return Status::error("the word \"" + w.text.substr(0, 40) +
                            "\" is not in the page's pitch");
-    if (p.bytes.size() == 1)
-      p.advance_pt = advance;
+    if (letters == 1)
+      p.advance_pt = p.wide ? 2 * advance : advance;
+    p.bold = w.bold && bold_prints;
     p.baseline_pt = w.y_min + kBaselineInBox * p.height_pt;
     p.x_pt = w.x_min;
     placed->push_back(std::move(p));
@@ -341,6 +372,131 @@ Status parse_bbox_words(std::string_view text,
 
 namespace {
 
+// Runs taller than this hold no word that prints: none is told bold by one.
+constexpr double kTallestRunPt = 64;
+
+bool name_says_bold(std::string_view family) {
+  std::string lower(family);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+  for (const char* weight : {"bold", "black", "heavy"})
+    if (lower.find(weight) != std::string::npos)
+      return true;
+  return false;
+}
+
+struct FontSpec {
+  double id;
+  bool bold;
+};
+
+Status parse_font_spec(std::string_view tag, std::vector<FontSpec>* fonts) {
+  const auto id = attribute(tag, "id");
+  const auto family = quoted(tag, "family");
+  if (!id || !family)
+    return Status::error("a font of pdftohtml's has no name");
+  if (fonts->size() >= kMostFontRuns)
+    return Status::error("pdftohtml gave more than " +
+                         std::to_string(kMostFontRuns) + " fonts");
+  fonts->push_back({*id, name_says_bold(*family)});
+  return Status();
+}
+
+Status parse_font_run(std::string_view tag, std::string_view content,
+                      double zoom, const std::vector<FontSpec>& fonts,
+                      std::vector<PdfFontRun>* runs) {
+  if (runs->size() >= kMostFontRuns)
+    return Status::error("a page has more than " +
+                         std::to_string(kMostFontRuns) + " runs of text");
+  const auto top = attribute(tag, "top"), left = attribute(tag, "left"),
+             width = attribute(tag, "width"), height = attribute(tag, "height"),
+             font = attribute(tag, "font");
+  if (!top || !left || !width || !height || !font)
+    return Status::error("a run of text has no box or font");
+  if (*width < 0 || *height < 0 || std::fabs(*top) > 1e7 ||
+      std::fabs(*left) > 1e7 || *width > 1e7 || *height > 1e7)
+    return Status::error("a run of text's box makes no sense");
+  // pdftohtml marks a font bold by its name or by its descriptor's flags.
+  bool bold = content.find("<b>") != std::string_view::npos;
+  for (const FontSpec& spec : fonts)
+    if (spec.id == *font)
+      bold = bold || spec.bold;
+  runs->push_back({*left / zoom, *top / zoom, (*left + *width) / zoom,
+                   (*top + *height) / zoom, bold});
+  return Status();
+}
+
+}  // namespace
+
+Status parse_font_runs(std::string_view xml, const PdfTextPage& page,
+                       std::vector<PdfFontRun>* runs) {
+  runs->clear();
+  double zoom = 0;
+  std::vector<FontSpec> fonts;
+  bool on_page = false;
+  for (std::size_t at = 0;
+       (at = xml.find('<', at)) != std::string_view::npos;) {
+    const std::size_t close = xml.find('>', at);
+    if (close == std::string_view::npos)
+      return Status::error("pdftohtml's output ends inside a tag");
+    const std::string_view tag = xml.substr(at + 1, close - at - 1);
+    at = close + 1;
+    Status read;
+    if (tag.starts_with("page ")) {
+      if (on_page)
+        break;
+      on_page = true;
+      const auto width = attribute(tag, "width");
+      const auto height = attribute(tag, "height");
+      if (!width || !height || page.width_pt <= 0 || page.height_pt <= 0)
+        return Status::error("pdftohtml's page has no size");
+      zoom = *width / page.width_pt;
+      if (!(zoom > 0.1 && zoom < 100) ||
+          std::fabs(*height / page.height_pt - zoom) > zoom * 0.01)
+        return Status::error("pdftohtml's page is not the size of the text's");
+    } else if (tag.starts_with("fontspec ")) {
+      read = parse_font_spec(tag, &fonts);
+    } else if (tag.starts_with("text ")) {
+      const std::size_t end = xml.find("</text>", at);
+      if (!on_page || end == std::string_view::npos)
+        return Status::error("a run of text has no page or no end");
+      read = parse_font_run(tag, xml.substr(at, end - at), zoom, fonts, runs);
+      at = end + 7;
+    }
+    if (!read.ok())
+      return read;
+  }
+  if (!on_page)
+    return Status::error("pdftohtml gave no page");
+  return Status();
+}
+
+void mark_bold_words(std::vector<PdfFontRun> runs, PdfTextPage* page) {
+  std::erase_if(runs, [](const PdfFontRun& r) {
+    return !(r.y_max - r.y_min <= kTallestRunPt);
+  });
+  std::sort(runs.begin(), runs.end(),
+            [](const PdfFontRun& a, const PdfFontRun& b) {
+              return a.y_min < b.y_min;
+            });
+  for (PdfWord& w : page->words) {
+    const double x = (w.x_min + w.x_max) / 2, y = (w.y_min + w.y_max) / 2;
+    bool bold = false, plain = false;
+    // Only a run that starts at most kTallestRunPt above the middle can
+    // hold it.
+    auto run = std::lower_bound(
+        runs.begin(), runs.end(), y - kTallestRunPt,
+        [](const PdfFontRun& r, double top) { return r.y_min < top; });
+    for (; run != runs.end() && run->y_min <= y; ++run)
+      if (run->x_min <= x && x <= run->x_max && y <= run->y_max)
+        (run->bold ? bold : plain) = true;
+    w.bold = bold && !plain;
+  }
+}
+
+namespace {
+
 // One of pdffonts' rows: the columns that say how its text is read.
 struct FontRow {
   std::string_view type, encoding, embedded, unicode;
@@ -426,7 +582,8 @@ Status lay_out_text_page(const PdfTextPage& page, const PageInk& ink,
   if (Status pitch = find_pitch(page, &advance, &layout->pitch); !pitch.ok())
     return pitch;
   std::vector<Placed> placed;
-  if (Status words = place_words(page, advance, &placed); !words.ok())
+  if (Status words = place_words(page, advance, layout->pitch <= 12, &placed);
+      !words.ok())
     return words;
   std::stable_sort(placed.begin(), placed.end(),
                    [](const Placed& a, const Placed& b) {
@@ -447,7 +604,10 @@ Status lay_out_text_page(const PdfTextPage& page, const PageInk& ink,
     if (left_in < where.line_left_in - slack ||
         right_in > where.line_left_in + where.line_in + slack)
       return Status::error("its text runs past the print line");
-    if (top_in < -slack || top_in + 9.0 / 72 > where.form_length_in + slack)
+    const double glyph_top_in =
+        top_in - (p.tall ? kTallAboveLinePt / kPointsPerInch : 0);
+    if (glyph_top_in < -slack ||
+        top_in + 9.0 / 72 > where.form_length_in + slack)
       return Status::error("its text runs past the form");
     const int feed =
         std::max(0, static_cast<int>(std::lround(top_in * kFeedUnitsPerInch)));
@@ -465,33 +625,37 @@ Status lay_out_text_page(const PdfTextPage& page, const PageInk& ink,
         [](const Placed* a, const Placed* b) { return a->x_pt < b->x_pt; });
     TextLine line{feeds[n], {}};
     double next_in = 0;  // where the printer's next letter would print
-    for (const Placed* p : lines[n])
+    for (const Placed* p : lines[n]) {
+      const TextLine::Run style{0, {}, p->bold, p->wide, p->tall};
+      const double advance_in = printer_advance_in * (p->wide ? 2 : 1);
       for (std::size_t i = 0; i < p->bytes.size(); ++i) {
         const double ideal_in =
             where.page_left_in +
             (p->x_pt + p->advance_pt * static_cast<double>(i)) / kPointsPerInch;
-        if (!line.runs.empty()) {
-          const long spaces =
-              std::lround((ideal_in - next_in) / printer_advance_in);
+        if (!line.runs.empty() && line.runs.back().same_style(style)) {
+          const long spaces = std::lround((ideal_in - next_in) / advance_in);
           const double lands =
-              next_in + static_cast<double>(spaces) * printer_advance_in;
+              next_in + static_cast<double>(spaces) * advance_in;
           if (spaces >= 0 && spaces <= kMostSpaces &&
               std::fabs(lands - ideal_in) <= kMostDriftIn) {
             line.runs.back().bytes.append(static_cast<std::size_t>(spaces),
                                           ' ');
             line.runs.back().bytes.push_back(p->bytes[i]);
-            next_in = lands + printer_advance_in;
+            next_in = lands + advance_in;
             continue;
           }
         }
         const int column = std::max(
             0, static_cast<int>(std::lround((ideal_in - where.line_left_in) *
                                             kColumnsPerInch)));
-        line.runs.push_back({column, std::string(1, p->bytes[i])});
+        TextLine::Run run = style;
+        run.column = column;
+        run.bytes.push_back(p->bytes[i]);
+        line.runs.push_back(std::move(run));
         next_in = where.line_left_in +
-                  static_cast<double>(column) / kColumnsPerInch +
-                  printer_advance_in;
+                  static_cast<double>(column) / kColumnsPerInch + advance_in;
       }
+    }
     layout->lines.push_back(std::move(line));
   }
   // Last: by now every word's box is a line's height and lies on the
@@ -530,7 +694,25 @@ void append_line(const TextLine& line, std::string* out) {
   for (const TextLine::Run& run : line.runs) {
     *out += {'\x1b', '$', static_cast<char>(run.column & 0xFF),
              static_cast<char>(run.column >> 8)};
+    // Each mode ends with its run: none is left on for the strips' bit
+    // image or the next page.
+    if (run.bold)
+      out->append(
+          "\x1b"
+          "E");
+    if (run.wide)
+      out->append("\x1bW\x01", 3);
+    if (run.tall)
+      out->append("\x1bw\x01", 3);
     *out += run.bytes;
+    if (run.tall)
+      out->append("\x1bw\x00", 3);
+    if (run.wide)
+      out->append("\x1bW\x00", 3);
+    if (run.bold)
+      out->append(
+          "\x1b"
+          "F");
   }
   *out += '\r';
 }

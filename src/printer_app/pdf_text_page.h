@@ -10,10 +10,12 @@
 namespace zep {
 
 // A word of a PDF page as Poppler's `pdftotext -bbox` gives it: its box in
-// points from the page's top left corner, and its text in UTF-8.
+// points from the page's top left corner, and its text in UTF-8; bold
+// when its font is known to be.
 struct PdfWord {
   double x_min = 0, y_min = 0, x_max = 0, y_max = 0;
   std::string text;
+  bool bold = false;
 };
 struct PdfTextPage {
   double width_pt = 0;
@@ -27,6 +29,25 @@ struct PdfTextPage {
 // more than 22 in of lines.
 inline constexpr std::size_t kMostWords = 64 * 1024;
 Status parse_bbox_words(std::string_view text, std::vector<PdfTextPage>* pages);
+
+// A run of text in one font, as `pdftohtml -xml -fontfullname` gives it:
+// its box in points, and whether the font is bold (pdftohtml marks it so,
+// or its name says Bold, Black or Heavy).
+struct PdfFontRun {
+  double x_min = 0, y_min = 0, x_max = 0, y_max = 0;
+  bool bold = false;
+};
+
+// The runs of the first page of `pdftohtml -xml` output, in the points of
+// `page`, which its page's size scales to (pdftohtml caps its zoom).
+// Fails on output that is not its XML, on a page of another shape, and
+// past kMostFontRuns runs: the words' fonts are then not known.
+inline constexpr std::size_t kMostFontRuns = 8 * 1024;
+Status parse_font_runs(std::string_view xml, const PdfTextPage& page,
+                       std::vector<PdfFontRun>* runs);
+
+// Marks bold each word whose middle lies in a bold run and in no other.
+void mark_bold_words(std::vector<PdfFontRun> runs, PdfTextPage* page);
 
 // Whether `pdffonts` output lists only fonts whose text Poppler reads as
 // it is drawn: each font maps its codes to Unicode, or is one of the
@@ -54,6 +75,12 @@ struct TextLine {
   struct Run {
     int column = 0;     // 1/60 in from the print line's left end
     std::string bytes;  // code page 437
+    bool bold = false;  // ESC E
+    bool wide = false;  // ESC W: twice the pitch's width
+    bool tall = false;  // ESC w: twice the height, up from the baseline
+    bool same_style(const Run& other) const {
+      return bold == other.bold && wide == other.wide && tall == other.tall;
+    }
   };
   std::vector<Run> runs;
 };
@@ -83,16 +110,19 @@ struct TextPlacement {
 // The page laid out in the printer's characters, or why it cannot be
 // (the page then prints as a picture): a glyph not in code page 437, a
 // pitch the printer does not have (10, 12, 17.14 or 20 cpi, the word's
-// letters evenly spaced), letters much smaller or larger than the
-// printer's, text past the print line or the form, or ink that no word
-// accounts for over kMostStripInk of the page (a picture, a fill) or a
+// letters evenly spaced; a word at twice it prints double width), letters
+// much smaller or larger than the printer's (a word about twice as tall
+// prints double height), text past the print line or the form, or ink that no
+// word accounts for over kMostStripInk of the page (a picture, a fill) or a
 // word's box mostly black. Less ink than that besides the text sets
 // `strips`.
 Status lay_out_text_page(const PdfTextPage& page, const PageInk& ink,
                          const TextPlacement& placement, TextLayout* layout);
 
 // The layout's ESC/P: its pitch and the PC437 table, then each line fed
-// to with ESC J and each run placed with ESC $. Ends at the last line;
+// to with ESC J and each run placed with ESC $, its bold (ESC E), double
+// width (ESC W) and double height (ESC w) set before it and ended after
+// it. Ends at the last line;
 // *used is then the paper's place, 1/216 in below the form's top.
 std::string text_page_escp(const TextLayout& layout, bool nlq, int* used);
 

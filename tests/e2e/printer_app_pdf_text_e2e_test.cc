@@ -21,6 +21,8 @@
 namespace zep::testing {
 namespace {
 
+using namespace std::string_literals;
+
 constexpr char kTextToPdf[] = "/usr/lib/cups/filter/texttopdf";
 constexpr double kCell = 0.1;
 constexpr int kRows = 110;    // Letter's tenth-inch cells down
@@ -587,6 +589,140 @@ TEST_F(PdfTextTest, AMonospacedPageFromAnyMakerPrintsAsText) {
       print_pdf("mono", pdf, "  ATTR enum print-quality 4\n");
   EXPECT_FALSE(has_bit_image(printed)) << app_->log();
   EXPECT_GE(ink_f1(drawn(printed), source_cells(pdf)), 0.9);
+}
+
+// An invoice as an office program sets it in a monospaced `family`: a
+// logo, its title at 24 pt (5 cpi), a bold header row over a rule, and
+// plain rows under it.
+void draw_styled_invoice(cairo_t* cr, const char* family) {
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_arc(cr, 90, 84, 18, 0, 2 * M_PI);  // the logo
+  cairo_fill(cr);
+  const auto font = [cr, family](cairo_font_weight_t weight, double size) {
+    cairo_select_font_face(cr, family, CAIRO_FONT_SLANT_NORMAL, weight);
+    cairo_set_font_size(cr, size);
+  };
+  const auto show = [cr](double x, double y, const char* text) {
+    cairo_move_to(cr, x, y);
+    cairo_show_text(cr, text);
+  };
+  font(CAIRO_FONT_WEIGHT_NORMAL, 24);
+  show(360, 100, "INVOICE");
+  font(CAIRO_FONT_WEIGHT_NORMAL, 12);
+  show(360, 122, "No. 2027-0042");
+  show(72, 140, "ACME Tools Ltd, 12 Forge Lane, Sheffield");
+  font(CAIRO_FONT_WEIGHT_BOLD, 12);
+  show(72, 180, "Qty  Item                      Unit    Amount");
+  cairo_set_line_width(cr, 1);
+  cairo_move_to(cr, 72, 185);
+  cairo_line_to(cr, 540, 185);
+  cairo_stroke(cr);
+  font(CAIRO_FONT_WEIGHT_NORMAL, 12);
+  const char* items[] = {"Hammer, claw 16 oz", "Chisel set (6)",
+                         "Tenon saw 12 in",    "Wood glue 1 l",
+                         "Sandpaper P120 x50", "Brad nails 40 mm (1 kg)",
+                         "Try square 9 in",    "Marking gauge"};
+  double y = 200;
+  for (int n = 1; const char* item : items) {
+    char row[128];
+    std::snprintf(row, sizeof row, "%3d  %-24s %7.2f %9.2f", n, item, 3.75 * n,
+                  3.75 * n * n);
+    show(72, y, row);
+    y += 14;
+    ++n;
+  }
+  show(72, y + 14, "                              Net        472.50");
+  font(CAIRO_FONT_WEIGHT_BOLD, 12);
+  show(72, y + 28, "                              Total      567.00");
+  font(CAIRO_FONT_WEIGHT_NORMAL, 12);
+  show(72, y + 56, "Payment within 30 days. Thank you for your business!");
+}
+
+// A page drawn by `draw` into a Letter PDF.
+fs::path cairo_pdf(const fs::path& pdf,
+                   const std::function<void(cairo_t*)>& draw) {
+  cairo_surface_t* surface =
+      cairo_pdf_surface_create(pdf.c_str(), 8.5 * 72, 11 * 72);
+  cairo_t* cr = cairo_create(surface);
+  draw(cr);
+  cairo_show_page(cr);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  return pdf;
+}
+
+struct StyledCase {
+  const char* family;
+  double least_f1;
+};
+
+// Bold words print between ESC E and ESC F, the 24-pt title twice as wide
+// and twice as tall as the printer's letters, and the page as text with
+// its rule and logo in strips, its ink where Poppler draws it.
+TEST_F(PdfTextTest, BoldWordsAndALargeTitlePrintInThePrintersOwnModes) {
+  const StyledCase cases[] = {
+      {"monospace", 0.9},
+      // Poppler boxes Nimbus Mono PS (fontconfig's Courier) from 0.6 em
+      // above its baseline to 0.4 below, where the layout takes the box
+      // of the standard Courier: its lines print 2 pt low (0.88).
+      {"Courier", 0.85},
+  };
+  for (const StyledCase& c : cases) {
+    SCOPED_TRACE(c.family);
+    const std::string name = std::string("styled_") + c.family;
+    const fs::path pdf =
+        cairo_pdf(app_->path(name + ".pdf"),
+                  [&c](cairo_t* cr) { draw_styled_invoice(cr, c.family); });
+    const std::string printed =
+        print_pdf(name, pdf, "  ATTR enum print-quality 4\n");
+    EXPECT_NE(app_->log().find("its rules and boxes as bit images"),
+              std::string::npos)
+        << app_->log();
+    EXPECT_LT(printed.size(), 12u * 1024);
+    EXPECT_NE(printed.find("\x1b"
+                           "EQty  Item"),
+              std::string::npos);
+    EXPECT_NE(printed.find("Amount\x1b"
+                           "F"),
+              std::string::npos);
+    EXPECT_NE(printed.find("\x1b"
+                           "ETotal      567.00\x1b"
+                           "F"),
+              std::string::npos);
+    EXPECT_NE(printed.find("\x1bW\x01\x1bw\x01INVOICE\x1bw\x00\x1bW\x00"s),
+              std::string::npos);
+    // Plain words print plain.
+    EXPECT_NE(printed.find("Net        472.50"), std::string::npos);
+    EXPECT_EQ(printed.find("\x1b"
+                           "ENet"),
+              std::string::npos);
+    EXPECT_EQ(printed.find("\x1b"
+                           "E  1  Hammer"),
+              std::string::npos);
+    EXPECT_GE(ink_f1(drawn(printed), source_cells(pdf)), c.least_f1);
+  }
+}
+
+// When the bold font's name says nothing of its weight, pdftohtml cannot
+// tell it, and its words print plain: the page still prints as text.
+TEST_F(PdfTextTest, WordsWhoseFontCannotBeToldPrintPlain) {
+  const fs::path pdf = cairo_pdf(app_->path("unnamed.pdf"), [](cairo_t* cr) {
+    draw_styled_invoice(cr, "monospace");
+  });
+  std::string bytes = read_file(pdf.string());
+  for (std::size_t at = 0;
+       (at = bytes.find("DejaVuSansMono-Bold", at)) != std::string::npos;)
+    bytes.replace(at + 15, 4, "Wide");
+  write_file(pdf.string(), bytes);
+  const std::string printed =
+      print_pdf("unnamed", pdf, "  ATTR enum print-quality 4\n");
+  EXPECT_NE(app_->log().find("prints as text"), std::string::npos)
+      << app_->log();
+  EXPECT_NE(printed.find("Qty  Item"), std::string::npos);
+  EXPECT_EQ(printed.find("\x1b"
+                         "E"),
+            std::string::npos);
+  EXPECT_NE(printed.find("\x1bW\x01\x1bw\x01INVOICE"), std::string::npos);
 }
 
 }  // namespace

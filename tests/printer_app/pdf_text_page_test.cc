@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -165,8 +166,13 @@ PageInk ink_of(const PdfTextPage& text,
   ink.pixels.assign(static_cast<std::size_t>(ink.width) * ink.height, '\xff');
   const auto fill = [&](double x0, double y0, double x1, double y1,
                         unsigned char level) {
-    for (int y = static_cast<int>(y0 / 2); y < static_cast<int>(y1 / 2); ++y)
-      for (int x = static_cast<int>(x0 / 2); x < static_cast<int>(x1 / 2); ++x)
+    // What lies off the page draws nothing.
+    const int top = std::max(0, static_cast<int>(y0 / 2));
+    const int left = std::max(0, static_cast<int>(x0 / 2));
+    const int bottom = std::min(ink.height, static_cast<int>(y1 / 2));
+    const int right = std::min(ink.width, static_cast<int>(x1 / 2));
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x)
         ink.pixels[static_cast<std::size_t>(y) * ink.width + x] =
             static_cast<char>(level);
   };
@@ -291,7 +297,8 @@ TEST(PdfTextPageTest, APageIsTextOnlyWhenThePrinterCanShowAllOfIt) {
     }
   }
   PdfTextPage tall = courier_page(7.2, {{18, 39, 0, 0, "Hello"}});
-  tall.words[0].y_max = tall.words[0].y_min + 20;
+  // Taller than the printer's letters, short of twice as tall.
+  tall.words[0].y_max = tall.words[0].y_min + 16.5;
   TextLayout layout;
   EXPECT_FALSE(lay_out_text_page(tall, ink_of(tall), {}, &layout).ok());
   PageInk missing;
@@ -376,6 +383,209 @@ TEST(PdfTextPageTest, LinesGoAmongTheBandsWhereThePaperPassesThem) {
                   "\x1bJ\x1c\x1b$\x00\x00"
                   "C\r"s);
   }
+}
+
+std::string font_runs(const std::string& body) {
+  return "<?xml version=\"1.0\"?>\n<pdf2xml producer=\"poppler\">\n"
+         "<page number=\"1\" position=\"absolute\" top=\"0\" left=\"0\" "
+         "height=\"2376\" width=\"1836\">\n"
+         "<fontspec id=\"0\" size=\"36\" family=\"AAAAAA+Mono-Regular\" "
+         "color=\"#000000\"/>\n"
+         "<fontspec id=\"1\" size=\"36\" family=\"BBBBBB+Mono-Heavy\" "
+         "color=\"#000000\"/>\n" +
+         body + "</page>\n</pdf2xml>\n";
+}
+
+struct BoldCase {
+  const char* name;
+  std::string xml;
+  bool read;
+  std::vector<bool> bold;  // of the words Qty at (18, 39), Item at (54, 39)
+};
+
+// Words are bold when pdftohtml marks their run so or its font's name
+// says it, plain where no run or a plain one holds them too; output that
+// is not pdftohtml's tells nothing.
+TEST(PdfTextPageTest, BoldWordsAreToldByTheirRunsFont) {
+  // pdftohtml at zoom 3: Qty 54..117 across, Item 162..246; both 117..144
+  // down.
+  const BoldCase cases[] = {
+      {"marked",
+       font_runs("<text top=\"117\" left=\"54\" width=\"63\" height=\"27\" "
+                 "font=\"0\"><b>Qty</b></text>\n"
+                 "<text top=\"117\" left=\"162\" width=\"84\" height=\"27\" "
+                 "font=\"0\">Item</text>\n"),
+       true,
+       {true, false}},
+      {"named_heavy",
+       font_runs("<text top=\"117\" left=\"54\" width=\"192\" height=\"27\" "
+                 "font=\"1\">Qty  Item</text>\n"),
+       true,
+       {true, true}},
+      {"in_no_run",
+       font_runs("<text top=\"300\" left=\"54\" width=\"192\" height=\"27\" "
+                 "font=\"1\">elsewhere</text>\n"),
+       true,
+       {false, false}},
+      // Drawn twice, bold over plain: not told.
+      {"bold_over_plain",
+       font_runs("<text top=\"117\" left=\"54\" width=\"63\" height=\"27\" "
+                 "font=\"1\">Qty</text>\n"
+                 "<text top=\"117\" left=\"54\" width=\"63\" height=\"27\" "
+                 "font=\"0\">Qty</text>\n"),
+       true,
+       {false, false}},
+      {"unknown_font",
+       font_runs("<text top=\"117\" left=\"54\" width=\"63\" height=\"27\" "
+                 "font=\"7\">Qty</text>\n"),
+       true,
+       {false, false}},
+      {"no_page", "<pdf2xml></pdf2xml>", false, {false, false}},
+      {"other_shape",
+       "<page width=\"1836\" height=\"1836\">\n</page>",
+       false,
+       {false, false}},
+      {"run_without_box",
+       font_runs("<text top=\"117\" font=\"1\">Qty</text>\n"),
+       false,
+       {false, false}},
+      {"run_without_end",
+       font_runs("<text top=\"117\" left=\"54\" width=\"63\" height=\"27\" "
+                 "font=\"1\">Qty"),
+       false,
+       {false, false}},
+      {"cut_in_a_tag", "<page width=\"1836\"", false, {false, false}},
+  };
+  for (const BoldCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    PdfTextPage text{612, 792, {}};
+    text.words = {{18, 39, 39.6, 48, "Qty"}, {54, 39, 82.8, 48, "Item"}};
+    std::vector<PdfFontRun> runs;
+    const Status read = parse_font_runs(c.xml, text, &runs);
+    EXPECT_EQ(read.ok(), c.read) << read.message();
+    mark_bold_words(runs, &text);
+    EXPECT_EQ(text.words[0].bold, c.bold[0]);
+    EXPECT_EQ(text.words[1].bold, c.bold[1]);
+  }
+  std::string many;
+  for (std::size_t i = 0; i <= kMostFontRuns; ++i)
+    many +=
+        "<text top=\"1\" left=\"1\" width=\"1\" height=\"1\" font=\"0\">a"
+        "</text>";
+  std::vector<PdfFontRun> runs;
+  EXPECT_FALSE(parse_font_runs(font_runs(many), {612, 792, {}}, &runs).ok());
+}
+
+// What the printer prints of a styled word, and whether the page prints
+// as text at all.
+struct StyleCase {
+  const char* name;
+  double advance;  // the page's pitch, in points a letter
+  PdfWord word;    // a box of no height is 8.9 pt tall
+  bool as_text;
+  TextLine::Run run;  // the word's run: its style and letters
+};
+
+TEST(PdfTextPageTest, StyledWordsPrintInThePrintersModes) {
+  const StyleCase cases[] = {
+      {"bold", 7.2, {46.8, 39, 0, 0, "Total", true}, true, {24, "Total", true}},
+      {"bold_elite",
+       6,
+       {42, 39, 0, 0, "Total", true},
+       true,
+       {20, "Total", true}},
+      // Condensed's emphasized would print wider: plain.
+      {"bold_condensed",
+       72.0 / 17,
+       {18, 39, 0, 0, "Total", true},
+       true,
+       {0, "Total"}},
+      // 5 cpi on a 10 cpi page, 24 pt tall.
+      {"title",
+       7.2,
+       {46.8, 60, 147.6, 84, "INVOICE"},
+       true,
+       {24, "INVOICE", false, true, true}},
+      {"bold_title",
+       7.2,
+       {46.8, 60, 147.6, 84, "INVOICE", true},
+       true,
+       {24, "INVOICE", true, true, true}},
+      // 6 cpi on a 12 cpi page, its letters the printer's height.
+      {"wide_elite",
+       6,
+       {42, 39, 102, 0, "WIDE!"},
+       true,
+       {20, "WIDE!", false, true}},
+      {"wide_letter",
+       7.2,
+       {46.8, 60, 61.2, 84, "A"},
+       true,
+       {24, "A", false, true, true}},
+      // Twice as tall, the pitch's width.
+      {"tall",
+       7.2,
+       {46.8, 60, 0, 84, "Tall"},
+       true,
+       {24, "Tall", false, false, true}},
+      // Three times the pitch, or tall past double height, or between
+      // the two heights.
+      {"triple_width",
+       7.2,
+       {46.8, 60, 46.8 + 5 * 21.6, 84, "Large"},
+       false,
+       {}},
+      {"too_tall", 7.2, {46.8, 60, 0, 96, "Large"}, false, {}},
+      {"between_heights", 7.2, {46.8, 60, 0, 76.5, "Large"}, false, {}},
+      // A double-height word's letters would reach above the form.
+      {"tall_at_the_top", 7.2, {46.8, -8, 0, 16, "Top"}, false, {}},
+  };
+  for (const StyleCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    PdfWord word = c.word;
+    const bool boxed_height = word.y_max != 0;
+    PdfTextPage text = courier_page(c.advance, {word});
+    // A word among the page's others sets no pitch of its own.
+    for (double y : {300, 320})
+      text.words.push_back({18, y, 18 + 4 * c.advance, y + 8.9, "Page"});
+    if (boxed_height)
+      text.words[0].y_max = c.word.y_max;
+    TextLayout layout;
+    const Status laid = lay_out_text_page(text, ink_of(text), {}, &layout);
+    EXPECT_EQ(laid.ok(), c.as_text) << laid.message();
+    if (!laid.ok())
+      continue;
+    ASSERT_EQ(layout.lines.size(), 3u);
+    ASSERT_EQ(layout.lines[0].runs.size(), 1u);
+    const TextLine::Run& run = layout.lines[0].runs[0];
+    EXPECT_EQ(run.column, c.run.column);
+    EXPECT_EQ(run.bytes, c.run.bytes);
+    EXPECT_EQ(run.bold, c.run.bold);
+    EXPECT_EQ(run.wide, c.run.wide);
+    EXPECT_EQ(run.tall, c.run.tall);
+    EXPECT_FALSE(layout.lines[1].runs[0].bold || layout.lines[1].runs[0].wide);
+  }
+}
+
+// A style change starts a run of its own; each mode is set before its
+// run's letters and ended after them.
+TEST(PdfTextPageTest, EachRunSetsAndEndsItsModes) {
+  using namespace std::string_literals;
+  PdfTextPage text = courier_page(7.2, {{18, 39, 0, 0, "Net"},
+                                        {46.8, 39, 0, 0, "Total", true},
+                                        {90, 39, 0, 0, "due"}});
+  TextLayout layout;
+  ASSERT_TRUE(lay_out_text_page(text, ink_of(text), {}, &layout).ok());
+  ASSERT_EQ(layout.lines.size(), 1u);
+  ASSERT_EQ(layout.lines[0].runs.size(), 3u);
+  layout.lines[0].runs[2].wide = layout.lines[0].runs[2].tall = true;
+  int used = 0;
+  const std::string bytes = text_page_escp(layout, false, &used);
+  EXPECT_NE(bytes.find("\x1b$\x00\x00Net\x1b$\x18\x00\x1b"
+                       "ETotal\x1b"
+                       "F\x1b$\x3c\x00\x1bW\x01\x1bw\x01"
+                       "due\x1bw\x00\x1bW\x00\r"s),
+            std::string::npos);
 }
 
 }  // namespace
