@@ -202,6 +202,18 @@ inline std::string operation(const char* name) {
          "  ATTR name requesting-user-name tester\n";
 }
 
+// An ipptool test that passes once no job is queued and the printer is idle.
+inline std::string until_idle_test() {
+  std::string test = "{\n  NAME \"Until idle\"\n";
+  test.append(operation("Get-Printer-Attributes"))
+      .append(
+          "  STATUS successful-ok\n  DELAY \"0.05,0.1\"\n"
+          "  EXPECT queued-job-count WITH-VALUE 0 REPEAT-NO-MATCH "
+          "REPEAT-LIMIT 3000\n"
+          "  EXPECT printer-state WITH-VALUE 3 REPEAT-NO-MATCH\n}\n");
+  return test;
+}
+
 // A Print-Job of `file` as `format`, with job attributes as ipptool lines,
 // then, when `wait`, Get-Job-Attributes until the job is complete.
 inline std::string print_job_test(const std::string& job_name,
@@ -471,13 +483,7 @@ class PrinterAppTest : public ::testing::Test {
   void TearDown() override {
     ASSERT_TRUE(app_->alive()) << app_->log();
     int status = 0;
-    std::string said = app_->ipptool(
-        "{\n  NAME \"Until idle\"\n" + operation("Get-Printer-Attributes") +
-            "  STATUS successful-ok\n  DELAY \"0.05,0.1\"\n"
-            "  EXPECT queued-job-count WITH-VALUE 0 REPEAT-NO-MATCH "
-            "REPEAT-LIMIT 3000\n"
-            "  EXPECT printer-state WITH-VALUE 3 REPEAT-NO-MATCH\n}\n",
-        "", &status);
+    std::string said = app_->ipptool(until_idle_test(), "", &status);
     EXPECT_EQ(status, 0) << said;
     // The last job's file is closed a moment after the printer is idle.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));

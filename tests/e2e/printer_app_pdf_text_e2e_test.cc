@@ -353,13 +353,7 @@ TEST_F(PdfTextTest, Utf8TextThroughACupsEverywhereQueuePrintsAsText) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   ASSERT_EQ(said, "") << read_file((cupsd.root() / "log/error_log").string());
-  said = app_->ipptool(
-      "{\n  NAME \"Until idle\"\n" + operation("Get-Printer-Attributes") +
-          "  STATUS successful-ok\n  DELAY \"0.05,0.1\"\n"
-          "  EXPECT queued-job-count WITH-VALUE 0 REPEAT-NO-MATCH "
-          "REPEAT-LIMIT 3000\n"
-          "  EXPECT printer-state WITH-VALUE 3 REPEAT-NO-MATCH\n}\n",
-      "", &status);
+  said = app_->ipptool(until_idle_test(), "", &status);
   ASSERT_EQ(status, 0) << said;
   const std::string printed = take_output(app_->out());
   ASSERT_TRUE(printed.starts_with("\x1b@"))
