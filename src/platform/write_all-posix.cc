@@ -11,6 +11,11 @@ Status write_all(int fd, const char* data, std::size_t size,
   std::size_t done = 0;
   Status status;
   while (done < size) {
+    // A stop that came before the write has no signal left to end it.
+    if (stop.pending()) {
+      status = Status::interrupted(stop.signal());
+      break;
+    }
     ssize_t n = ::write(fd, data + done, size - done);
     // A signal that comes after some bytes went makes the write return
     // short, not fail: the stop must be seen there too, or the next write

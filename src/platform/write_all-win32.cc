@@ -10,6 +10,11 @@ Status write_all(void* handle, const char* data, std::size_t size,
   std::size_t done = 0;
   Status status;
   while (done < size) {
+    // A stop that came before the write has no cancel left to end it.
+    if (stop.pending()) {
+      status = Status::interrupted(stop.signal());
+      break;
+    }
     std::size_t left = size - done;
     DWORD n = 0;
     BOOL ok;
