@@ -58,7 +58,8 @@ inline void expect_everywhere_suite_passes(
     fs::create_directories((suite / word).parent_path());
     write_file((suite / word).string(), "");
     for (int dpi : sample_dpis) {
-      const std::string at = "-" + std::to_string(dpi) + "dpi/sgray-8/";
+      std::string at = "-";
+      at.append(std::to_string(dpi)).append("dpi/sgray-8/");
       if (word.find(at) == std::string::npos)
         continue;
       const char* media =
