@@ -8,8 +8,9 @@ namespace zep::os {
 Status FileDestination::write(const char* data, std::size_t size) {
   std::size_t written = 0;
   Status status = write_held(data, size, &written);
+  // After what an earlier interrupt left, in order.
   if (status.is_interrupted())
-    undelivered_.assign(data + written, size - written);
+    undelivered_.append(data + written, size - written);
   return status;
 }
 

@@ -51,9 +51,8 @@ void StageRing::finish(Status status) { end(finished_, std::move(status), 1); }
 Status StageRing::wait_empty(const Nudge& nudge) {
   std::unique_lock lock(mutex_);
   producer_wakes_at_ = 0;
-  wait(lock, stages_[0], nudge, [&] {
-    return stopped_ || stages_[0].done == stages_[last_].done;
-  });
+  wait(lock, stages_[0], nudge,
+       [&] { return stopped_ || stages_[0].done == stages_[last_].done; });
   return status_;
 }
 
@@ -89,6 +88,18 @@ bool StageRing::producer_may_wake() const {
 }
 
 void StageRing::stop(Status failure) { end(stopped_, std::move(failure), 0); }
+
+void StageRing::give_back_and_stop(Status failure) {
+  {
+    std::lock_guard lock(mutex_);
+    ++stages_[last_].done;
+    stopped_ = true;
+    if (status_.ok())
+      status_ = std::move(failure);
+  }
+  for (std::size_t i = 0; i <= last_; ++i)
+    stages_[i].woken.notify_all();
+}
 
 void StageRing::end(bool& flag, Status status, std::size_t first_woken) {
   {

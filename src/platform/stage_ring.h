@@ -64,10 +64,12 @@ class StageRing {
   std::uint64_t pass(std::size_t stage);
 
   // The consumer's wait and pass.
-  bool wait_filled(std::uint64_t* slot) {
-    return wait_passed(last_, slot);
-  }
+  bool wait_filled(std::uint64_t* slot) { return wait_passed(last_, slot); }
   void give_back() { pass(last_); }
+  // Gives the slot back and stops the ring with `failure` in one step: no
+  // stage sees every slot given back and the ring still running between
+  // the two.
+  void give_back_and_stop(Status failure);
 
   // No stage moves any further; the first failure sticks.
   void stop(Status failure = {});

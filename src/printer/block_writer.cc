@@ -77,12 +77,15 @@ void BlockWriter::run() {
       ring_.stop(Status::interrupted(stop_.signal()));
       return;
     }
-    Status written = destination_.write(block(next).data->get(), block(next).used);
-    ring_.give_back();
+    Status written =
+        destination_.write(block(next).data->get(), block(next).used);
+    // What a failed or interrupted write left, the destination holds: the
+    // block is given back, and the failure seen with it.
     if (!written.ok()) {
-      ring_.stop(std::move(written));
+      ring_.give_back_and_stop(std::move(written));
       return;
     }
+    ring_.give_back();
   }
 }
 

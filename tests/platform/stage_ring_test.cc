@@ -130,7 +130,11 @@ TEST(StageRing, WaitEmptyReturnsOnceAllIsTakenOrStopped) {
       }
     }));
     for (int i = 0; i < 2; ++i) {
-      ASSERT_TRUE(ring.wait_free(1));
+      // The consumer that fails may stop the ring after the first.
+      if (!ring.wait_free(1)) {
+        EXPECT_TRUE(fails);
+        break;
+      }
       ring.fill();
     }
     const Status status = ring.wait_empty();
