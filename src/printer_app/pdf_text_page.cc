@@ -386,12 +386,13 @@ bool name_says_bold(std::string_view family) {
   return false;
 }
 
-struct FontSpec {
+// A font pdftohtml lists once, that its runs name by id.
+struct ListedFont {
   double id;
   bool bold;
 };
 
-Status parse_font_spec(std::string_view tag, std::vector<FontSpec>* fonts) {
+Status parse_listed_font(std::string_view tag, std::vector<ListedFont>* fonts) {
   const auto id = attribute(tag, "id");
   const auto family = quoted(tag, "family");
   if (!id || !family)
@@ -404,7 +405,7 @@ Status parse_font_spec(std::string_view tag, std::vector<FontSpec>* fonts) {
 }
 
 Status parse_font_run(std::string_view tag, std::string_view content,
-                      double zoom, const std::vector<FontSpec>& fonts,
+                      double zoom, const std::vector<ListedFont>& fonts,
                       std::vector<PdfFontRun>* runs) {
   if (runs->size() >= kMostFontRuns)
     return Status::error("a page has more than " +
@@ -419,9 +420,9 @@ Status parse_font_run(std::string_view tag, std::string_view content,
     return Status::error("a run of text's box makes no sense");
   // pdftohtml marks a font bold by its name or by its descriptor's flags.
   bool bold = content.find("<b>") != std::string_view::npos;
-  for (const FontSpec& spec : fonts)
-    if (spec.id == *font)
-      bold = bold || spec.bold;
+  for (const ListedFont& listed : fonts)
+    if (listed.id == *font)
+      bold = bold || listed.bold;
   runs->push_back({*left / zoom, *top / zoom, (*left + *width) / zoom,
                    (*top + *height) / zoom, bold});
   return Status();
@@ -433,7 +434,7 @@ Status parse_font_runs(std::string_view xml, const PdfTextPage& page,
                        std::vector<PdfFontRun>* runs) {
   runs->clear();
   double zoom = 0;
-  std::vector<FontSpec> fonts;
+  std::vector<ListedFont> fonts;
   bool on_page = false;
   for (std::size_t at = 0;
        (at = xml.find('<', at)) != std::string_view::npos;) {
@@ -456,7 +457,7 @@ Status parse_font_runs(std::string_view xml, const PdfTextPage& page,
           std::fabs(*height / page.height_pt - zoom) > zoom * 0.01)
         return Status::error("pdftohtml's page is not the size of the text's");
     } else if (tag.starts_with("fontspec ")) {
-      read = parse_font_spec(tag, &fonts);
+      read = parse_listed_font(tag, &fonts);
     } else if (tag.starts_with("text ")) {
       const std::size_t end = xml.find("</text>", at);
       if (!on_page || end == std::string_view::npos)
